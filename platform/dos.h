@@ -1,0 +1,148 @@
+#pragma once
+// The disk operating system of the programs over host directories: drive letters mapped
+// to host directories, 8.3 names (aliases for host names that are not), attributes, find
+// first / find next, handles, and the disk services the programs name.
+//
+// Two levels of failure, as on the PC: the services here return DOS error codes for
+// ordinary failures (0 = success) and throw DosError at once for the faults that the PC
+// turned into a critical error (71 drive not ready, 72 unreadable media, 57 other device
+// failure). The program-level operations with run-time error numbers are in dos_files.h.
+//
+// DOS paths: optional drive letter and colon, then names separated by backslashes (a
+// slash counts as a backslash); relative paths start at the drive's current directory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelp {
+
+namespace attr {
+constexpr std::uint8_t ReadOnly = 0x01;
+constexpr std::uint8_t Hidden = 0x02;
+constexpr std::uint8_t System = 0x04;
+constexpr std::uint8_t Volume = 0x08;
+constexpr std::uint8_t Directory = 0x10;
+constexpr std::uint8_t Archive = 0x20;
+}  // namespace attr
+
+// DOS error codes of the services.
+namespace doscode {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int InvalidHandle = 6;
+constexpr int InvalidDrive = 15;
+constexpr int CurrentDirectory = 16;
+constexpr int NotSameDevice = 17;
+constexpr int NoMoreFiles = 18;
+constexpr int WriteProtected = 19;
+constexpr int DiskFull = 39;  // reported by writes that fall short; callers see done < count
+constexpr int FileExists = 80;
+}  // namespace doscode
+
+struct DriveMapping {
+    char letter;           // 'A'..'Z'
+    std::string hostRoot;  // absolute host directory
+};
+
+struct DosConfig {
+    std::vector<DriveMapping> drives;  // default: C=/
+    int floppies = 1;                  // 1 or 2: what the equipment list reports
+    // From KELP_DRIVES ("A=/media/usb,C=/,D=/home/me/work") and KELP_FLOPPIES.
+    static DosConfig fromEnvironment();
+    static DosConfig parse(const std::string& drives, const std::string& floppies);
+};
+
+// One directory entry as find first / find next return it.
+struct DirEntry {
+    std::string name;  // 8.3 name: NAME.EXT, or NAME without extension; never a blank,
+                       // wildcard, control character or separator
+    std::uint8_t attribute = 0;
+    std::uint16_t time = 0;  // DOS time word: hours << 11 | minutes << 5 | seconds / 2
+    std::uint16_t date = 0;  // DOS date word: (year - 1980) << 9 | month << 5 | day
+    std::uint64_t size = 0;
+};
+
+// The state of one search (what the PC kept in the transfer area).
+struct FindState {
+    std::vector<DirEntry> entries;
+    std::size_t next = 0;
+};
+
+// Identity of a host file or directory (device and inode), to tell the same one apart
+// under other names.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+enum class AccessMode { Read, Write, ReadWrite };
+
+class HostCalls;
+
+class Dos {
+public:
+    // `host` is the seam at the host-call boundary (tests inject faults); null = the real one.
+    explicit Dos(DosConfig config, HostCalls* host = nullptr);
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // Drives (0 = A): the current drive, and select disk, which makes `drive` current
+    // when it is mapped and returns the number of logical drives (highest mapped letter's
+    // number, at least 5).
+    int CurrentDrive() const;
+    int SelectDrive(int drive);
+    int FloppyCount() const;
+    // Free bytes the user may still write; drive 0 = current, 1 = A. Nothing for a drive
+    // without a disk (unmapped, or mapped to a missing directory).
+    std::optional<std::uint64_t> FreeSpace(int drive);
+    // Current directory of a drive (0 = current, 1 = A), without drive and leading
+    // backslash: "" at the root, "MENU\TOOLS" below it.
+    std::string CurrentDirectory(int drive = 0) const;
+    // Changes the current directory of the path's drive; also the host working directory
+    // when that drive is current. 3 when the path does not name a directory.
+    int ChangeDirectory(const std::string& path);
+
+    // Find first / find next: entries of the pattern's directory in byte order of their
+    // host names ("." and ".." first in a subdirectory), matched by the FCB wildcard rule
+    // and selected by the search attribute as DOS selects. 18 when no (more) entry.
+    int FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
+                  DirEntry& entry);
+    int FindNext(FindState& state, DirEntry& entry);
+
+    // Handles.
+    int Open(const std::string& path, AccessMode mode, int& handle);
+    int Create(const std::string& path, std::uint8_t attribute, int& handle);
+    int Read(int handle, void* buffer, std::size_t count, std::size_t& done);
+    int Write(int handle, const void* buffer, std::size_t count, std::size_t& done);
+    int Close(int handle);
+    int GetFileTime(int handle, std::uint16_t& time, std::uint16_t& date);
+    int SetFileTime(int handle, std::uint16_t time, std::uint16_t date);
+
+    // Names.
+    int Delete(const std::string& path);
+    int Rename(const std::string& from, const std::string& to);
+    int MakeDirectory(const std::string& path);
+    int RemoveDirectory(const std::string& path);
+    int GetAttributes(const std::string& path, std::uint8_t& attribute);
+
+    // The host path of a DOS path: existing parts by their DOS names; a last part that
+    // does not exist yet is kept as given. 3 when a directory on the way is missing.
+    int HostPath(const std::string& path, std::string& hostPath);
+    // Device and inode of what a DOS path names. 2 or 3 when it does not exist.
+    int Identity(const std::string& path, FileId& id);
+
+    HostCalls& host();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kelp

@@ -1,0 +1,21 @@
+#include "platform/machine.h"
+
+namespace kelp {
+
+Machine::Machine(Terminal& t, Clock& c, Dos& d, bool mouseAllowed)
+    : terminal(t), clock(c), dos(d) {
+    mouse.setAvailable(mouseAllowed && terminal.mouseAvailable());
+}
+
+void Machine::poll() { terminal.poll(keyboard, mouse); }
+
+void Machine::idle() {
+    using namespace std::chrono;
+    const auto now = system_clock::now().time_since_epoch();
+    const auto untilNextSecond = milliseconds(1000) - duration_cast<milliseconds>(now) % 1000;
+    terminal.idle(screen, keyboard, mouse, untilNextSecond + milliseconds(2));
+}
+
+void Machine::beep() { terminal.beep(); }
+
+}  // namespace kelp

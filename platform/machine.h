@@ -1,0 +1,33 @@
+#pragma once
+// The PC a program is given: screen, keyboard, mouse, disk operating system and clock,
+// and the terminal that shows the screen and feeds the keyboard and the mouse.
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace kelp {
+
+class Machine {
+public:
+    // `mouseAllowed` is false when the user turned the mouse off (KELP_MOUSE=0).
+    Machine(Terminal& terminal, Clock& clock, Dos& dos, bool mouseAllowed = true);
+
+    Terminal& terminal;
+    Clock& clock;
+    Dos& dos;
+    Screen screen;
+    Keyboard keyboard;
+    MouseDriver mouse;
+
+    // Input already waiting goes into the keyboard and the mouse, without waiting.
+    void poll();
+    // The idle wait of a key loop that found nothing: draws the screen and sleeps until
+    // input arrives or the clock's next second, when what the loop shows may change.
+    void idle();
+    void beep();
+};
+
+}  // namespace kelp

@@ -1,0 +1,39 @@
+#include "platform/mouse_driver.h"
+
+namespace kelp {
+
+namespace {
+MouseDriver::ButtonInfo take(std::array<MouseDriver::ButtonInfo, 3>& table, int button) {
+    if (button < 0 || button > 2) return {};
+    MouseDriver::ButtonInfo info = table[button];
+    table[button].count = 0;
+    return info;
+}
+
+void record(std::array<MouseDriver::ButtonInfo, 3>& table, int button, int row, int column) {
+    if (button < 0 || button > 2) return;
+    auto& info = table[button];
+    ++info.count;
+    info.x = (column - 1) * 8;
+    info.y = (row - 1) * 8;
+}
+}  // namespace
+
+bool MouseDriver::reset() {
+    presses_ = {};
+    releases_ = {};
+    shown_ = -1;
+    return available_;
+}
+
+MouseDriver::ButtonInfo MouseDriver::pressInfo(int button) { return take(presses_, button); }
+MouseDriver::ButtonInfo MouseDriver::releaseInfo(int button) { return take(releases_, button); }
+
+void MouseDriver::press(int button, int row, int column) {
+    if (available_) record(presses_, button, row, column);
+}
+void MouseDriver::release(int button, int row, int column) {
+    if (available_) record(releases_, button, row, column);
+}
+
+}  // namespace kelp

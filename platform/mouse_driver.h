@@ -1,0 +1,40 @@
+#pragma once
+// The mouse driver: presence, pointer show/hide counting, and per button (0 left,
+// 1 right, 2 middle) the presses and releases since the last question with the position
+// of the last one in virtual pixels (cell row r, column c, 1-based, is pixel
+// x = (c - 1) * 8, y = (r - 1) * 8). Reading a count clears it.
+#include <array>
+
+namespace kelp {
+
+class MouseDriver {
+public:
+    struct ButtonInfo {
+        int count = 0;
+        int x = 0;
+        int y = 0;
+    };
+
+    // Set by the machine: the terminal reports mouse events and the user allows it.
+    void setAvailable(bool available) { available_ = available; }
+    // Driver reset (interrupt 33h function 0): is a mouse there.
+    bool reset();
+    void showCursor() { ++shown_; }
+    void hideCursor() { --shown_; }
+    int cursorLevel() const { return shown_; }
+
+    ButtonInfo pressInfo(int button);
+    ButtonInfo releaseInfo(int button);
+
+    // Fed by the terminal, with 1-based cell positions.
+    void press(int button, int row, int column);
+    void release(int button, int row, int column);
+
+private:
+    bool available_ = false;
+    int shown_ = -1;
+    std::array<ButtonInfo, 3> presses_{};
+    std::array<ButtonInfo, 3> releases_{};
+};
+
+}  // namespace kelp

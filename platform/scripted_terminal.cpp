@@ -1,0 +1,73 @@
+#include "platform/scripted_terminal.h"
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+namespace kelp {
+
+ScriptedTerminal& ScriptedTerminal::key(std::string key) {
+    steps_.emplace_back(std::vector<std::string>{std::move(key)});
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::keys(const std::vector<std::string>& keys) {
+    for (const auto& k : keys) key(k);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::type(const std::string& text) {
+    for (char c : text) key(std::string(1, c));
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::typeAhead(const std::vector<std::string>& keys) {
+    steps_.emplace_back(keys);
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::press(int button, int row, int column) {
+    steps_.emplace_back(Mouse{true, button, row, column});
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::release(int button, int row, int column) {
+    steps_.emplace_back(Mouse{false, button, row, column});
+    return *this;
+}
+
+ScriptedTerminal& ScriptedTerminal::click(int button, int row, int column) {
+    return press(button, row, column).release(button, row, column);
+}
+
+ScriptedTerminal& ScriptedTerminal::look(std::function<void(const Screen&)> look) {
+    steps_.emplace_back(std::move(look));
+    return *this;
+}
+
+void ScriptedTerminal::poll(Keyboard&, MouseDriver&) {}
+
+void ScriptedTerminal::idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,
+                            std::chrono::milliseconds) {
+    ++idles_;
+    while (!steps_.empty()) {
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (auto* look = std::get_if<Look>(&step)) {
+            (*look)(screen);
+            continue;
+        }
+        if (auto* keys = std::get_if<std::vector<std::string>>(&step)) {
+            for (auto& k : *keys) keyboard.push(k);
+        } else {
+            const Mouse& m = std::get<Mouse>(step);
+            if (m.press)
+                mouse.press(m.button, m.row, m.column);
+            else
+                mouse.release(m.button, m.row, m.column);
+        }
+        return;
+    }
+    throw ScriptEnded();
+}
+
+}  // namespace kelp

@@ -1,0 +1,26 @@
+#pragma once
+// What shows the screen and feeds the keyboard and the mouse: curses on a real terminal,
+// a script in tests.
+#include <chrono>
+
+namespace kelp {
+
+class Screen;
+class Keyboard;
+class MouseDriver;
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Moves input that has already arrived into the keyboard and the mouse; never waits.
+    virtual void poll(Keyboard& keyboard, MouseDriver& mouse) = 0;
+    // Shows the screen, then sleeps until input arrives or `timeout` has passed, and
+    // moves what arrived into the keyboard and the mouse.
+    virtual void idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,
+                      std::chrono::milliseconds timeout) = 0;
+    virtual void beep() = 0;
+    // Whether the terminal reports mouse events.
+    virtual bool mouseAvailable() const = 0;
+};
+
+}  // namespace kelp
