@@ -52,6 +52,8 @@ struct DriveMapping {
 struct DosConfig {
     std::vector<DriveMapping> drives;  // default: C=/
     int floppies = 1;                  // 1 or 2: what the equipment list reports
+    // Host directory to start in instead of the process's working directory (tests).
+    std::string startDirectory;
     // From KELP_DRIVES ("A=/media/usb,C=/,D=/home/me/work") and KELP_FLOPPIES.
     static DosConfig fromEnvironment();
     static DosConfig parse(const std::string& drives, const std::string& floppies);
@@ -94,7 +96,8 @@ public:
     Dos& operator=(const Dos&) = delete;
 
     // Drives (0 = A): the current drive, and select disk, which makes `drive` current
-    // when it is mapped and returns the number of logical drives (highest mapped letter's
+    // when it is mapped (and moves the host working directory to that drive's current
+    // directory) and returns the number of logical drives (highest mapped letter's
     // number, at least 5).
     int CurrentDrive() const;
     int SelectDrive(int drive);

@@ -27,6 +27,9 @@ public:
     // The idle wait of a key loop that found nothing: draws the screen and sleeps until
     // input arrives or the clock's next second, when what the loop shows may change.
     void idle();
+    // Draws the screen and takes what input has arrived, without waiting: for long work
+    // that shows progress and watches for Esc.
+    void refresh();
     void beep();
 };
 

@@ -47,7 +47,8 @@ ScriptedTerminal& ScriptedTerminal::look(std::function<void(const Screen&)> look
 void ScriptedTerminal::poll(Keyboard&, MouseDriver&) {}
 
 void ScriptedTerminal::idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,
-                            std::chrono::milliseconds) {
+                            std::chrono::milliseconds timeout) {
+    if (timeout.count() == 0) return;  // a refresh during long work delivers nothing
     ++idles_;
     while (!steps_.empty()) {
         Step step = std::move(steps_.front());

@@ -2,7 +2,8 @@
 // The terminal of screen tests: a queue of key strings, mouse events and looks at the
 // screen. Each idle wait of the program delivers the next input (running the looks that
 // stand before it); when the program waits and nothing is left, ScriptEnded is thrown so
-// that a test can drive a whole program and then inspect the screen it left.
+// that a test can drive a whole program and then inspect the screen it left. A refresh
+// (idle with timeout 0) delivers nothing.
 #include <functional>
 #include <stdexcept>
 #include <string>

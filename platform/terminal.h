@@ -15,7 +15,8 @@ public:
     // Moves input that has already arrived into the keyboard and the mouse; never waits.
     virtual void poll(Keyboard& keyboard, MouseDriver& mouse) = 0;
     // Shows the screen, then sleeps until input arrives or `timeout` has passed, and
-    // moves what arrived into the keyboard and the mouse.
+    // moves what arrived into the keyboard and the mouse. A timeout of 0 only shows the
+    // screen and takes what has already arrived.
     virtual void idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,
                       std::chrono::milliseconds timeout) = 0;
     virtual void beep() = 0;
