@@ -50,8 +50,18 @@ public:
     int background() const { return background_; }
 
 private:
+    struct Position {
+        int row;
+        int column;
+    };
     void endLine();
     void scrollTextArea();
+    // The hardware cursor may be moved behind the console's back (by the helpers): the
+    // console follows it, and keeps its pending wrap only while the cursor stayed put.
+    bool inStep() const;
+    Position current() const;
+    void follow();
+    void place();
 
     Machine& machine_;
     int row_ = 1;     // 1-25
