@@ -1,0 +1,133 @@
+#pragma once
+// kelpmenu, the menu shell: pages of items (a title and a command line each) kept in
+// menu.lst. Choosing an item writes its command into pick.bat and ends the run; the loop
+// of pick.bat runs the command and starts the menu again.
+#include <array>
+#include <string>
+
+#include "console/console.h"
+#include "menu/menu_texts.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace kelp {
+
+// Everything the menu keeps between runs, in menu.lst.
+struct MenuDefinition {
+    static constexpr int TableSize = 12;  // the tables are 12 x 12; items and pages 0-9 are used
+    using Table = std::array<std::array<std::string, TableSize>, TableSize>;  // [item][page]
+
+    Table titles;
+    Table commands;
+    int startItem = 0;
+    int page = 0;
+    int lastPage = 5;
+    int background = 0;
+    int letters = 7;
+    int highlights = 15;
+    std::string menuTitle;
+
+    // The state of a first run: six pages, White on Black, the two items of the suite.
+    void SetDefaults();
+};
+
+// The bytes of menu.lst for a definition: only items 0-9 of pages 0-lastPage.
+std::string MenuFileText(const MenuDefinition& menu);
+
+// What pick.bat needs of one command line.
+struct CommandParts {
+    std::string runLine;      // the command, without a final "/"
+    std::string pauseLine;    // "pause" when the command ended in "/"
+    std::string programWord;  // the first word
+    std::string batchPrefix;  // "command /c " for a word ending in bat
+    std::string driveLine;    // "D:" when the word starts with a drive
+    std::string directory;    // between the word's first and last backslash
+};
+
+CommandParts AnalyseCommand(const std::string& runLine);
+
+// The bytes of pick.bat: the loop, the command in its drive and directory, the way home.
+std::string LoopBatchText(const CommandParts& command, const std::string& homeDrive,
+                          const std::string& homeDirectory);
+
+class KelpMenu {
+public:
+    explicit KelpMenu(Machine& machine);
+    // The whole program: returns when the run has ended and both files are written.
+    void Run();
+
+private:
+    enum class Mode { Menu, Setup };
+    // Where the flow goes on after an error.
+    enum class Resume { Load, FirstRun, Loop };
+
+    // The menu file.
+    void LoadMenuFile();
+    void SaveMenuFile();
+
+    // The end of a run.
+    void WriteLoopBatch(const CommandParts& command);
+    void EndRun(const CommandParts& command);
+    void RunCommand(const std::string& line);
+
+    // Screen and loop.
+    void StartUp();
+    void DrawFrame();
+    void LoopEntry();
+    void MenuLoop();
+    void DrawBox(int row, int column, int width, int height);
+    void DrawLegend();
+    void DrawKeyLegend(int column, const std::string& legend,
+                       const std::vector<menutext::LegendName>& names);
+    void ShowPage();
+    void CompactPages();
+    void ShowClock();
+    void PollMouse(std::string& pendingKey);
+    std::string PromptField(int row, int column, const std::string& prompt,
+                            const std::string& defaultText, int width);
+    std::string WaitForInput();
+    void HandleKey(const std::string& key);
+    void HandleMenuKey(std::string key);
+    void RunSelectedItem();
+    std::string RowText(int index) const;
+    void PrintAt(int row, int column, const std::string& text);
+    void UseLetters();
+    void UseHighlights();
+
+    // Editing.
+    void EditItem();
+    void AddItem();
+    void DeleteItem();
+    void DosCommand();
+
+    // Set-up.
+    void SetupScreen();
+    void ChangeSetupRow();
+    void LeaveSetup();
+    std::string SetupRowText(int row) const;
+
+    Resume ErrorRecovery(int number, Resume failedAt);
+
+    std::string& title(int item) { return menu_.titles[item][menu_.page]; }
+    std::string& command(int item) { return menu_.commands[item][menu_.page]; }
+
+    Machine& machine_;
+    Console console_;
+    DosFiles files_;
+    MenuDefinition menu_;
+
+    Mode mode_ = Mode::Menu;
+    int selected_ = 0;
+    int previous_ = 0;
+    int lastItem_ = -1;
+    int firstRow_ = 9;
+    int textColumn_ = 31;
+    int blankWidth_ = 20;
+    bool mousePresent_ = false;
+    bool frameShown_ = false;  // the menu's boxes and legend are on the screen
+    bool ended_ = false;
+    std::string homeDrive_;
+    std::string homeDirectory_;
+};
+
+}  // namespace kelp

@@ -1,0 +1,78 @@
+// pick.bat, the loop that runs the chosen command and starts the menu again, and the end
+// of a run that writes it.
+#include <cctype>
+
+#include "menu/kelp_menu.h"
+#include "menu/menu_texts.h"
+
+namespace kelp {
+
+namespace {
+
+// Whether a program word ends in the letters bat, in either case.
+bool EndsInBat(const std::string& word) {
+    if (word.size() < 3) return false;
+    std::string last = word.substr(word.size() - 3);
+    for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return last == "bat";
+}
+
+}  // namespace
+
+CommandParts AnalyseCommand(const std::string& runLine) {
+    CommandParts parts;
+    parts.runLine = runLine;
+    if (!parts.runLine.empty() && parts.runLine.back() == '/') {
+        parts.pauseLine = menutext::PauseLine;
+        parts.runLine.pop_back();
+    }
+    const std::size_t blank = parts.runLine.find(' ');
+    parts.programWord = blank != std::string::npos && blank > 0 ? parts.runLine.substr(0, blank)
+                                                                : parts.runLine;
+    const std::string& word = parts.programWord;
+    if (EndsInBat(word)) parts.batchPrefix = menutext::BatchPrefix;
+    if (word.size() >= 2 && word[1] == ':') parts.driveLine = word.substr(0, 2);
+    const std::size_t first = word.find('\\');
+    const std::size_t last = word.rfind('\\');
+    if (first != std::string::npos && last != first)
+        parts.directory = word.substr(first + 1, last - first - 1);
+    return parts;
+}
+
+std::string LoopBatchText(const CommandParts& command, const std::string& homeDrive,
+                          const std::string& homeDirectory) {
+    std::string text;
+    auto line = [&text](const std::string& content) { text += content + menutext::LineEnd; };
+    line(menutext::EchoOff);
+    line(menutext::LoopLabel);
+    line(menutext::MenuProgram);
+    if (!command.driveLine.empty()) line(command.driveLine);
+    line(menutext::ChangeDirectory + command.directory);
+    line(command.batchPrefix + command.runLine);
+    if (!command.pauseLine.empty()) line(command.pauseLine);
+    line(homeDrive);
+    line(menutext::ChangeDirectory + homeDirectory);
+    line(menutext::RepeatLoop);
+    line(menutext::EndLabel);
+    line(menutext::ClearLine);
+    return text;
+}
+
+void KelpMenu::WriteLoopBatch(const CommandParts& command) {
+    files_.WriteWholeFile(menutext::LoopBatchFile,
+                          LoopBatchText(command, homeDrive_, homeDirectory_));
+}
+
+void KelpMenu::EndRun(const CommandParts& command) {
+    console_.ClearScreen();
+    frameShown_ = false;
+    SaveMenuFile();
+    WriteLoopBatch(command);
+    console_.SetColours(15, 0);
+    console_.ClearScreen();
+    ended_ = true;
+}
+
+void KelpMenu::RunCommand(const std::string& line) { EndRun(AnalyseCommand(line)); }
+
+}  // namespace kelp
