@@ -1,1 +1,6 @@
-int main() { return 0; }
+#include "finder/finder_program.h"
+#include "platform/real_machine.h"
+
+int main() {
+    return kelp::RunOnRealMachine([](kelp::Machine& m) { kelp::KelpFind(m).Run(); });
+}
