@@ -124,6 +124,9 @@ public:
     int Create(const std::string& path, std::uint8_t attribute, int& handle);
     int Read(int handle, void* buffer, std::size_t count, std::size_t& done);
     int Write(int handle, const void* buffer, std::size_t count, std::size_t& done);
+    // Moves a handle's file position: origin 0 from the start, 1 from the current
+    // position, 2 from the end; the new position from the start in `position`.
+    int Seek(int handle, std::int64_t offset, int origin, std::uint64_t& position);
     int Close(int handle);
     int GetFileTime(int handle, std::uint16_t& time, std::uint16_t& date);
     int SetFileTime(int handle, std::uint16_t time, std::uint16_t date);

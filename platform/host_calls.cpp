@@ -1,0 +1,93 @@
+#include "platform/host_calls.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kelp {
+
+int RealHostCalls::open(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int RealHostCalls::close(int fd) { return ::close(fd); }
+
+ssize_t RealHostCalls::read(int fd, void* buffer, size_t count) {
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t RealHostCalls::write(int fd, const void* buffer, size_t count) {
+    ssize_t n;
+    do {
+        n = ::write(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+off_t RealHostCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
+int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int RealHostCalls::stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int RealHostCalls::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+int RealHostCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
+int RealHostCalls::unlink(const char* path) { return ::unlink(path); }
+int RealHostCalls::mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int RealHostCalls::rmdir(const char* path) { return ::rmdir(path); }
+int RealHostCalls::statvfs(const char* path, struct statvfs* st) { return ::statvfs(path, st); }
+int RealHostCalls::futimens(int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
+int RealHostCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int RealHostCalls::chdir(const char* path) { return ::chdir(path); }
+
+int RealHostCalls::getcwd(std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    if (!cwd) return -1;
+    path = cwd.get();
+    return 0;
+}
+
+int RealHostCalls::realpath(const char* path, std::string& resolved) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path, nullptr), &std::free);
+    if (!real) return -1;
+    resolved = real.get();
+    return 0;
+}
+
+int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entries) {
+    entries.clear();
+    DIR* dir = ::opendir(path);
+    if (!dir) return -1;
+    const int fd = ::dirfd(dir);
+    errno = 0;
+    while (const dirent* d = ::readdir(dir)) {
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        HostEntry& e = entries.emplace_back();
+        e.name = name;
+        e.statOk = ::fstatat(fd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(dir);
+    if (err != 0) {
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace kelp

@@ -1,0 +1,78 @@
+#pragma once
+// The seam at the host-call boundary: every POSIX call the disk layer (and the copy
+// helper) makes goes through one HostCalls object, so that tests can inject faults such
+// as a full disk on the third write or an I/O error on a read. Each method answers as
+// the real call does: -1 (or nullptr) with errno set on failure.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace kelp {
+
+// One entry of a host directory with its lstat (statOk false when that failed).
+struct HostEntry {
+    std::string name;
+    struct stat st {};
+    bool statOk = false;
+};
+
+class HostCalls {
+public:
+    virtual ~HostCalls() = default;
+
+    virtual int open(const char* path, int flags, mode_t mode) = 0;
+    virtual int close(int fd) = 0;
+    virtual ssize_t read(int fd, void* buffer, size_t count) = 0;
+    virtual ssize_t write(int fd, const void* buffer, size_t count) = 0;
+    virtual off_t lseek(int fd, off_t offset, int whence) = 0;
+    virtual int fdatasync(int fd) = 0;
+    virtual int fstat(int fd, struct stat* st) = 0;
+    virtual int stat(const char* path, struct stat* st) = 0;
+    virtual int lstat(const char* path, struct stat* st) = 0;
+    virtual int rename(const char* from, const char* to) = 0;
+    virtual int unlink(const char* path) = 0;
+    virtual int mkdir(const char* path, mode_t mode) = 0;
+    virtual int rmdir(const char* path) = 0;
+    virtual int statvfs(const char* path, struct statvfs* st) = 0;
+    virtual int futimens(int fd, const struct timespec times[2]) = 0;
+    virtual int fchmod(int fd, mode_t mode) = 0;
+    virtual int chdir(const char* path) = 0;
+    // The working directory into `path`; 0 or -1.
+    virtual int getcwd(std::string& path) = 0;
+    // The canonical path of `path` (symbolic links resolved) into `resolved`; 0 or -1.
+    virtual int realpath(const char* path, std::string& resolved) = 0;
+    // The entries of a directory except "." and "..", each with its lstat, in the order
+    // the host gives them; 0 or -1.
+    virtual int listDirectory(const char* path, std::vector<HostEntry>& entries) = 0;
+};
+
+// The calls of the running system.
+class RealHostCalls : public HostCalls {
+public:
+    int open(const char* path, int flags, mode_t mode) override;
+    int close(int fd) override;
+    ssize_t read(int fd, void* buffer, size_t count) override;
+    ssize_t write(int fd, const void* buffer, size_t count) override;
+    off_t lseek(int fd, off_t offset, int whence) override;
+    int fdatasync(int fd) override;
+    int fstat(int fd, struct stat* st) override;
+    int stat(const char* path, struct stat* st) override;
+    int lstat(const char* path, struct stat* st) override;
+    int rename(const char* from, const char* to) override;
+    int unlink(const char* path) override;
+    int mkdir(const char* path, mode_t mode) override;
+    int rmdir(const char* path) override;
+    int statvfs(const char* path, struct statvfs* st) override;
+    int futimens(int fd, const struct timespec times[2]) override;
+    int fchmod(int fd, mode_t mode) override;
+    int chdir(const char* path) override;
+    int getcwd(std::string& path) override;
+    int realpath(const char* path, std::string& resolved) override;
+    int listDirectory(const char* path, std::vector<HostEntry>& entries) override;
+};
+
+}  // namespace kelp
