@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -214,7 +215,13 @@ public:
         return 0;
     }
     // Whether the command has ended and tmux has its exit status (needs keepDeadPane).
-    bool exited() const { return display("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}").size() > 1; }
+    bool exited() const {
+        const std::string state = display("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}");
+        // tmux may see the pane's end of file and then miss the SIGCHLD of the process, which
+        // stays unreaped without a status; a SIGCHLD of our own makes the server reap it.
+        if (state == "1") kill(static_cast<pid_t>(std::atol(display("#{pid}").c_str())), SIGCHLD);
+        return state.size() > 1;
+    }
     ::testing::AssertionResult waitForExit(std::chrono::milliseconds bound = DefaultBound) const {
         return waitFor([&](const std::string&) { return exited(); }, bound, "the command to end");
     }
