@@ -57,7 +57,6 @@ constexpr int ListRow = 13;
 constexpr int ListColumn = 75;
 constexpr int ListRows = 10;
 constexpr int FieldRow = 15;
-constexpr int PromptColumn = 3;
 constexpr int FieldColumn = 22;
 constexpr int FieldWidth = 12;
 constexpr int FoundRow = 17;
@@ -65,7 +64,7 @@ constexpr int LocationRow = 19;
 constexpr int LocationWidth = 68;
 constexpr std::size_t LocationPathLength = 55;
 constexpr int StatusRow = 24;
-constexpr int StatusColumn = 3;
+constexpr int TextColumn = 3;  // the prompt, the work area and the status line
 
 // The listing table: records of 39 characters, blanks between listings.
 constexpr std::size_t RecordLength = 39;
@@ -107,7 +106,7 @@ void KelpFind::Run() {
         try {
             console_.SetColours(White, Black);
             DrawDriveList();
-            PutText(FieldRow, PromptColumn, Str(text::FilenamePrompt));
+            PutText(FieldRow, TextColumn, Str(text::FilenamePrompt));
             InputLoop();
             return;
         } catch (DosError& error) {
@@ -172,7 +171,7 @@ void KelpFind::DrawDriveList() {
 
 void KelpFind::DrawDrive(int row, bool chosen) {
     console_.SetCursor(ListRow + row, ListColumn, 0);
-    if (chosen) console_.SetColours(Black, White);
+    console_.SetColours(chosen ? Black : White, chosen ? White : Black);
     console_.PrintText(DriveText(listTop_ + row));
     console_.SetColours(White, Black);
 }
@@ -383,12 +382,12 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
 
 bool KelpFind::ShowHits(std::size_t index) {
     ShowStatus(Str(text::EscToStop), Yellow);
-    PutText(LocationRow, StatusColumn, std::string(LocationWidth, ' '));
+    PutText(LocationRow, TextColumn, std::string(LocationWidth, ' '));
     const std::string& path = directories_[index];
     const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
-    PutText(LocationRow, StatusColumn, Str(text::Location) + path.substr(from));
+    PutText(LocationRow, TextColumn, Str(text::Location) + path.substr(from));
     for (std::size_t j = 1; j <= entryCount_; ++j) {
-        PutText(FoundRow, StatusColumn, Str(text::FoundFile) + listing_[j]);
+        PutText(FoundRow, TextColumn, Str(text::FoundFile) + listing_[j]);
         std::string key;
         WaitAndDrain(key);
         if (key == keys::Esc) return false;
@@ -426,7 +425,7 @@ bool KelpFind::ProgressStopped(std::size_t done, std::size_t total) {
 }
 
 void KelpFind::ShowStatus(const std::string& status, int foreground) {
-    console_.SetCursor(StatusRow, StatusColumn);
+    console_.SetCursor(StatusRow, TextColumn);
     console_.SetColours(foreground);
     console_.PrintText(status);
     console_.SetColours(White);
@@ -438,7 +437,7 @@ void KelpFind::WaitAndDrain(std::string& key) {
 }
 
 void KelpFind::ErrorTrap(int number) {
-    console_.SetCursor(StatusRow, StatusColumn);
+    console_.SetCursor(StatusRow, TextColumn);
     console_.SetColours(BlinkingYellow);
     if (IsDriveFault(number)) {
         console_.PrintText(Str(text::DriveNotReady));
@@ -450,7 +449,7 @@ void KelpFind::ErrorTrap(int number) {
     console_.SetColours(White);
     std::string key;
     WaitAndDrain(key);
-    PutText(StatusRow, StatusColumn, std::string(21, ' '));
+    PutText(StatusRow, TextColumn, std::string(21, ' '));
 }
 
 }  // namespace kelp
