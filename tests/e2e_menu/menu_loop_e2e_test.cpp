@@ -1,0 +1,61 @@
+// The suite in a real terminal: kelpshell runs pick.bat, the menu adds and runs an item,
+// comes back after it, and Esc leaves the loop for the shell.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/tmux_session.h"
+
+namespace kelp {
+namespace {
+
+// Waits with a bound until `path` exists.
+bool WaitForFile(const std::filesystem::path& path) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
+    if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelp-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const char* path = std::getenv("PATH");
+    {
+        test::TmuxSession tmux("kelpshell; echo LOOP-ENDED; exec sh",
+                               {.environment = {{"PATH", std::string(KELP_BIN_DIR) + ":" + (path ? path : "")},
+                                                {"KELP_DRIVES", "C=" + dir.string()}},
+                                .directory = dir.string()});
+        ASSERT_TRUE(tmux.started());
+        ASSERT_TRUE(tmux.waitFor("Find a File"));
+
+        tmux.sendKeys({"F3"});
+        ASSERT_TRUE(tmux.waitFor("BAT files need BAT extension"));
+        tmux.sendText("Say hello");
+        tmux.sendKeys({"Enter"});
+        tmux.sendText("echo hello > made.txt");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitFor("F1 - Mod"));
+        tmux.sendKeys({"Enter"});
+
+        // made.txt comes after the menu has ended; the menu shown after it is the next run.
+        ASSERT_TRUE(WaitForFile(dir / "made.txt")) << tmux.capture();
+        ASSERT_TRUE(tmux.waitFor("Say hello"));
+        EXPECT_NE(tmux.capture().find("*** KELP-MENU ***"), std::string::npos);
+
+        tmux.sendKeys({"Escape"});
+        ASSERT_TRUE(tmux.waitFor("LOOP-ENDED"));
+        tmux.sendText("echo BACK-$((40+2))\n");
+        EXPECT_TRUE(tmux.waitFor("BACK-42"));
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace kelp

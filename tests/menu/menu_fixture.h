@@ -1,0 +1,90 @@
+#pragma once
+// kelpmenu on a scripted machine whose C: is a fresh temporary directory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "menu/kelp_menu.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/scripted_terminal.h"
+
+namespace kelp {
+
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Lines joined with CR LF, each line ended.
+inline std::string DosLines(std::initializer_list<std::string> lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The text of a screen row from a 1-based row and column.
+inline std::string TextAt(const Screen& screen, int row, int column, int length) {
+    return screen.text(row - 1, column - 1, length);
+}
+inline std::uint8_t AttributeAt(const Screen& screen, int row, int column) {
+    return screen.at(row - 1, column - 1).attribute;
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+    MenuTest() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelp-menu-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+        root = pattern;
+        menu.SetDefaults();
+    }
+    ~MenuTest() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // The host directory the menu starts in: the drive's root or a subdirectory of it.
+    std::filesystem::path home() const { return subdirectory.empty() ? root : root / subdirectory; }
+    void StartIn(const std::string& name) {
+        subdirectory = name;
+        std::filesystem::create_directories(home());
+    }
+    void SaveMenu() { WriteHostFile(home() / "menu.lst", MenuFileText(menu)); }
+    std::string MenuFile() const { return ReadHostFile(home() / "menu.lst"); }
+    std::string LoopBatch() const { return ReadHostFile(home() / "pick.bat"); }
+    bool HasLoopBatch() const { return std::filesystem::exists(home() / "pick.bat"); }
+
+    // Runs kelpmenu with the script of `terminal`; true when the run ended by itself,
+    // false when the script ran out while the menu waited. `screen` is what it left.
+    bool RunMenu(HostCalls* host = nullptr) {
+        Dos dos(DosConfig{{{'C', root.string()}}, 1, home().string()}, host);
+        Machine machine(terminal, clock, dos);
+        bool ended = true;
+        try {
+            KelpMenu(machine).Run();
+        } catch (const ScriptEnded&) {
+            ended = false;
+        }
+        screen = machine.screen;
+        return ended;
+    }
+
+    std::filesystem::path root;
+    std::string subdirectory;
+    MenuDefinition menu;  // saved as menu.lst by SaveMenu
+    ScriptedTerminal terminal;
+    FixedClock clock{DateTime{2026, 12, 22, 9, 5, 33}};
+    Screen screen;
+};
+
+}  // namespace kelp
