@@ -1,0 +1,53 @@
+#include "shell/batch_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kelp {
+
+namespace {
+
+constexpr char EndOfFileMark = '\x1a';
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+BatchRead ReadBatchLine(const std::string& hostPath, std::uint64_t& offset, std::string& line) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return BatchRead::Missing;
+    FileCloser closer{fd};
+    line.clear();
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return BatchRead::End;
+
+    std::uint64_t position = offset;
+    bool anything = false;
+    auto finish = [&](BatchRead result) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        offset = position;
+        return result;
+    };
+    char buffer[512];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        for (ssize_t i = 0; i < count; ++i) {
+            const char c = buffer[i];
+            // Left in place: the next reading stops at it again.
+            if (c == EndOfFileMark) return finish(anything ? BatchRead::Line : BatchRead::End);
+            ++position;
+            if (c == '\n') return finish(BatchRead::Line);
+            line += c;
+            anything = true;
+        }
+    }
+    return finish(anything ? BatchRead::Line : BatchRead::End);
+}
+
+}  // namespace kelp

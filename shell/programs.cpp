@@ -1,0 +1,232 @@
+#include "shell/programs.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/dos_error.h"
+#include "shell/words.h"
+
+extern char** environ;
+
+namespace kelp {
+
+namespace {
+
+constexpr const char* HostShell = "/bin/sh";
+constexpr std::array ProgramEndings{".COM", ".EXE", ".BAT"};
+constexpr std::string_view ShellSyntax = "=$`'\"();|&<>*?[]{}~#!";
+
+// Spawn attributes and file actions, released on every way out.
+class SpawnSetup {
+public:
+    explicit SpawnSetup(const ChildPlace& place) {
+        posix_spawnattr_init(&attributes_);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        posix_spawnattr_setsigdefault(&attributes_, &defaults);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_init(&actions_);
+        if (place.input != STDIN_FILENO)
+            posix_spawn_file_actions_adddup2(&actions_, place.input, STDIN_FILENO);
+        if (place.output != STDOUT_FILENO)
+            posix_spawn_file_actions_adddup2(&actions_, place.output, STDOUT_FILENO);
+        if (!place.directory.empty())
+            posix_spawn_file_actions_addchdir_np(&actions_, place.directory.c_str());
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    int Spawn(pid_t& pid, const std::vector<std::string>& arguments) {
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        return posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), environ);
+    }
+
+private:
+    posix_spawnattr_t attributes_{};
+    posix_spawn_file_actions_t actions_{};
+};
+
+// SIGINT and SIGQUIT ignored for the lifetime of the object, then put back as they were.
+class InterruptsIgnored {
+public:
+    InterruptsIgnored() {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &oldInterrupt_);
+        ::sigaction(SIGQUIT, &ignore, &oldQuit_);
+    }
+    ~InterruptsIgnored() {
+        ::sigaction(SIGINT, &oldInterrupt_, nullptr);
+        ::sigaction(SIGQUIT, &oldQuit_, nullptr);
+    }
+    InterruptsIgnored(const InterruptsIgnored&) = delete;
+    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+
+private:
+    struct sigaction oldInterrupt_{};
+    struct sigaction oldQuit_{};
+};
+
+bool IsExecutableFile(const std::string& hostPath) {
+    struct stat info{};
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(hostPath.c_str(), X_OK) == 0;
+}
+
+bool IsRegularFile(const std::string& hostPath) {
+    struct stat info{};
+    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool HasBatchEnding(const std::string& name) {
+    return name.size() >= 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".BAT");
+}
+
+// The file a candidate name stands for, when it is one that can run.
+std::optional<ProgramFile> Runnable(const std::string& name, const std::string& hostPath) {
+    if (HasBatchEnding(name)) {
+        if (IsRegularFile(hostPath)) return ProgramFile{hostPath, true};
+    } else if (IsExecutableFile(hostPath)) {
+        return ProgramFile{hostPath, false};
+    }
+    return std::nullopt;
+}
+
+bool HasPath(const std::string& word) {
+    return word.find_first_of("\\/:") != std::string::npos;
+}
+
+// The word without its .exe, .com or .bat ending, when it has one.
+std::optional<std::string> WithoutEnding(const std::string& word) {
+    const auto lastPart = word.find_last_of("\\/:");
+    const auto dot = word.rfind('.');
+    if (dot == std::string::npos || (lastPart != std::string::npos && dot < lastPart))
+        return std::nullopt;
+    for (std::string_view ending : ProgramEndings)
+        if (EqualsIgnoreCase(std::string_view(word).substr(dot), ending)) return word.substr(0, dot);
+    return std::nullopt;
+}
+
+// The names a word may stand for, in the order they are tried: the word and the word
+// without its ending; for a word without an ending, the endings first, as DOS tried them.
+std::vector<std::string> CandidateNames(const std::string& word) {
+    if (auto stem = WithoutEnding(word)) return {word, *stem};
+    std::vector<std::string> names;
+    for (std::string_view ending : ProgramEndings) names.push_back(word + std::string(ending));
+    names.push_back(word);
+    return names;
+}
+
+std::optional<ProgramFile> FindThroughDos(Dos& dos, const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        try {
+            std::uint8_t attribute = 0;
+            std::string hostPath;
+            if (dos.GetAttributes(name, attribute) != 0 || (attribute & attr::Directory)) continue;
+            if (dos.HostPath(name, hostPath) != 0) continue;
+            if (auto found = Runnable(name, hostPath)) return found;
+        } catch (const DosError&) {
+            // A drive without a disk names nothing here.
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ProgramFile> FindInDirectory(const std::string& directory,
+                                           const std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    for (const auto& name : names)
+        for (const auto& entry : entries)
+            if (EqualsIgnoreCase(entry.filename().string(), name))
+                if (auto found = Runnable(name, entry.string())) return found;
+    return std::nullopt;
+}
+
+std::optional<ProgramFile> FindOnHostPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return std::nullopt;
+    std::string_view rest(path);
+    for (;;) {
+        const auto colon = rest.find(':');
+        std::string directory(rest.substr(0, colon));
+        if (directory.empty()) directory = ".";
+        const std::string candidate = directory + "/" + name;
+        if (IsExecutableFile(candidate)) return ProgramFile{candidate, false};
+        if (colon == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+}  // namespace
+
+std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place) {
+    SpawnSetup setup(place);
+    InterruptsIgnored ignored;
+    pid_t pid = 0;
+    int error = setup.Spawn(pid, arguments);
+    if (error == ENOEXEC) {
+        std::vector<std::string> script{HostShell};
+        script.insert(script.end(), arguments.begin(), arguments.end());
+        error = setup.Spawn(pid, script);
+    }
+    if (error != 0) return std::nullopt;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return std::nullopt;
+    return status;
+}
+
+std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,
+                                       const std::string& ownDirectory) {
+    if (word.empty()) return std::nullopt;
+    const auto names = CandidateNames(word);
+    if (auto found = FindThroughDos(dos, names)) return found;
+    if (HasPath(word)) return std::nullopt;
+    if (auto found = FindInDirectory(ownDirectory, names)) return found;
+    if (auto stem = WithoutEnding(word)) {
+        for (const auto& spelling : {*stem, ToLower(*stem)})
+            if (auto found = FindOnHostPath(spelling)) return found;
+    }
+    return std::nullopt;
+}
+
+bool IsPlainWord(const std::string& word) {
+    return !word.empty() && word.find_first_of(ShellSyntax) == std::string::npos;
+}
+
+bool HostShellFinds(const std::string& word, const std::string& directory) {
+    const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (quiet < 0) return true;
+    const auto status =
+        RunChild({HostShell, "-c", "command -v -- \"$1\" >/dev/null 2>&1", "sh", word},
+                 ChildPlace{quiet, quiet, directory});
+    ::close(quiet);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+}  // namespace kelp
