@@ -1,52 +1,756 @@
 #include "platform/dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_set>
+
+#include "platform/dos_errno.h"
+#include "platform/dos_error.h"
+#include "platform/dos_names.h"
 #include "platform/host_calls.h"
 
 namespace kelp {
 
-struct Dos::Impl {
+namespace {
+
+constexpr int DriveCount = 26;
+constexpr int MinLogicalDrives = 5;
+constexpr int DriveNotReady = 71;
+constexpr int FirstHandle = 5;
+constexpr char DefaultDrive = 'C';
+
+// File systems whose mount points are System entries, so that a walk never enters them.
+constexpr std::array<std::string_view, 21> PseudoFileSystems = {
+    "proc",   "sysfs",    "devtmpfs",  "devpts",      "cgroup",    "cgroup2",  "securityfs",
+    "debugfs", "tracefs", "pstore",    "bpf",         "configfs",  "fusectl",  "mqueue",
+    "hugetlbfs", "binfmt_misc", "autofs", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
+
+std::string trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// An absolute host path without "." or ".." parts, doubled or trailing slashes.
+std::string normalHostPath(const std::string& path, const std::string& base) {
+    std::string full = !path.empty() && path[0] == '/' ? path : base + "/" + path;
+    std::vector<std::string> parts;
+    std::istringstream in(full);
+    for (std::string part; std::getline(in, part, '/');) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+    }
+    std::string out;
+    for (const auto& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+std::string joinHost(const std::string& directory, std::string_view name) {
+    std::string out = directory;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+// True when `path` is `root` or lies below it.
+bool insideRoot(const std::string& path, const std::string& root) {
+    if (root == "/") return true;
+    return path.compare(0, root.size(), root) == 0 &&
+           (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// Undoes the octal escapes (\040 for a blank ...) of a mount point in mountinfo.
+std::string unescapeMountPoint(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            out += static_cast<char>(std::strtol(text.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::unordered_set<std::string> pseudoMountPoints() {
+    std::unordered_set<std::string> points;
+    std::ifstream in("/proc/self/mountinfo");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint, word;
+        fields >> id >> parent >> device >> root >> mountPoint;
+        while (fields >> word && word != "-") {
+        }
+        std::string type;
+        fields >> type;
+        if (std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), type) !=
+            PseudoFileSystems.end())
+            points.insert(unescapeMountPoint(mountPoint));
+    }
+    return points;
+}
+
+void dosTimeOf(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    const int year = t.tm_year + 1900;
+    if (year < 1980) {
+        time = 0;
+        date = 1 << 5 | 1;
+        return;
+    }
+    if (year > 2107) {
+        time = static_cast<std::uint16_t>(23 << 11 | 59 << 5 | 29);
+        date = static_cast<std::uint16_t>(127 << 9 | 12 << 5 | 31);
+        return;
+    }
+    time = static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+    date = static_cast<std::uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+}
+
+bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
+}  // namespace
+
+DosConfig DosConfig::parse(const std::string& drives, const std::string& floppies) {
     DosConfig config;
+    std::array<std::string, DriveCount> roots;
+    std::string cwd;
+    RealHostCalls().getcwd(cwd);
+    std::istringstream items(drives);
+    for (std::string item; std::getline(items, item, ',');) {
+        item = trim(item);
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string letter = trim(item.substr(0, equals));
+        const std::string root = trim(item.substr(equals + 1));
+        if (letter.size() != 1 || root.empty()) continue;
+        const char l = UpperName(letter)[0];
+        if (l < 'A' || l > 'Z') continue;
+        roots[l - 'A'] = root;
+    }
+    for (int i = 0; i < DriveCount; ++i) {
+        if (roots[i].empty()) continue;
+        std::string canonical;
+        if (RealHostCalls().realpath(roots[i].c_str(), canonical) != 0)
+            canonical = normalHostPath(roots[i], cwd);
+        config.drives.push_back({static_cast<char>('A' + i), canonical});
+    }
+    if (config.drives.empty()) config.drives.push_back({DefaultDrive, "/"});
+    config.floppies = trim(floppies) == "2" ? 2 : 1;
+    return config;
+}
+
+DosConfig DosConfig::fromEnvironment() {
+    const char* drives = std::getenv("KELP_DRIVES");
+    const char* floppies = std::getenv("KELP_FLOPPIES");
+    return parse(drives ? drives : "", floppies ? floppies : "");
+}
+
+struct Dos::Impl {
+    struct Drive {
+        bool mapped = false;
+        std::string root;                   // canonical host directory
+        std::vector<std::string> hostDir;   // current directory: host names below root
+        std::vector<std::string> dosDir;    // and their DOS names
+    };
+    struct Handle {
+        int fd;
+        AccessMode mode;
+    };
+    // What a DOS path names.
+    struct Resolved {
+        int drive = 0;
+        std::vector<std::string> hostParts, dosParts;
+        std::string host;        // full host path (last part as given when missing)
+        bool exists = false;
+        bool badName = false;    // the last part holds a wildcard or control character
+        bool leavesDrive = false;  // a symbolic link out of the drive or dangling
+        struct stat st {};       // lstat, or stat of a link's target inside the drive
+        bool isRoot() const { return hostParts.empty(); }
+    };
+
     RealHostCalls real;
     HostCalls* host;
+    std::array<Drive, DriveCount> drives;
+    int current = DefaultDrive - 'A';
+    int logicalDrives = MinLogicalDrives;
+    int floppies = 1;
+    std::unordered_set<std::string> pseudoMounts;
+    std::unordered_set<std::string> pseudoMountParents;
+    std::map<int, Handle> handles;
+    std::vector<HostEntry> listing;  // reused between listings
+
+    explicit Impl(HostCalls* h) : host(h ? h : &real) {}
+
+    std::string hostOf(int drive, const std::vector<std::string>& parts) const {
+        std::string out = drives[drive].root;
+        for (const auto& p : parts) out = joinHost(out, p);
+        return out;
+    }
+
+    bool rootPresent(int drive) {
+        if (drive < 0 || drive >= DriveCount || !drives[drive].mapped) return false;
+        struct stat st {};
+        return host->stat(drives[drive].root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    void requireDisk(int drive) {
+        if (!rootPresent(drive)) throw DosError(DriveNotReady);
+    }
+
+    // 0 = current, 1 = A; -1 when out of range.
+    int driveIndex(int drive) const {
+        if (drive == 0) return current;
+        return drive >= 1 && drive <= DriveCount ? drive - 1 : -1;
+    }
+
+    // Lists a host directory sorted by host name into `listing`; 0 or a DOS code.
+    int list(const std::string& directory, DosCall call) {
+        if (host->listDirectory(directory.c_str(), listing) != 0) return DosCodeFromErrno(call, errno);
+        std::sort(listing.begin(), listing.end(),
+                  [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+        return 0;
+    }
+
+    std::vector<std::string> shortNamesOfListing() const {
+        std::vector<std::string_view> names;
+        names.reserve(listing.size());
+        for (const auto& e : listing) names.push_back(e.name);
+        return ShortNames(names);
+    }
+
+    // The DOS name of an existing host entry of a directory.
+    std::string dosNameOf(const std::string& directory, const std::string& hostName) {
+        if (list(directory, DosCall::Find) != 0) return hostName;
+        const auto names = shortNamesOfListing();
+        for (std::size_t i = 0; i < listing.size(); ++i)
+            if (listing[i].name == hostName) return names[i];
+        return hostName;
+    }
+
+    // Finds `name` in a host directory: exact spelling, the unique case-insensitive host
+    // name, then a DOS name (alias). The host name into `hostName`.
+    bool lookup(const std::string& directory, const std::string& name, std::string& hostName,
+                struct stat& st) {
+        if (host->lstat(joinHost(directory, name).c_str(), &st) == 0) {
+            hostName = name;
+            return true;
+        }
+        if (list(directory, DosCall::Find) != 0) return false;
+        const std::string wanted = UpperName(name);
+        const HostEntry* match = nullptr;
+        int matches = 0;
+        for (const auto& e : listing) {
+            if (e.name.size() == wanted.size() && UpperName(e.name) == wanted) {
+                match = &e;
+                ++matches;
+            }
+        }
+        if (matches != 1) {
+            match = nullptr;
+            const auto names = shortNamesOfListing();
+            for (std::size_t i = 0; i < names.size() && !match; ++i)
+                if (UpperName(names[i]) == wanted) match = &listing[i];
+        }
+        if (!match || !match->statOk) return false;
+        hostName = match->name;
+        st = match->st;
+        return true;
+    }
+
+    // A symbolic link: true when it resolves inside the drive, with the target's stat.
+    bool followLink(int drive, const std::string& path, struct stat& st) {
+        std::string target;
+        if (host->realpath(path.c_str(), target) != 0 || !insideRoot(target, drives[drive].root))
+            return false;
+        return host->stat(target.c_str(), &st) == 0;
+    }
+
+    // Resolves a DOS path. 0 (also when only the last part is missing), 3 when a
+    // directory on the way is missing, 15 for a bad drive letter; 71 thrown for a drive
+    // without a disk.
+    int resolve(const std::string& path, Resolved& r, bool wantDosNames = false) {
+        std::string rest = path;
+        r.drive = current;
+        if (rest.size() >= 2 && rest[1] == ':') {
+            const char letter = UpperName(rest.substr(0, 1))[0];
+            if (letter < 'A' || letter > 'Z') return doscode::InvalidDrive;
+            r.drive = letter - 'A';
+            rest.erase(0, 2);
+        }
+        requireDisk(r.drive);
+        const Drive& d = drives[r.drive];
+        std::replace(rest.begin(), rest.end(), '/', '\\');
+        const bool absolute = !rest.empty() && rest[0] == '\\';
+        if (!absolute) {
+            r.hostParts = d.hostDir;
+            r.dosParts = d.dosDir;
+        }
+        std::vector<std::string> parts;
+        std::istringstream in(rest);
+        for (std::string part; std::getline(in, part, '\\');)
+            if (!part.empty() && part != ".") parts.push_back(part);
+
+        r.leavesDrive = false;
+        r.exists = host->stat(hostOf(r.drive, r.hostParts).c_str(), &r.st) == 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const bool last = i + 1 == parts.size();
+            if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+            if (parts[i] == "..") {
+                if (!r.hostParts.empty()) {
+                    r.hostParts.pop_back();
+                    r.dosParts.pop_back();
+                }
+                host->stat(hostOf(r.drive, r.hostParts).c_str(), &r.st);
+                continue;
+            }
+            const std::string directory = hostOf(r.drive, r.hostParts);
+            std::string hostName;
+            if (HasWildcardOrControl(parts[i]) || !lookup(directory, parts[i], hostName, r.st)) {
+                if (!last) return doscode::PathNotFound;
+                r.badName = HasWildcardOrControl(parts[i]);
+                r.exists = false;
+                r.hostParts.push_back(parts[i]);
+                r.dosParts.push_back(parts[i]);
+                break;
+            }
+            const std::string full = joinHost(directory, hostName);
+            if (S_ISLNK(r.st.st_mode)) r.leavesDrive = !followLink(r.drive, full, r.st);
+            r.hostParts.push_back(hostName);
+            r.dosParts.push_back(wantDosNames ? dosNameOf(directory, hostName) : hostName);
+        }
+        r.host = hostOf(r.drive, r.hostParts);
+        return 0;
+    }
+
+    bool isPseudoMount(const std::string& directory, std::string_view name) const {
+        return pseudoMountParents.count(directory) != 0 &&
+               pseudoMounts.count(joinHost(directory, name)) != 0;
+    }
+
+    // The attribute of an entry from its (followed) stat.
+    std::uint8_t attributeOf(std::string_view name, const struct stat& st, bool leavesDrive,
+                             bool pseudoMount) const {
+        std::uint8_t a = 0;
+        if (leavesDrive) {
+            a = attr::System;
+        } else if (S_ISDIR(st.st_mode)) {
+            a = attr::Directory;
+            if (pseudoMount) a |= attr::System;
+        } else if (S_ISREG(st.st_mode)) {
+            a = attr::Archive;
+            if (!(st.st_mode & S_IWUSR)) a |= attr::ReadOnly;
+        } else {
+            a = attr::System;
+        }
+        if (isDotName(name)) a |= attr::Hidden;
+        return a;
+    }
+
+    std::uint8_t attributeOf(const Resolved& r) const {
+        if (r.isRoot()) return attr::Directory;
+        const std::string directory = hostOf(r.drive, {r.hostParts.begin(), r.hostParts.end() - 1});
+        return attributeOf(r.hostParts.back(), r.st, r.leavesDrive,
+                           S_ISDIR(r.st.st_mode) && isPseudoMount(directory, r.hostParts.back()));
+    }
+
+    // Resolves a path that must name an existing entry: 0, 2 or 3.
+    int resolveExisting(const std::string& path, Resolved& r) {
+        if (const int code = resolve(path, r)) return code;
+        if (!r.exists) return doscode::FileNotFound;
+        return 0;
+    }
+
+    bool readOnlyFile(const Resolved& r) const {
+        return r.exists && !r.leavesDrive && S_ISREG(r.st.st_mode) && !(r.st.st_mode & S_IWUSR);
+    }
+
+    int addHandle(int fd, AccessMode mode, int& handle) {
+        int number = FirstHandle;
+        while (handles.count(number)) ++number;
+        handles[number] = {fd, mode};
+        handle = number;
+        return 0;
+    }
+
+    Handle* handleOf(int handle) {
+        const auto it = handles.find(handle);
+        return it == handles.end() ? nullptr : &it->second;
+    }
+
+    // Makes `drive` current in the host working directory; false when it cannot enter.
+    bool enter(int drive, const std::vector<std::string>& hostParts) {
+        return host->chdir(hostOf(drive, hostParts).c_str()) == 0;
+    }
+
+    void startIn(std::string directory) {
+        if (directory.empty()) host->getcwd(directory);
+        std::string canonical;
+        if (host->realpath(directory.c_str(), canonical) == 0) directory = canonical;
+        int best = -1;
+        for (int i = 0; i < DriveCount; ++i) {
+            if (!drives[i].mapped || !rootPresent(i) || !insideRoot(directory, drives[i].root))
+                continue;
+            if (best < 0 || drives[i].root.size() > drives[best].root.size()) best = i;
+        }
+        if (best < 0) {
+            for (int i = DriveCount - 1; i >= 0; --i)
+                if (drives[i].mapped) current = i;
+            return;
+        }
+        current = best;
+        Drive& d = drives[best];
+        std::istringstream in(directory.substr(d.root == "/" ? 0 : d.root.size()));
+        for (std::string part; std::getline(in, part, '/');) {
+            if (part.empty()) continue;
+            d.dosDir.push_back(dosNameOf(hostOf(best, d.hostDir), part));
+            d.hostDir.push_back(part);
+        }
+    }
 };
 
-DosConfig DosConfig::fromEnvironment() { return parse("", ""); }
-DosConfig DosConfig::parse(const std::string&, const std::string&) {
-    DosConfig c;
-    c.drives.push_back({'C', "/"});
-    return c;
+Dos::Dos(DosConfig config, HostCalls* host) : impl_(std::make_unique<Impl>(host)) {
+    Impl& m = *impl_;
+    if (config.drives.empty()) config.drives.push_back({DefaultDrive, "/"});
+    std::string cwd;
+    m.host->getcwd(cwd);
+    int highest = 0;
+    for (const auto& mapping : config.drives) {
+        const char letter = UpperName(std::string(1, mapping.letter))[0];
+        if (letter < 'A' || letter > 'Z' || mapping.hostRoot.empty()) continue;
+        Impl::Drive& d = m.drives[letter - 'A'];
+        d.mapped = true;
+        if (m.host->realpath(mapping.hostRoot.c_str(), d.root) != 0)
+            d.root = normalHostPath(mapping.hostRoot, cwd);
+        highest = std::max(highest, letter - 'A' + 1);
+    }
+    m.logicalDrives = std::max(highest, MinLogicalDrives);
+    m.floppies = config.floppies == 2 ? 2 : 1;
+    m.pseudoMounts = pseudoMountPoints();
+    for (const auto& point : m.pseudoMounts)
+        m.pseudoMountParents.insert(normalHostPath(point + "/..", "/"));
+    m.startIn(config.startDirectory);
 }
 
-Dos::Dos(DosConfig config, HostCalls* host) : impl_(std::make_unique<Impl>()) {
-    impl_->config = std::move(config);
-    impl_->host = host ? host : &impl_->real;
+Dos::~Dos() {
+    for (const auto& [number, h] : impl_->handles) impl_->host->close(h.fd);
 }
-Dos::~Dos() = default;
-int Dos::CurrentDrive() const { return 2; }
-int Dos::SelectDrive(int) { return 5; }
-int Dos::FloppyCount() const { return impl_->config.floppies; }
-std::optional<std::uint64_t> Dos::FreeSpace(int) { return std::nullopt; }
-std::string Dos::CurrentDirectory(int) const { return ""; }
-int Dos::ChangeDirectory(const std::string&) { return doscode::AccessDenied; }
-int Dos::FindFirst(const std::string&, std::uint8_t, FindState&, DirEntry&) {
-    return doscode::AccessDenied;
+
+int Dos::CurrentDrive() const { return impl_->current; }
+
+int Dos::SelectDrive(int drive) {
+    Impl& m = *impl_;
+    if (drive >= 0 && drive < DriveCount && m.drives[drive].mapped &&
+        m.enter(drive, m.drives[drive].hostDir))
+        m.current = drive;
+    return m.logicalDrives;
 }
-int Dos::FindNext(FindState&, DirEntry&) { return doscode::AccessDenied; }
-int Dos::Open(const std::string&, AccessMode, int&) { return doscode::AccessDenied; }
-int Dos::Create(const std::string&, std::uint8_t, int&) { return doscode::AccessDenied; }
-int Dos::Read(int, void*, std::size_t, std::size_t&) { return doscode::AccessDenied; }
-int Dos::Write(int, const void*, std::size_t, std::size_t&) { return doscode::AccessDenied; }
-int Dos::Seek(int, std::int64_t, int, std::uint64_t&) { return doscode::AccessDenied; }
-int Dos::Close(int) { return doscode::AccessDenied; }
-int Dos::GetFileTime(int, std::uint16_t&, std::uint16_t&) { return doscode::AccessDenied; }
-int Dos::SetFileTime(int, std::uint16_t, std::uint16_t) { return doscode::AccessDenied; }
-int Dos::Delete(const std::string&) { return doscode::AccessDenied; }
-int Dos::Rename(const std::string&, const std::string&) { return doscode::AccessDenied; }
-int Dos::MakeDirectory(const std::string&) { return doscode::AccessDenied; }
-int Dos::RemoveDirectory(const std::string&) { return doscode::AccessDenied; }
-int Dos::GetAttributes(const std::string&, std::uint8_t&) { return doscode::AccessDenied; }
-int Dos::HostPath(const std::string&, std::string&) { return doscode::AccessDenied; }
-int Dos::Identity(const std::string&, FileId&) { return doscode::AccessDenied; }
+
+int Dos::FloppyCount() const { return impl_->floppies; }
+
+std::optional<std::uint64_t> Dos::FreeSpace(int drive) {
+    Impl& m = *impl_;
+    const int index = m.driveIndex(drive);
+    if (!m.rootPresent(index)) return std::nullopt;
+    struct statvfs st {};
+    if (m.host->statvfs(m.drives[index].root.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::string Dos::CurrentDirectory(int drive) const {
+    const int index = impl_->driveIndex(drive);
+    if (index < 0) return "";
+    std::string out;
+    for (const auto& part : impl_->drives[index].dosDir) {
+        if (!out.empty()) out += '\\';
+        out += part;
+    }
+    return out;
+}
+
+int Dos::ChangeDirectory(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r, true)) return code;
+    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (r.drive == m.current && !m.enter(r.drive, r.hostParts)) return doscode::PathNotFound;
+    m.drives[r.drive].hostDir = std::move(r.hostParts);
+    m.drives[r.drive].dosDir = std::move(r.dosParts);
+    return 0;
+}
+
+int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
+                   DirEntry& entry) {
+    Impl& m = *impl_;
+    state.entries.clear();
+    state.next = 0;
+    std::string directory = pattern;
+    std::replace(directory.begin(), directory.end(), '/', '\\');
+    const std::size_t cut = directory.find_last_of("\\:");
+    const std::string name = cut == std::string::npos ? directory : directory.substr(cut + 1);
+    directory = cut == std::string::npos ? "" : directory.substr(0, cut + 1);
+    if (directory.size() > 1 && directory.back() == '\\' && directory[directory.size() - 2] != ':')
+        directory.pop_back();
+    Impl::Resolved r;
+    if (const int code = m.resolve(directory, r)) return code;
+    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (name.empty()) return doscode::NoMoreFiles;
+
+    const NamePattern match(name);
+    const std::uint8_t allowed = searchAttribute & (attr::Hidden | attr::System | attr::Directory);
+    auto selected = [&](std::uint8_t a) {
+        return (a & (attr::Hidden | attr::System | attr::Directory) & ~allowed) == 0;
+    };
+    if (!r.isRoot() && (allowed & attr::Directory)) {
+        DirEntry dot;
+        dot.attribute = attr::Directory;
+        dosTimeOf(r.st.st_mtime, dot.time, dot.date);
+        for (const char* special : {".", ".."}) {
+            if (!match.matches(special)) continue;
+            dot.name = special;
+            state.entries.push_back(dot);
+        }
+    }
+    if (const int code = m.list(r.host, DosCall::Find)) return code;
+    const auto names = m.shortNamesOfListing();
+    const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
+    state.entries.reserve(state.entries.size() + m.listing.size());
+    for (std::size_t i = 0; i < m.listing.size(); ++i) {
+        const HostEntry& e = m.listing[i];
+        if (!e.statOk || !match.matches(names[i])) continue;
+        struct stat st = e.st;
+        bool leaves = false;
+        if (S_ISLNK(st.st_mode)) leaves = !m.followLink(r.drive, joinHost(r.host, e.name), st);
+        const bool mount = mountsHere && S_ISDIR(st.st_mode) && m.isPseudoMount(r.host, e.name);
+        const std::uint8_t a = m.attributeOf(e.name, st, leaves, mount);
+        if (!selected(a)) continue;
+        DirEntry& out = state.entries.emplace_back();
+        out.name = names[i];
+        out.attribute = a;
+        if (leaves) st = e.st;
+        dosTimeOf(st.st_mtime, out.time, out.date);
+        out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+    return FindNext(state, entry);
+}
+
+int Dos::FindNext(FindState& state, DirEntry& entry) {
+    if (state.next >= state.entries.size()) return doscode::NoMoreFiles;
+    entry = state.entries[state.next++];
+    return 0;
+}
+
+int Dos::Open(const std::string& path, AccessMode mode, int& handle) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolveExisting(path, r)) return code;
+    if (r.leavesDrive || !S_ISREG(r.st.st_mode)) return doscode::AccessDenied;
+    if (mode != AccessMode::Read && m.readOnlyFile(r)) return doscode::AccessDenied;
+    const int flags = mode == AccessMode::Read ? O_RDONLY : mode == AccessMode::Write ? O_WRONLY : O_RDWR;
+    const int fd = m.host->open(r.host.c_str(), flags, 0);
+    if (fd < 0) return DosCodeFromErrno(DosCall::Open, errno);
+    return m.addHandle(fd, mode, handle);
+}
+
+int Dos::Create(const std::string& path, std::uint8_t attribute, int& handle) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (r.badName || r.isRoot()) return doscode::FileNotFound;
+    if (r.exists && (r.leavesDrive || !S_ISREG(r.st.st_mode) || m.readOnlyFile(r)))
+        return doscode::AccessDenied;
+    const mode_t mode = attribute & attr::ReadOnly ? 0444 : 0666;
+    const int fd = m.host->open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, mode);
+    if (fd < 0) return DosCodeFromErrno(DosCall::Create, errno);
+    return m.addHandle(fd, AccessMode::ReadWrite, handle);
+}
+
+int Dos::Read(int handle, void* buffer, std::size_t count, std::size_t& done) {
+    Impl& m = *impl_;
+    done = 0;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    if (h->mode == AccessMode::Write) return doscode::AccessDenied;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = m.host->read(h->fd, bytes + done, count - done);
+        if (n < 0) return DosCodeFromErrno(DosCall::Read, errno);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Dos::Write(int handle, const void* buffer, std::size_t count, std::size_t& done) {
+    Impl& m = *impl_;
+    done = 0;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    if (h->mode == AccessMode::Read) return doscode::AccessDenied;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = m.host->write(h->fd, bytes + done, count - done);
+        if (n < 0) {
+            const int code = DosCodeFromErrno(DosCall::Write, errno);
+            return code == doscode::DiskFull ? 0 : code;  // a short write tells disk full
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Dos::Seek(int handle, std::int64_t offset, int origin, std::uint64_t& position) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    constexpr std::array<int, 3> whence = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin < 0 || origin > 2) return 1;  // invalid function
+    const off_t at = m.host->lseek(h->fd, static_cast<off_t>(offset), whence[origin]);
+    if (at < 0) return DosCodeFromErrno(DosCall::Read, errno);
+    position = static_cast<std::uint64_t>(at);
+    return 0;
+}
+
+int Dos::Close(int handle) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    const int fd = h->fd;
+    m.handles.erase(handle);
+    if (m.host->close(fd) != 0 && errno == EIO) throw DosError(57);
+    return 0;
+}
+
+int Dos::GetFileTime(int handle, std::uint16_t& time, std::uint16_t& date) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    struct stat st {};
+    if (m.host->fstat(h->fd, &st) != 0) return DosCodeFromErrno(DosCall::Read, errno);
+    dosTimeOf(st.st_mtime, time, date);
+    return 0;
+}
+
+int Dos::SetFileTime(int handle, std::uint16_t time, std::uint16_t date) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    std::tm t{};
+    t.tm_year = (date >> 9) + 80;
+    t.tm_mon = ((date >> 5) & 15) - 1;
+    t.tm_mday = date & 31;
+    t.tm_hour = time >> 11;
+    t.tm_min = (time >> 5) & 63;
+    t.tm_sec = (time & 31) * 2;
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    if (when == static_cast<std::time_t>(-1)) return 1;  // invalid function: not a date
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    if (m.host->futimens(h->fd, times) != 0) return DosCodeFromErrno(DosCall::Write, errno);
+    return 0;
+}
+
+int Dos::Delete(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolveExisting(path, r)) return code;
+    if (r.isRoot() || (!r.leavesDrive && S_ISDIR(r.st.st_mode)) || m.readOnlyFile(r))
+        return doscode::AccessDenied;
+    if (m.host->unlink(r.host.c_str()) != 0) return DosCodeFromErrno(DosCall::Delete, errno);
+    return 0;
+}
+
+int Dos::Rename(const std::string& from, const std::string& to) {
+    Impl& m = *impl_;
+    Impl::Resolved source, target;
+    if (const int code = m.resolveExisting(from, source)) return code;
+    if (const int code = m.resolve(to, target)) return code;
+    if (source.drive != target.drive) return doscode::NotSameDevice;
+    if (source.isRoot() || target.isRoot() || target.badName) return doscode::AccessDenied;
+    if (target.exists) {
+        struct stat a {}, b {};
+        const bool same = m.host->lstat(source.host.c_str(), &a) == 0 &&
+                          m.host->lstat(target.host.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                          a.st_ino == b.st_ino;
+        if (!same) return doscode::AccessDenied;  // never over an existing name
+        // Another spelling of the same entry: take the new spelling as typed.
+        target.host = joinHost(m.hostOf(target.drive, {target.hostParts.begin(),
+                                                         target.hostParts.end() - 1}),
+                               to.substr(to.find_last_of("\\/:") + 1));
+        if (target.host == source.host) return 0;
+    }
+    if (m.host->rename(source.host.c_str(), target.host.c_str()) != 0)
+        return DosCodeFromErrno(DosCall::Rename, errno);
+    return 0;
+}
+
+int Dos::MakeDirectory(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (r.badName || r.isRoot()) return doscode::PathNotFound;
+    if (r.exists) return doscode::AccessDenied;
+    if (m.host->mkdir(r.host.c_str(), 0777) != 0)
+        return DosCodeFromErrno(DosCall::MakeDirectory, errno);
+    return 0;
+}
+
+int Dos::RemoveDirectory(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (r.isRoot()) return doscode::CurrentDirectory;
+    for (int i = 0; i < DriveCount; ++i)
+        if (m.drives[i].mapped && m.hostOf(i, m.drives[i].hostDir) == r.host)
+            return doscode::CurrentDirectory;
+    if (m.host->rmdir(r.host.c_str()) != 0)
+        return DosCodeFromErrno(DosCall::RemoveDirectory, errno);
+    return 0;
+}
+
+int Dos::GetAttributes(const std::string& path, std::uint8_t& attribute) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolveExisting(path, r)) return code;
+    attribute = m.attributeOf(r);
+    return 0;
+}
+
+int Dos::HostPath(const std::string& path, std::string& hostPath) {
+    Impl::Resolved r;
+    if (const int code = impl_->resolve(path, r)) return code;
+    hostPath = r.host;
+    return 0;
+}
+
+int Dos::Identity(const std::string& path, FileId& id) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolveExisting(path, r)) return code;
+    struct stat st = r.st;
+    if (r.leavesDrive) m.host->lstat(r.host.c_str(), &st);
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
 HostCalls& Dos::host() { return *impl_->host; }
 
 }  // namespace kelp

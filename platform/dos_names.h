@@ -1,0 +1,37 @@
+#pragma once
+// 8.3 names: which host names are valid as they stand, the stable aliases of the others,
+// and the wildcard match of a search pattern against a name.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelp {
+
+// A character a DOS name may hold: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+bool IsShortNameChar(unsigned char c);
+// NAME or NAME.EXT with 1-8 and 1-3 such characters.
+bool IsValidShortName(std::string_view name);
+// A path component that can never name anything: a wildcard or a control character.
+bool HasWildcardOrControl(std::string_view name);
+
+// The DOS names of the host names of one directory, given in byte order: valid 8.3 names
+// keep their spelling (the first of names that differ only in case), the others get
+// STEM~N.EXT aliases numbered in byte order within each stem and extension.
+std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames);
+
+// A search pattern in its 8 + 3 form: `*` fills the rest of its part with `?`.
+class NamePattern {
+public:
+    explicit NamePattern(std::string_view pattern);
+    // `?` matches any character and the padding; case does not count.
+    bool matches(std::string_view dosName) const;
+
+private:
+    std::array<char, 11> fields_{};
+};
+
+// ASCII upper case of a name.
+std::string UpperName(std::string_view name);
+
+}  // namespace kelp
