@@ -1,0 +1,108 @@
+#pragma once
+// A fresh temporary directory mapped as drive C:, with small helpers to make fixtures.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/host_calls.h"
+
+namespace kelp {
+
+namespace fs = std::filesystem;
+
+inline void WriteHostFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadHostFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DosTest : public ::testing::Test {
+protected:
+    DosTest() {
+        char pattern[] = "/tmp/kelp-dos-XXXXXX";
+        root = fs::path(mkdtemp(pattern));
+        saved = fs::current_path();
+    }
+    ~DosTest() override {
+        fs::current_path(saved);
+        std::error_code ignored;
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    // A Dos with C: on the temporary directory, started in `start` below it.
+    std::unique_ptr<Dos> MakeDos(const std::string& start = "", HostCalls* host = nullptr,
+                                 const std::string& extra = "") {
+        DosConfig config = DosConfig::parse("C=" + root.string() + extra, "1");
+        config.startDirectory = (root / start).string();
+        return std::make_unique<Dos>(config, host);
+    }
+
+    void File(const std::string& name, const std::string& bytes = "x") {
+        fs::create_directories((root / name).parent_path());
+        WriteHostFile(root / name, bytes);
+    }
+    void Dir(const std::string& name) { fs::create_directories(root / name); }
+    void ReadOnly(const std::string& name) { chmod((root / name).c_str(), 0444); }
+
+    // The names FindFirst/FindNext give for a pattern and search attribute.
+    static std::vector<std::string> Names(Dos& dos, const std::string& pattern,
+                                          std::uint8_t attribute = 0x16) {
+        std::vector<std::string> names;
+        FindState state;
+        DirEntry entry;
+        for (int code = dos.FindFirst(pattern, attribute, state, entry); code == 0;
+             code = dos.FindNext(state, entry))
+            names.push_back(entry.name);
+        return names;
+    }
+
+    static DirEntry Entry(Dos& dos, const std::string& pattern, std::uint8_t attribute = 0x16) {
+        FindState state;
+        DirEntry entry;
+        EXPECT_EQ(dos.FindFirst(pattern, attribute, state, entry), 0) << pattern;
+        return entry;
+    }
+
+    fs::path root;
+    fs::path saved;
+};
+
+// The real host calls with faults injected by the test.
+class FaultyHost : public RealHostCalls {
+public:
+    int failWriteAt = 0;  // the n-th write fails with `writeError` (0 = never)
+    int writeError = ENOSPC;
+    int readError = 0;  // every read fails with this errno when set
+    int writes = 0;
+
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        if (failWriteAt != 0 && ++writes >= failWriteAt) {
+            errno = writeError;
+            return -1;
+        }
+        return RealHostCalls::write(fd, buffer, count);
+    }
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        if (readError != 0) {
+            errno = readError;
+            return -1;
+        }
+        return RealHostCalls::read(fd, buffer, count);
+    }
+};
+
+}  // namespace kelp

@@ -1,0 +1,166 @@
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/dos_error.h"
+#include "tests/dos/dos_fixture.h"
+
+namespace kelp {
+namespace {
+
+TEST(DriveTable, IsReadFromItsSettingText) {
+    struct Case {
+        const char* drives;
+        const char* floppies;
+        std::vector<std::pair<char, std::string>> mapped;
+        int floppyCount;
+    };
+    const Case cases[] = {
+        {"", "", {{'C', "/"}}, 1},
+        {"A=/media/usb,C=/,D=/home/me/work", "2",
+         {{'A', "/media/usb"}, {'C', "/"}, {'D', "/home/me/work"}}, 2},
+        {" d = /tmp/../tmp/ , c=/ ", " 2 ", {{'C', "/"}, {'D', "/tmp"}}, 2},
+        {"C=/,=/x,CC=/y,7=/z,D,E=,F=/usr//share/.", "3",
+         {{'C', "/"}, {'F', "/usr/share"}}, 1},
+        {",,,", "0", {{'C', "/"}}, 1},
+    };
+    for (const Case& c : cases) {
+        const DosConfig config = DosConfig::parse(c.drives, c.floppies);
+        std::vector<std::pair<char, std::string>> mapped;
+        for (const auto& d : config.drives) mapped.emplace_back(d.letter, d.hostRoot);
+        EXPECT_EQ(mapped, c.mapped) << c.drives;
+        EXPECT_EQ(config.floppies, c.floppyCount) << c.floppies;
+    }
+}
+
+TEST_F(DosTest, LogicalDrivesAreTheHighestMappedLetterAtLeastFive) {
+    EXPECT_EQ(MakeDos()->SelectDrive(2), 5);
+    EXPECT_EQ(MakeDos("", nullptr, ",G=" + root.string())->SelectDrive(2), 7);
+}
+
+TEST_F(DosTest, StartsOnTheDriveAndDirectoryOfTheWorkingDirectory) {
+    Dir("srv/menu");
+    Dir("Long Directory Name/sub");
+    Dir("other");
+    struct Case {
+        const char* start;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"", ""}, {"srv/menu", "srv\\menu"}, {"Long Directory Name/sub", "LONGDI~1\\sub"}};
+    for (const Case& c : cases) {
+        auto dos = MakeDos(c.start);
+        EXPECT_EQ(dos->CurrentDrive(), 2) << c.start;
+        EXPECT_EQ(dos->CurrentDirectory(0), c.directory) << c.start;
+        EXPECT_EQ(dos->CurrentDirectory(3), c.directory) << c.start;
+    }
+    // The longest drive root wins; outside every drive, the first drive's root.
+    DosConfig config = DosConfig::parse(
+        "C=" + root.string() + ",E=" + (root / "srv").string() + ",D=" + (root / "other").string(),
+        "1");
+    config.startDirectory = (root / "srv/menu").string();
+    Dos nested(config);
+    EXPECT_EQ(nested.CurrentDrive(), 4);
+    EXPECT_EQ(nested.CurrentDirectory(0), "menu");
+    config.startDirectory = "/";
+    Dos outside(config);
+    EXPECT_EQ(outside.CurrentDrive(), 2);
+    EXPECT_EQ(outside.CurrentDirectory(0), "");
+}
+
+TEST_F(DosTest, EachDriveKeepsItsOwnCurrentDirectoryAndMovesTheHostThere) {
+    Dir("one/two");
+    Dir("d/sub");
+    auto dos = MakeDos("one", nullptr, ",D=" + (root / "d").string());
+    EXPECT_EQ(dos->ChangeDirectory("D:SUB"), 0);
+    EXPECT_EQ(dos->CurrentDirectory(4), "sub");
+    EXPECT_EQ(dos->CurrentDirectory(0), "one");
+    EXPECT_EQ(dos->ChangeDirectory("TWO"), 0);
+    EXPECT_EQ(fs::current_path(), root / "one/two");
+    EXPECT_EQ(dos->SelectDrive(3), 5);
+    EXPECT_EQ(dos->CurrentDrive(), 3);
+    EXPECT_EQ(fs::current_path(), root / "d/sub");
+    EXPECT_EQ(dos->CurrentDirectory(0), "sub");
+    EXPECT_EQ(dos->CurrentDirectory(3), "one\\two");
+    EXPECT_EQ(dos->ChangeDirectory("\\"), 0);
+    EXPECT_EQ(fs::current_path(), root / "d");
+    EXPECT_EQ(dos->ChangeDirectory("C:.."), 0);
+    EXPECT_EQ(dos->CurrentDirectory(3), "one");
+    // An unmapped drive is not selected.
+    dos->SelectDrive(20);
+    EXPECT_EQ(dos->CurrentDrive(), 3);
+}
+
+TEST_F(DosTest, ChangeDirectoryRefusesWhatIsNoDirectoryAndKeepsTheState) {
+    Dir("locked");
+    File("file.txt");
+    auto dos = MakeDos();
+    EXPECT_EQ(dos->ChangeDirectory("NOWHERE"), doscode::PathNotFound);
+    EXPECT_EQ(dos->ChangeDirectory("FILE.TXT"), doscode::PathNotFound);
+    EXPECT_EQ(dos->ChangeDirectory("1:\\"), doscode::InvalidDrive);
+    // The host refusing to enter leaves DOS where it was.
+    struct NoEntry : RealHostCalls {
+        int chdir(const char*) override {
+            errno = EACCES;
+            return -1;
+        }
+    } host;
+    auto refusing = MakeDos("", &host);
+    EXPECT_EQ(refusing->ChangeDirectory("LOCKED"), doscode::PathNotFound);
+    EXPECT_EQ(refusing->CurrentDirectory(0), "");
+}
+
+TEST_F(DosTest, ChangeDirectoryTakesDosNamesAndKeepsThem) {
+    Dir("My Projects/src");
+    auto dos = MakeDos();
+    EXPECT_EQ(dos->ChangeDirectory("\\myproj~1\\SRC"), 0);
+    EXPECT_EQ(dos->CurrentDirectory(0), "MYPROJ~1\\src");
+    EXPECT_EQ(fs::current_path(), root / "My Projects/src");
+}
+
+TEST_F(DosTest, DriveWithoutDiskIsNotReadyOnEveryAccess) {
+    auto dos = MakeDos("", nullptr, ",D=" + (root / "missing").string());
+    int handle = 0;
+    FindState state;
+    DirEntry entry;
+    std::uint8_t attribute = 0;
+    std::string host;
+    FileId id;
+    const std::vector<std::function<void()>> accesses = {
+        [&] { dos->FindFirst("D:\\*.*", 0, state, entry); },
+        [&] { dos->Open("D:\\A.TXT", AccessMode::Read, handle); },
+        [&] { dos->Create("D:\\A.TXT", 0, handle); },
+        [&] { dos->Delete("D:A.TXT"); },
+        [&] { dos->Rename("D:\\A", "D:\\B"); },
+        [&] { dos->MakeDirectory("D:\\X"); },
+        [&] { dos->RemoveDirectory("D:\\X"); },
+        [&] { dos->GetAttributes("D:\\X", attribute); },
+        [&] { dos->ChangeDirectory("D:\\"); },
+        [&] { dos->HostPath("D:\\X", host); },
+        [&] { dos->Identity("Q:\\X", id); },  // not mapped at all
+    };
+    for (std::size_t i = 0; i < accesses.size(); ++i) {
+        try {
+            accesses[i]();
+            ADD_FAILURE() << "access " << i << " did not fail";
+        } catch (const DosError& e) {
+            EXPECT_EQ(e.number(), 71) << "access " << i;
+        }
+    }
+    EXPECT_EQ(dos->FreeSpace(4), std::nullopt);
+    EXPECT_EQ(dos->FreeSpace(17), std::nullopt);
+    EXPECT_GT(dos->FreeSpace(3).value_or(0), 0u);
+    EXPECT_EQ(dos->FreeSpace(0), dos->FreeSpace(3));
+}
+
+TEST_F(DosTest, DriveWhoseRootVanishesIsNotReady) {
+    Dir("gone");
+    auto dos = MakeDos("", nullptr, ",D=" + (root / "gone").string());
+    Names(*dos, "D:*.*");
+    fs::remove(root / "gone");
+    EXPECT_THROW(Names(*dos, "D:*.*"), DosError);
+    EXPECT_EQ(dos->FreeSpace(4), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelp
