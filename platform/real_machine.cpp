@@ -1,1 +1,48 @@
-// placeholder
+#include "platform/real_machine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "platform/curses_terminal.h"
+
+namespace kelp {
+
+namespace {
+
+// The message of an error on one line, for the shell that started the program.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+bool MouseAllowed() {
+    const char* setting = std::getenv("KELP_MOUSE");
+    return setting == nullptr || std::string(setting) != "0";
+}
+
+}  // namespace
+
+int RunOnRealMachine(const std::function<void(Machine&)>& program) {
+    std::string failure;
+    try {
+        Dos dos(DosConfig::fromEnvironment());
+        SystemClock clock;
+        CursesTerminal terminal;
+        Machine machine(terminal, clock, dos, MouseAllowed());
+        program(machine);
+        return 0;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    // The terminal has been restored by now: the message lands on the user's own screen.
+    std::cerr << program_invocation_short_name << ": " << OneLine(failure) << std::endl;
+    return 1;
+}
+
+}  // namespace kelp

@@ -1,0 +1,126 @@
+#pragma once
+// The real terminal, on ncursesw: shows the 80x25 screen with code page 437 glyphs and PC
+// colours, turns keys and mouse reports into key strings and driver events, sleeps in
+// poll() when the program idles, and restores the terminal on every way out (normal end,
+// exception, termination and crash signals; suspend and resume redraw).
+//
+// The pure parts (glyph table, colour mapping, key decoding) are free functions so that
+// tests can check them without a terminal. This header includes no curses header: its
+// macros would clash with ordinary member names.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+// The curses types, by their tag names (SCREEN and WINDOW).
+struct screen;
+struct _win_st;
+
+namespace kelp {
+
+// The Unicode code point of a code page 437 byte (graphic forms for 1-31 and 127; 0 is a
+// blank).
+char32_t Cp437ToUnicode(std::uint8_t code);
+// The code page 437 byte of a typed character outside ASCII, where it has one among the
+// codes 128-254 (codes below 128 would arrive as controls, 255 means "no key").
+std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
+
+// How a byte is shown where the terminal cannot show Unicode: a curses line-drawing
+// character (ACS code letter such as 'q' for a horizontal line) or a plain ASCII character.
+struct AsciiGlyph {
+    bool lineDrawing;
+    char character;
+};
+AsciiGlyph Cp437ToAscii(std::uint8_t code);
+
+// Terminal colour number (curses order: 0 black, 1 red, 2 green, 3 yellow, 4 blue,
+// 5 magenta, 6 cyan, 7 white, 8-15 bright) of a PC colour number 0-15.
+int TerminalColour(int pcColour);
+
+// How an attribute byte is drawn on a terminal with `colours` colours.
+struct CellStyle {
+    int foreground;  // terminal colour number
+    int background;  // terminal colour number
+    bool bold;       // bright foreground on a terminal of 8 colours
+    bool blink;
+    bool operator==(const CellStyle&) const = default;
+};
+CellStyle StyleOf(std::uint8_t attribute, int colours);
+
+// The key string of one key that curses read (get_wch): a function key code when
+// `functionKey` (KEY_CODE_YES), else a character. Empty for keys that give none.
+std::string KeyStringOf(bool functionKey, int code);
+
+// Turns what curses reads in one go into key strings. An Esc immediately followed by F2
+// (which arrive together from terminals whose Alt sends an Esc prefix, and from the Linux
+// console) becomes Alt-F2.
+class KeyDecoder {
+public:
+    void feed(bool functionKey, int code);
+    // The key strings decoded so far; a held Esc goes out as Esc.
+    std::vector<std::string> take();
+
+private:
+    std::vector<std::string> keys_;
+    bool escapeHeld_ = false;
+};
+
+// A mouse report in driver terms: button 0 left, 1 right, 2 middle, at a 1-based cell.
+struct MouseAction {
+    bool press;
+    int button;
+    int row;
+    int column;
+    bool operator==(const MouseAction&) const = default;
+};
+// The driver events of a curses mouse report (button state bits of mmask_t) at a 0-based
+// terminal cell; nothing for a report outside the 80x25 screen.
+std::vector<MouseAction> DecodeMouse(unsigned long buttonState, int row, int column);
+
+class CursesTerminal : public Terminal {
+public:
+    // Takes over the terminal on standard input and output; throws std::runtime_error
+    // when there is none or curses cannot drive it.
+    CursesTerminal();
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    void poll(Keyboard& keyboard, MouseDriver& mouse) override;
+    void idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,
+              std::chrono::milliseconds timeout) override;
+    void beep() override;
+    bool mouseAvailable() const override { return mouse_; }
+
+private:
+    void render(const Screen& screen);
+    void drawCell(int row, int column, const Cell& cell);
+    void fillOutside(std::uint8_t border);
+    void showCursor(const Screen& screen);
+    // Undoes every mode turned on, in reverse; once.
+    void restore();
+    void handleSignals();
+    void resize();
+    void suspend();
+    short pairOf(int foreground, int background);
+
+    ::screen* screen_ = nullptr;
+    ::_win_st* input_ = nullptr;
+    bool utf8_ = false;
+    bool mouse_ = false;
+    int colours_ = 0;
+    bool fits_ = true;
+    bool repaint_ = true;
+    int cursorShown_ = -1;  // -1 unknown, 0 hidden, 1 shown
+    std::optional<std::uint8_t> borderShown_;
+    std::array<std::array<Cell, Screen::Columns>, Screen::Rows> shown_{};
+    std::array<short, 16 * 16> pairs_{};  // pair number by foreground * 16 + background
+    short nextPair_ = 1;
+    KeyDecoder decoder_;
+};
+
+}  // namespace kelp
