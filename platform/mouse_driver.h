@@ -19,7 +19,10 @@ public:
     void setAvailable(bool available) { available_ = available; }
     // Driver reset (interrupt 33h function 0): is a mouse there.
     bool reset();
-    void showCursor() { ++shown_; }
+    // The pointer is shown at level 0; showing again stays there, as the driver's counter did.
+    void showCursor() {
+        if (shown_ < 0) ++shown_;
+    }
     void hideCursor() { --shown_; }
     int cursorLevel() const { return shown_; }
 
