@@ -13,7 +13,8 @@ namespace kelp {
 
 namespace {
 
-constexpr int SequenceWaitMs = 30;  // the rest of an escape sequence comes this quickly
+constexpr int SequenceWaitMs = 30;  // the rest of a key's bytes comes this quickly
+constexpr int Escape = 0x1b;
 constexpr std::array TerminatingSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 int ReadByte(int fd) {
@@ -81,6 +82,25 @@ private:
     bool restored_ = false;
 };
 
+// Reads the bytes that belong to the key that began with `first`: the rest of an escape
+// sequence (ESC [ ... final, ESC O x, or ESC and one key) or of a UTF-8 character.
+void DropRestOfKey(RawTerminal& raw, int fd, int first) {
+    auto next = [&] { return raw.WaitReadable(SequenceWaitMs) ? ReadByte(fd) : EndOfInput; };
+    if (first == Escape) {
+        const int second = next();
+        if (second == '[') {
+            int c = 0;
+            do c = next();
+            while (c >= 0x20 && c < 0x40);  // parameters and intermediates, up to the final byte
+        } else if (second == 'O') {
+            next();
+        }
+    } else if (first >= 0xc0) {
+        for (int count = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1; count > 0; --count)
+            if (next() == EndOfInput) return;
+    }
+}
+
 }  // namespace
 
 int ReadOneKey(int fd) {
@@ -89,10 +109,7 @@ int ReadOneKey(int fd) {
     RawTerminal raw(fd, saved);
     if (!raw.WaitReadable(-1)) return EndOfInput;
     const int key = ReadByte(fd);
-    if (key == 0x1b || key >= 0x80) {
-        std::array<char, 32> rest{};
-        if (raw.WaitReadable(SequenceWaitMs)) (void)!::read(fd, rest.data(), rest.size());
-    }
+    DropRestOfKey(raw, fd, key);
     return key;
 }
 

@@ -1,0 +1,52 @@
+// The built kelpshell as a child process: its exit status, and kelpmenu found beside it.
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/shell/shell_fixture.h"
+
+namespace kelp {
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line through the host shell in `directory`, with no keys to read.
+ProgramRun RunCommand(const fs::path& directory, const std::string& command) {
+    ProgramRun run;
+    const std::string line = "cd '" + directory.string() + "' && " + command + " </dev/null 2>&1";
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, count);
+    run.status = ::pclose(pipe);
+    return run;
+}
+
+TEST_F(ShellTest, TheProgramEndsWithStatusZeroWhateverItsCommandsDid) {
+    const std::string shell = KELP_BIN_DIR "/kelpshell";
+    WriteFile(c_ / "FAIL.BAT", DosLines({"@echo off", "false", "nosuchprogram", "goto nowhere"}));
+    for (const std::string arguments : {"/c exit 3", "/c nosuchprogram", "FAIL.BAT", "/c false"}) {
+        const auto run = RunCommand(c_, shell + " " + arguments);
+        ASSERT_TRUE(WIFEXITED(run.status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << arguments;
+    }
+    EXPECT_EQ(RunCommand(c_, shell + " FAIL.BAT").output, "Bad command or file name\nLabel not found\n");
+}
+
+TEST_F(ShellTest, AloneItStartsTheMenuFromItsOwnDirectoryAndThenRunsPickBat) {
+    fs::copy_file(KELP_BIN_DIR "/kelpshell", bin_ / "kelpshell");
+    fs::permissions(bin_ / "kelpshell", fs::perms::owner_all);
+    WriteScript(bin_ / "kelpmenu",
+                "n=$(cat runs 2>/dev/null || echo 0); echo $((n+1)) > runs\n"
+                "printf 'echo off\\r\\n:loop1\\r\\nkelpmenu\\r\\necho menu run %s\\r\\n' $((n+1)) > pick.bat");
+    const auto run = RunCommand(c_, "env PATH=/usr/bin:/bin '" + (bin_ / "kelpshell").string() + "'");
+    EXPECT_EQ(run.output, "C:\\>echo off\nmenu run 2\n");
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+}  // namespace
+}  // namespace kelp
