@@ -572,7 +572,7 @@ int Dos::Create(const std::string& path, std::uint8_t attribute, int& handle) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (r.badName || r.isRoot()) return doscode::FileNotFound;
+    if (r.badName) return doscode::FileNotFound;
     if (r.exists && (r.leavesDrive || !S_ISREG(r.st.st_mode) || m.readOnlyFile(r)))
         return doscode::AccessDenied;
     const mode_t mode = attribute & attr::ReadOnly ? 0444 : 0666;
