@@ -26,7 +26,8 @@ std::string PadLeft(const std::string& text, std::size_t width) {
 }
 
 std::string TwoDigits(unsigned value) {
-    return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
+           static_cast<char>('0' + value % 10);
 }
 
 // NAME and EXT of an 8.3 name; "." and ".." have no extension.
@@ -52,12 +53,15 @@ std::string LongLine(const DirEntry& entry) {
     const unsigned hour = entry.time >> 11;
     const unsigned minute = (entry.time >> 5) & 63u;
     const unsigned clockHour = hour % 12 == 0 ? 12 : hour % 12;
-    return ShortName(entry) + " " + size + " " + PadLeft(std::to_string(month), 2) + "-" + TwoDigits(day) +
-           "-" + TwoDigits(year % 100) + "  " + PadLeft(std::to_string(clockHour), 2) + ":" +
-           TwoDigits(minute) + (hour < 12 ? "a" : "p");
+    return ShortName(entry) + " " + size + " " + PadLeft(std::to_string(month), 2) + "-" +
+           TwoDigits(day) + "-" + TwoDigits(year % 100) + "  " +
+           PadLeft(std::to_string(clockHour), 2) + ":" + TwoDigits(minute) +
+           (hour < 12 ? "a" : "p");
 }
 
-bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& path) {
+    return path.find_first_of("*?") != std::string::npos;
+}
 
 std::size_t PathPartEnd(const std::string& path) {
     const auto separator = path.find_last_of("\\/");
@@ -79,8 +83,10 @@ std::string ListedDirectory(const Dos& dos, const std::string& pattern, int driv
             part += c;
             continue;
         }
-        if (part == ".." && !parts.empty()) parts.pop_back();
-        else if (!part.empty() && part != "." && part != "..") parts.push_back(part);
+        if (part == ".." && !parts.empty())
+            parts.pop_back();
+        else if (!part.empty() && part != "." && part != "..")
+            parts.push_back(part);
         part.clear();
     }
     std::string shown = std::string(1, static_cast<char>('A' + drive)) + ":";
@@ -91,7 +97,8 @@ std::string ListedDirectory(const Dos& dos, const std::string& pattern, int driv
 // Rows a page of dir /p fills: the terminal's height less the row of the prompt.
 std::size_t PageRows(int fd) {
     winsize size{};
-    const std::size_t rows = ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 2 ? size.ws_row : ScreenRows;
+    const std::size_t rows =
+        ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 2 ? size.ws_row : ScreenRows;
     return rows - 1;
 }
 
@@ -107,7 +114,8 @@ void Shell::Dir(const std::string& rest) {
             const auto slash = std::min(word.find('/', at), word.size());
             const std::string piece = word.substr(at, slash - at);
             if (at > 0 && !piece.empty()) {
-                const char option = static_cast<char>(std::toupper(static_cast<unsigned char>(piece.front())));
+                const char option =
+                    static_cast<char>(std::toupper(static_cast<unsigned char>(piece.front())));
                 wide = wide || option == 'W';
                 paged = paged || option == 'P';
             } else if (at == 0 && !piece.empty() && target.empty()) {
@@ -139,7 +147,8 @@ void Shell::Dir(const std::string& rest) {
         entries.push_back(entry);
 
     std::vector<std::string> lines{
-        std::string(shelltext::VolumeInDrive) + static_cast<char>('A' + drive) + std::string(shelltext::HasNoLabel),
+        std::string(shelltext::VolumeInDrive) + static_cast<char>('A' + drive) +
+            std::string(shelltext::HasNoLabel),
         std::string(shelltext::DirectoryOf) + ListedDirectory(dos_, pattern, drive), ""};
     if (entries.empty()) {
         lines.emplace_back(shelltext::FileNotFound);

@@ -70,7 +70,7 @@ private:
 class InterruptsIgnored {
 public:
     InterruptsIgnored() {
-        struct sigaction ignore{};
+        struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         ::sigaction(SIGINT, &ignore, &oldInterrupt_);
@@ -84,18 +84,18 @@ public:
     InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
 
 private:
-    struct sigaction oldInterrupt_{};
-    struct sigaction oldQuit_{};
+    struct sigaction oldInterrupt_ {};
+    struct sigaction oldQuit_ {};
 };
 
 bool IsExecutableFile(const std::string& hostPath) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(hostPath.c_str(), X_OK) == 0;
 }
 
 bool IsRegularFile(const std::string& hostPath) {
-    struct stat info{};
+    struct stat info {};
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -124,7 +124,8 @@ std::optional<std::string> WithoutEnding(const std::string& word) {
     if (dot == std::string::npos || (lastPart != std::string::npos && dot < lastPart))
         return std::nullopt;
     for (std::string_view ending : ProgramEndings)
-        if (EqualsIgnoreCase(std::string_view(word).substr(dot), ending)) return word.substr(0, dot);
+        if (EqualsIgnoreCase(std::string_view(word).substr(dot), ending))
+            return word.substr(0, dot);
     return std::nullopt;
 }
 

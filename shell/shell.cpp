@@ -24,14 +24,21 @@ constexpr const char* HostShell = "/bin/sh";
 constexpr std::string_view CommandDelimiters = " \t\\/.;,=+";
 constexpr std::size_t LabelLength = 8;  // labels compare on their first eight characters
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view CriticalErrorText(int number) {
     switch (number) {
-        case 71: return shelltext::DriveNotReady;
-        case 72: return shelltext::DataError;
-        default: return shelltext::GeneralFailure;
+        case 71:
+            return shelltext::DriveNotReady;
+        case 72:
+            return shelltext::DataError;
+        default:
+            return shelltext::GeneralFailure;
     }
 }
 
@@ -74,11 +81,16 @@ Shell::Shell(Dos& dos, ShellSetup setup) : dos_(dos), setup_(std::move(setup)) {
 
 const std::vector<Shell::BuiltIn>& Shell::BuiltIns() {
     static const std::vector<BuiltIn> table{
-        {"ECHO", &Shell::Echo},   {"REM", &Shell::Remark},
-        {"GOTO", &Shell::Goto},   {"CLS", &Shell::ClearScreen},
-        {"PAUSE", &Shell::Pause}, {"CD", &Shell::ChangeDirectory},
-        {"CHDIR", &Shell::ChangeDirectory}, {"DIR", &Shell::Dir},
-        {"TYPE", &Shell::Type},   {"EXIT", &Shell::Exit},
+        {"ECHO", &Shell::Echo},
+        {"REM", &Shell::Remark},
+        {"GOTO", &Shell::Goto},
+        {"CLS", &Shell::ClearScreen},
+        {"PAUSE", &Shell::Pause},
+        {"CD", &Shell::ChangeDirectory},
+        {"CHDIR", &Shell::ChangeDirectory},
+        {"DIR", &Shell::Dir},
+        {"TYPE", &Shell::Type},
+        {"EXIT", &Shell::Exit},
     };
     return table;
 }
@@ -89,7 +101,8 @@ int Shell::Run(const std::vector<std::string>& arguments) {
         RunPickBatch();
     } else if (EqualsIgnoreCase(arguments.front(), "/c")) {
         RunLine(Join(arguments.begin() + 1, arguments.end()));
-    } else if (arguments.size() == 1 && std::filesystem::is_regular_file(arguments.front(), error)) {
+    } else if (arguments.size() == 1 &&
+               std::filesystem::is_regular_file(arguments.front(), error)) {
         RunBatch(std::filesystem::absolute(arguments.front(), error).string());
     } else {
         RunLine(Join(arguments.begin(), arguments.end()));
@@ -125,7 +138,9 @@ void Shell::RunBatch(const std::string& hostPath) {
     }
 }
 
-void Shell::RunLine(const std::string& line) { Execute(line, false); }
+void Shell::RunLine(const std::string& line) {
+    Execute(line, false);
+}
 
 void Shell::Execute(std::string line, bool fromBatch) {
     line = TrimLeadingBlanks(line);
@@ -145,13 +160,15 @@ void Shell::Execute(std::string line, bool fromBatch) {
 }
 
 void Shell::Dispatch(const std::string& line) {
-    if (line.size() >= 2 && IsLetter(line[0]) && line[1] == ':' && TrimBlanks(line.substr(2)).empty()) {
+    if (line.size() >= 2 && IsLetter(line[0]) && line[1] == ':' &&
+        TrimBlanks(line.substr(2)).empty()) {
         SelectDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(line[0]))));
         return;
     }
     std::size_t end = 0;
     while (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
-    if (end > 0 && (end == line.size() || CommandDelimiters.find(line[end]) != std::string_view::npos)) {
+    if (end > 0 &&
+        (end == line.size() || CommandDelimiters.find(line[end]) != std::string_view::npos)) {
         const std::string word = ToUpper(line.substr(0, end));
         const std::string rest = line.substr(end);
         for (const auto& builtIn : BuiltIns()) {
@@ -161,7 +178,8 @@ void Shell::Dispatch(const std::string& line) {
             }
         }
         const std::string arguments = TrimBlanks(rest);
-        if (word == "COMMAND" && arguments.size() >= 2 && EqualsIgnoreCase(arguments.substr(0, 2), "/C") &&
+        if (word == "COMMAND" && arguments.size() >= 2 &&
+            EqualsIgnoreCase(arguments.substr(0, 2), "/C") &&
             (arguments.size() == 2 || IsBlank(arguments[2]))) {
             SecondInterpreter(TrimBlanks(arguments.substr(2)));
             return;
@@ -197,7 +215,8 @@ void Shell::Goto(const std::string& rest) {
     std::string line;
     while (!key.empty() && ReadBatchLine(batch_->hostPath, offset, line) == BatchRead::Line) {
         const std::string text = TrimLeadingBlanks(line);
-        if (!text.empty() && text.front() == ':' && LabelKey(std::string_view(text).substr(1)) == key) {
+        if (!text.empty() && text.front() == ':' &&
+            LabelKey(std::string_view(text).substr(1)) == key) {
             batch_->offset = offset;
             return;
         }
@@ -210,7 +229,9 @@ void Shell::ClearScreen(const std::string&) {
     if (::isatty(setup_.output)) Print(shelltext::ClearTerminal);
 }
 
-void Shell::Pause(const std::string&) { WaitForKey(); }
+void Shell::Pause(const std::string&) {
+    WaitForKey();
+}
 
 bool Shell::WaitForKey() {
     Print(shelltext::PressAnyKey);
@@ -251,8 +272,9 @@ void Shell::ChangeDirectory(const std::string& rest) {
     const std::string path = TrimBlanks(rest);
     const bool driveOnly = path.size() == 2 && IsLetter(path[0]) && path[1] == ':';
     if (path.empty() || driveOnly) {
-        const char letter = driveOnly ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
-                                      : static_cast<char>('A' + dos_.CurrentDrive());
+        const char letter =
+            driveOnly ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+                      : static_cast<char>('A' + dos_.CurrentDrive());
         const int drive = letter - 'A' + 1;
         if (!dos_.FreeSpace(drive)) {
             PrintLine(shelltext::InvalidDrive);
@@ -273,7 +295,8 @@ void Shell::Type(const std::string& rest) {
     int number = 0;
     const int code = dos_.Open(words.front(), AccessMode::Read, number);
     if (code != 0) {
-        PrintLine(code == doscode::AccessDenied ? shelltext::AccessDenied : shelltext::FileNotFound);
+        PrintLine(code == doscode::AccessDenied ? shelltext::AccessDenied
+                                                : shelltext::FileNotFound);
         return;
     }
     const DosHandle handle(dos_, number);
@@ -352,13 +375,14 @@ std::optional<std::string> Shell::FindBatchFile(const std::string& dosPath) {
 
 std::string Shell::CurrentHostDirectory() {
     std::string hostPath;
-    const std::string dosPath = std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) + ":\\" +
-                                dos_.CurrentDirectory();
+    const std::string dosPath = std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) +
+                                ":\\" + dos_.CurrentDirectory();
     return dos_.HostPath(dosPath, hostPath) == 0 ? hostPath : std::string();
 }
 
 std::string Shell::Prompt() const {
-    return std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) + ":\\" + dos_.CurrentDirectory() + ">";
+    return std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) + ":\\" +
+           dos_.CurrentDirectory() + ">";
 }
 
 void Shell::Print(std::string_view text) {

@@ -1,11 +1,11 @@
+#include "shell/batch_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "shell/batch_file.h"
 
 namespace kelp {
 namespace {
@@ -25,12 +25,14 @@ TEST(BatchFileReading, SplitsAtLineEndsAndStopsAtControlZ) {
     };
     const std::vector<Case> cases{
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},                      // LF alone, and a last line without end
-        {"a\r\n\r\nb\r\n", {"a", "", "b"}},        // an empty line is a line
-        {"a\r\nb\x1a\r\nc\r\n", {"a", "b"}},       // Ctrl-Z ends the file
-        {"\x1a" "a\r\n", {}},
+        {"a\nb", {"a", "b"}},                 // LF alone, and a last line without end
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},   // an empty line is a line
+        {"a\r\nb\x1a\r\nc\r\n", {"a", "b"}},  // Ctrl-Z ends the file
+        {"\x1a"
+         "a\r\n",
+         {}},
         {"", {}},
-        {"x\ry\r\n", {"x\ry"}},                    // only the CR before the LF goes
+        {"x\ry\r\n", {"x\ry"}},  // only the CR before the LF goes
     };
     const auto path = std::filesystem::temp_directory_path() / "kelpshell-reader.bat";
     for (const auto& c : cases) {
@@ -45,7 +47,8 @@ TEST(BatchFileReading, GoesOnAtTheSavedOffsetOfAReplacedFile) {
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nold\r\n";
     std::uint64_t offset = 0;
     std::string line;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::Line);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::Line);
     EXPECT_EQ(offset, 28u);  // the three lines of 10, 8 and 10 bytes
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nnew line\r\n";
     ASSERT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::Line);

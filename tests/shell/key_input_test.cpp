@@ -1,13 +1,12 @@
+#include "shell/key_input.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <thread>
-
-#include "shell/key_input.h"
 
 namespace kelp {
 namespace {

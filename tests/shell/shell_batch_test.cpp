@@ -110,7 +110,8 @@ TEST_F(ShellTest, WithoutPickBatTheMenuRunsFirstAndWritesIt) {
 
 TEST_F(ShellTest, CommandSlashCRunsABatchFileAndComesBack) {
     fs::create_directory(c_ / "SUB");
-    WriteFile(c_ / "SUB" / "INNER.BAT", DosLines({"@echo off", "echo inner", "cd", "goto missing"}));
+    WriteFile(c_ / "SUB" / "INNER.BAT",
+              DosLines({"@echo off", "echo inner", "cd", "goto missing"}));
     const auto output = RunBatch(DosLines({
         "@echo off",
         "command /c SUB\\INNER.BAT",

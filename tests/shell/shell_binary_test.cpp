@@ -34,7 +34,8 @@ TEST_F(ShellTest, TheProgramEndsWithStatusZeroWhateverItsCommandsDid) {
         ASSERT_TRUE(WIFEXITED(run.status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << arguments;
     }
-    EXPECT_EQ(RunCommand(c_, shell + " FAIL.BAT").output, "Bad command or file name\nLabel not found\n");
+    EXPECT_EQ(RunCommand(c_, shell + " FAIL.BAT").output,
+              "Bad command or file name\nLabel not found\n");
 }
 
 TEST_F(ShellTest, AloneItStartsTheMenuFromItsOwnDirectoryAndThenRunsPickBat) {
@@ -42,8 +43,10 @@ TEST_F(ShellTest, AloneItStartsTheMenuFromItsOwnDirectoryAndThenRunsPickBat) {
     fs::permissions(bin_ / "kelpshell", fs::perms::owner_all);
     WriteScript(bin_ / "kelpmenu",
                 "n=$(cat runs 2>/dev/null || echo 0); echo $((n+1)) > runs\n"
-                "printf 'echo off\\r\\n:loop1\\r\\nkelpmenu\\r\\necho menu run %s\\r\\n' $((n+1)) > pick.bat");
-    const auto run = RunCommand(c_, "env PATH=/usr/bin:/bin '" + (bin_ / "kelpshell").string() + "'");
+                "printf 'echo off\\r\\n:loop1\\r\\nkelpmenu\\r\\necho menu run %s\\r\\n' $((n+1)) "
+                "> pick.bat");
+    const auto run =
+        RunCommand(c_, "env PATH=/usr/bin:/bin '" + (bin_ / "kelpshell").string() + "'");
     EXPECT_EQ(run.output, "C:\\>echo off\nmenu run 2\n");
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }

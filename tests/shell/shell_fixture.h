@@ -2,10 +2,9 @@
 // A fresh temporary directory mapped as drives C and D, an interpreter on it with its
 // output in a file and its keys from a pipe, and small batch files written by the test.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,7 +74,8 @@ protected:
         Dos dos(config);
         int pipeEnds[2];
         EXPECT_EQ(::pipe(pipeEnds), 0);
-        EXPECT_EQ(::write(pipeEnds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        EXPECT_EQ(::write(pipeEnds[1], keys.data(), keys.size()),
+                  static_cast<ssize_t>(keys.size()));
         ::close(pipeEnds[1]);
         const fs::path outputPath = root_ / "output";
         const int output = ::open(outputPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);

@@ -43,7 +43,8 @@ std::string WithoutFreeBytes(const std::string& text) {
 }
 
 TEST_F(ShellListingTest, DirListsEntriesInTheFamiliarForm) {
-    WriteFile(c_ / "T.BAT", DosLines({"@echo off", "dir sub", "cd sub", "dir/w", "dir *.txt", "dir *.xyz"}));
+    WriteFile(c_ / "T.BAT",
+              DosLines({"@echo off", "dir sub", "cd sub", "dir/w", "dir *.txt", "dir *.xyz"}));
     SetLocalTime(c_ / "SUB", 2001, 2, 3, 13, 0);
     SetLocalTime(c_, 2001, 2, 3, 13, 0);
     const auto output = RunShell({(c_ / "T.BAT").string()});
@@ -82,15 +83,20 @@ TEST_F(ShellListingTest, DirPagedWaitsForAKeyAfterEachScreen) {
     EXPECT_EQ(std::count(output.begin(), output.begin() + static_cast<long>(first), '\n'), 24);
     const auto second = output.find(prompt, first + 1);
     ASSERT_NE(second, std::string::npos);
-    EXPECT_EQ(std::count(output.begin() + static_cast<long>(first + prompt.size()), output.begin() + static_cast<long>(second), '\n'), 24);
+    EXPECT_EQ(std::count(output.begin() + static_cast<long>(first + prompt.size()),
+                         output.begin() + static_cast<long>(second), '\n'),
+              24);
     EXPECT_NE(output.find("  55 File(s)", second), std::string::npos);
 }
 
 TEST_F(ShellListingTest, TypeShowsAFileUpToControlZ) {
-    WriteFile(c_ / "SUB" / "TEXT.DOC", "line one\r\nline two\r\n\x1a" "after the end");
-    const auto output = RunBatch(DosLines({"@echo off", "type sub\\readme.TXT", "cd sub", "type text.doc",
-                                           "type nothing.txt", "type"}));
-    EXPECT_EQ(output, "hello\nline one\r\nline two\r\nFile not found\nRequired parameter missing\n");
+    WriteFile(c_ / "SUB" / "TEXT.DOC",
+              "line one\r\nline two\r\n\x1a"
+              "after the end");
+    const auto output = RunBatch(DosLines({"@echo off", "type sub\\readme.TXT", "cd sub",
+                                           "type text.doc", "type nothing.txt", "type"}));
+    EXPECT_EQ(output,
+              "hello\nline one\r\nline two\r\nFile not found\nRequired parameter missing\n");
 }
 
 }  // namespace

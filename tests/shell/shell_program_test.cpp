@@ -23,7 +23,8 @@ TEST_F(ShellTest, ProgramsAreFoundByDosNameWithOrWithoutEndingAndGetTheirWordsSp
     }));
     const std::string sub = (c_ / "SUB").string();
     const std::string top = c_.string();
-    EXPECT_EQ(output, sub + "\n[one][\"two][three\"]\n" + top + "\n[x]\n" + top + "\n[y]\n" + top + "\n\n");
+    EXPECT_EQ(output,
+              sub + "\n[one][\"two][three\"]\n" + top + "\n[x]\n" + top + "\n[y]\n" + top + "\n\n");
 }
 
 TEST_F(ShellTest, OtherLinesGoToTheHostShellWithItsExpansion) {
@@ -54,12 +55,13 @@ TEST_F(ShellTest, WhatNothingFindsGivesTheDosMessageAndTheBatchGoesOn) {
 
 TEST_F(ShellTest, PauseTakesExactlyOneKeyAndEndOfInputCountsAsOne) {
     const auto output = RunBatch(DosLines({
-        "@echo off",
-        "pause",
-        "read rest; echo \"rest=$rest\"",
-        "pause",
-        "echo done",
-    }), "kLEFT\n");
+                                     "@echo off",
+                                     "pause",
+                                     "read rest; echo \"rest=$rest\"",
+                                     "pause",
+                                     "echo done",
+                                 }),
+                                 "kLEFT\n");
     EXPECT_EQ(output,
               "Press any key to continue . . .\nrest=LEFT\n"
               "Press any key to continue . . .\ndone\n");
