@@ -1,7 +1,6 @@
 // The suite in a real terminal: kelpshell runs pick.bat, the menu adds and runs an item,
 // comes back after it, and Esc leaves the loop for the shell.
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -25,11 +24,11 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelp-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path dir = pattern;
-    const char* path = std::getenv("PATH");
     {
-        test::TmuxSession tmux("kelpshell; echo LOOP-ENDED; exec sh",
-                               {.environment = {{"PATH", std::string(KELP_BIN_DIR) + ":" + (path ? path : "")},
-                                                {"KELP_DRIVES", "C=" + dir.string()}},
+        // PATH is set in the pane's shell: tmux gives a new pane the server's own PATH.
+        test::TmuxSession tmux("PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
+                               "kelpshell; echo LOOP-ENDED; exec sh",
+                               {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
                                 .directory = dir.string()});
         ASSERT_TRUE(tmux.started());
         ASSERT_TRUE(tmux.waitFor("Find a File"));
@@ -38,7 +37,7 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
         ASSERT_TRUE(tmux.waitFor("BAT files need BAT extension"));
         tmux.sendText("Say hello");
         tmux.sendKeys({"Enter"});
-        tmux.sendText("echo hello > made.txt");
+        tmux.sendText("touch made.txt");
         tmux.sendKeys({"Enter"});
         ASSERT_TRUE(tmux.waitFor("F1 - Mod"));
         tmux.sendKeys({"Enter"});
