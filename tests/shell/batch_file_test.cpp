@@ -1,5 +1,7 @@
 #include "shell/batch_file.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,12 @@
 
 namespace kelp {
 namespace {
+
+// A scratch file of this test process.
+std::filesystem::path ScratchFile(const std::string& name) {
+    return std::filesystem::temp_directory_path() /
+           ("kelpshell-" + std::to_string(::getpid()) + "-" + name);
+}
 
 std::vector<std::string> AllLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -34,7 +42,7 @@ TEST(BatchFileReading, SplitsAtLineEndsAndStopsAtControlZ) {
         {"", {}},
         {"x\ry\r\n", {"x\ry"}},  // only the CR before the LF goes
     };
-    const auto path = std::filesystem::temp_directory_path() / "kelpshell-reader.bat";
+    const auto path = ScratchFile("reader.bat");
     for (const auto& c : cases) {
         std::ofstream(path, std::ios::binary) << c.bytes;
         EXPECT_EQ(AllLines(path.string()), c.lines) << c.bytes;
@@ -43,7 +51,7 @@ TEST(BatchFileReading, SplitsAtLineEndsAndStopsAtControlZ) {
 }
 
 TEST(BatchFileReading, GoesOnAtTheSavedOffsetOfAReplacedFile) {
-    const auto path = std::filesystem::temp_directory_path() / "kelpshell-offset.bat";
+    const auto path = ScratchFile("offset.bat");
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nold\r\n";
     std::uint64_t offset = 0;
     std::string line;

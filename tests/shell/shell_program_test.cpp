@@ -27,6 +27,17 @@ TEST_F(ShellTest, ProgramsAreFoundByDosNameWithOrWithoutEndingAndGetTheirWordsSp
               sub + "\n[one][\"two][three\"]\n" + top + "\n[x]\n" + top + "\n[y]\n" + top + "\n\n");
 }
 
+TEST_F(ShellTest, AWordWithADosEndingIsAlsoFoundOnTheHostPathInLowerCase) {
+    const fs::path tools = root_ / "tools";
+    fs::create_directory(tools);
+    WriteScript(tools / "pathtool", "for a; do printf '[%s]' \"$a\"; done; echo");
+    const std::string savedPath = std::getenv("PATH");
+    setenv("PATH", (tools.string() + ":" + savedPath).c_str(), 1);
+    const auto output = RunBatch(DosLines({"@echo off", "PathTool.EXE z", "PATHTOOL.BAT"}));
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(output, "[z]\n\n");
+}
+
 TEST_F(ShellTest, OtherLinesGoToTheHostShellWithItsExpansion) {
     fs::create_directory(c_ / "SUB");
     const auto output = RunBatch(DosLines({
