@@ -155,6 +155,19 @@ TEST_F(MenuScreenTest, EmptyPageIsRemovedWhenTheNextPageHasItems) {
     EXPECT_NE(MenuFile().find(" 0  1 Two\r\nrun Two\r\n 0  2 Three\r\n"), std::string::npos);
 }
 
+TEST_F(MenuScreenTest, HiddenPagesNeverFillAnEmptyLastPage) {
+    // Pages past the last one (left by set-up) are not moved in: the menu keeps its pages.
+    menu.lastPage = 1;
+    menu.page = 1;
+    SaveMenu();
+    WriteHostFile(home() / "menu.lst", MenuFile() + DosLines({" 0  2 Hidden", "h"}));
+    terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 6), "      "); });
+    terminal.key("\x1b");
+    EXPECT_TRUE(RunMenu());
+    EXPECT_EQ(MenuFile(), DosLines({" 0  1  1  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions",
+                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe"}));
+}
+
 TEST_F(MenuScreenTest, LetterKeyRunsTheFirstItemWithThatLetter) {
     struct Case {
         std::string key;
@@ -190,6 +203,9 @@ TEST_F(MenuScreenTest, EnterRunsTheHighlightedItemAndRemembersIt) {
 TEST_F(MenuScreenTest, EnterOnAnEmptyRowBeepsAndRunsNothing) {
     menu.startItem = 4;  // the restored highlight sits on an empty row
     SaveMenu();
+    terminal.key(keys::F1).look([](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 21, 6, 71), std::string(71, ' ')) << "F1 edits no empty row";
+    });
     terminal.key("\r");
     EXPECT_FALSE(RunMenu());
     EXPECT_EQ(terminal.beeps(), 1);
