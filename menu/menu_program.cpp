@@ -33,8 +33,7 @@ KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
     if (failedAt == Resume::Load && number == FileNotFound) return Resume::FirstRun;
     files_.CloseAllFiles();
     console_.SetColours(menu_.highlights + 16, menu_.background);
-    console_.SetCursor(21, 7);
-    console_.PrintText(menutext::ErrorLead);
+    PrintAt(21, 7, menutext::ErrorLead);
     console_.PrintNumber(number, true);
     UseLetters();
     console_.WaitKey();

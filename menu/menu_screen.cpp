@@ -260,7 +260,7 @@ void KelpMenu::HandleMenuKey(std::string key) {
     if (key.size() == 1 && key[0] >= '!' && key[0] <= '}') {
         const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
         for (int i = 0; i <= lastItem_; ++i) {
-            if (!title(i).empty() && fold(title(i)[0]) == fold(key[0])) {
+            if (fold(title(i)[0]) == fold(key[0])) {
                 previous_ = selected_;
                 selected_ = i;
                 key = keys::Enter;
