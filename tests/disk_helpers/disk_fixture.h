@@ -1,0 +1,140 @@
+#pragma once
+// A fresh temporary directory mapped as drive C:, with small files made by the test.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_error.h"
+#include "platform/host_calls.h"
+
+namespace kelp {
+
+namespace fs = std::filesystem;
+
+// A local date and time as a host time.
+inline std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+class DiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelpdisk-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        root = base / "c";
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        dos.reset();
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+    // Drives C: on `root` plus `more`; `host` null = the real calls.
+    Dos& Mount(std::vector<DriveMapping> more = {}, HostCalls* host = nullptr) {
+        DosConfig config;
+        config.drives = {{'C', root.string()}};
+        config.drives.insert(config.drives.end(), more.begin(), more.end());
+        config.startDirectory = root.string();
+        dos = std::make_unique<Dos>(config, host);
+        return *dos;
+    }
+
+    fs::path MakeFile(const std::string& path, const std::string& contents = "x") {
+        const fs::path file = root / path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << contents;
+        return file;
+    }
+    static void SetTime(const fs::path& file, std::time_t when, long nanoseconds = 0) {
+        const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+    static std::string Contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Host names in a directory, sorted.
+    static std::vector<std::string> Names(const fs::path& directory) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path base;
+    fs::path root;
+    std::unique_ptr<Dos> dos;
+};
+
+// Real host calls with one call made to fail, as a full disk or a failing device does.
+class FaultyHostCalls : public RealHostCalls {
+public:
+    int writeErrno = 0;  // errno of every write after the first `goodWrites`
+    int goodWrites = 0;
+    int writes = 0;
+    int readErrno = 0;       // errno of every read
+    int createErrno = 0;     // errno of every open that creates
+    int renameErrno = 0;     // errno of every rename
+    bool writeThrows = false;  // the drive goes away during a write
+    bool fakeFreeSpace = false;
+    unsigned long long freeBytes = 0;
+
+    ssize_t write(int fd, const void* buffer, size_t count) override {
+        if (writeThrows) throw DosError(71);
+        if (writeErrno && writes++ >= goodWrites) return Fail(writeErrno);
+        return RealHostCalls::write(fd, buffer, count);
+    }
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        if (readErrno) return Fail(readErrno);
+        return RealHostCalls::read(fd, buffer, count);
+    }
+    int open(const char* path, int flags, mode_t mode) override {
+        if (createErrno && (flags & O_CREAT)) return Fail(createErrno);
+        return RealHostCalls::open(path, flags, mode);
+    }
+    int rename(const char* from, const char* to) override {
+        if (renameErrno) return Fail(renameErrno);
+        return RealHostCalls::rename(from, to);
+    }
+    int statvfs(const char* path, struct statvfs* st) override {
+        const int answer = RealHostCalls::statvfs(path, st);
+        if (fakeFreeSpace) {
+            st->f_bavail = freeBytes;
+            st->f_bfree = freeBytes;
+            st->f_frsize = 1;
+            st->f_bsize = 1;
+        }
+        return answer;
+    }
+
+private:
+    static int Fail(int error) {
+        errno = error;
+        return -1;
+    }
+};
+
+}  // namespace kelp
