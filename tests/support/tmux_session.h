@@ -85,9 +85,9 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv) {
 
 struct TmuxOptions {
     // Variables added to the pane's environment (it inherits the test's own too).
-    std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::pair<std::string, std::string>> environment{};
     // Working directory of the command; empty = the test's own.
-    std::string directory;
+    std::string directory{};
     // Keep the pane after the command ends, so that exitStatus() can be read. tmux then
     // writes a "Pane is dead" line at the bottom, which scrolls the screen up one row.
     bool keepDeadPane = true;
@@ -128,7 +128,7 @@ public:
         argv.insert(argv.end(), program.begin(), program.end());
         const CommandResult started = RunCommand(argv);
         started_ = started.status == 0;
-        if (started_) socketPath_ = display("#{socket_path}");
+        if (started_) socketPath_ = format("#{socket_path}");
         if (!started_) ADD_FAILURE() << "tmux did not start " << program.back() << ": " << started.output;
     }
 
@@ -191,7 +191,7 @@ public:
     }
 
     // The process the pane runs (0 when there is none).
-    pid_t pid() const { return static_cast<pid_t>(std::atol(display("#{pane_pid}").c_str())); }
+    pid_t pid() const { return static_cast<pid_t>(std::atol(format("#{pane_pid}").c_str())); }
     // The first process of the pane's process tree whose name (/proc/PID/comm, at most 15
     // characters) is `name`; 0 when there is none.
     pid_t processNamed(const std::string& name) const {
@@ -216,10 +216,10 @@ public:
     }
     // Whether the command has ended and tmux has its exit status (needs keepDeadPane).
     bool exited() const {
-        const std::string state = display("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}");
+        const std::string state = format("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}");
         // tmux may see the pane's end of file and then miss the SIGCHLD of the process, which
         // stays unreaped without a status; a SIGCHLD of our own makes the server reap it.
-        if (state == "1") kill(static_cast<pid_t>(std::atol(display("#{pid}").c_str())), SIGCHLD);
+        if (state == "1") kill(static_cast<pid_t>(std::atol(format("#{pid}").c_str())), SIGCHLD);
         return state.size() > 1;
     }
     ::testing::AssertionResult waitForExit(std::chrono::milliseconds bound = DefaultBound) const {
@@ -227,11 +227,23 @@ public:
     }
     // Exit status of the ended command; -1 when it still runs or died by a signal.
     int exitStatus() const {
-        const std::string status = display("#{pane_dead_status}");
+        const std::string status = format("#{pane_dead_status}");
         return exited() && !status.empty() ? std::atoi(status.c_str()) : -1;
     }
     // Signal that ended the command, 0 when none did.
-    int exitSignal() const { return std::atoi(display("#{pane_dead_signal}").c_str()); }
+    int exitSignal() const { return std::atoi(format("#{pane_dead_signal}").c_str()); }
+
+    // A tmux format of the pane, such as "#{alternate_on}" or "#{cursor_flag}".
+    std::string format(const std::string& text) const {
+        std::string out = Tmux({"display-message", "-p", "-t", Target, text}).output;
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        return out;
+    }
+
+    // Resizes the window, as a user resizing their terminal does.
+    void resize(int columns, int rows) const {
+        Tmux({"resize-window", "-t", Target, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    }
 
 private:
     static constexpr const char* Target = "kelp";
@@ -255,11 +267,6 @@ private:
         return line;
     }
 
-    std::string display(const std::string& format) const {
-        std::string out = Tmux({"display-message", "-p", "-t", Target, format}).output;
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        return out;
-    }
 
     std::string socket_;
     std::string socketPath_;

@@ -1,0 +1,231 @@
+// The key view program in a real terminal (tmux): glyphs on the screen, key strings from
+// the terminal's keys, mouse clicks, the terminal restored on every way out, suspend and
+// resize, and an idle program that sleeps.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/tmux_session.h"
+
+namespace kelp {
+namespace {
+
+using test::TmuxSession;
+using namespace std::chrono_literals;
+
+constexpr const char* Title = "Kelp key view";
+constexpr const char* Back = "BACK-AT-PROMPT";
+
+class KeyViewInTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    }
+
+    // kelp_keyview in a shell that says how it ended and then stays at a prompt.
+    void start(const std::string& locale = "C.UTF-8") {
+        startIn("ulimit -c 0; " + Program() + "; echo " + Back + " $?; exec sh", locale);
+    }
+    void startIn(const std::string& command, const std::string& locale = "C.UTF-8") {
+        tmux_ = std::make_unique<TmuxSession>(
+            command, test::TmuxOptions{.environment = {{"LANG", locale}, {"LC_ALL", locale}}});
+        ASSERT_TRUE(tmux_->waitFor("Key 0:"));
+        ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return viewer() > 0; }));
+    }
+    static std::string Program() { return std::string("'") + KELP_BIN_DIR + "/kelp_keyview'"; }
+
+    pid_t viewer() const { return tmux_->processNamed("kelp_keyview"); }
+
+    // alternate screen, cursor shown, keypad mode, any mouse reporting
+    std::string modes() const {
+        return tmux_->format("#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}");
+    }
+
+    // Waits for the key view's count to reach `count` with `bytes` as its last key.
+    ::testing::AssertionResult shows(int count, const std::string& bytes) const {
+        return tmux_->waitFor("Key " + std::to_string(count) + ": " + bytes + "\n", 5s);
+    }
+
+    std::unique_ptr<TmuxSession> tmux_;
+};
+
+TEST_F(KeyViewInTmux, ShowsTheGlyphsOfAll256Codes) {
+    start();
+    const std::vector<std::string> grid = {
+        "00   ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",  "10  ►◄↕‼¶§▬↨↑↓→←∟↔▲▼",  "20   !\"#$%&'()*+,-./",
+        "30  0123456789:;<=>?",  "40  @ABCDEFGHIJKLMNO",  "50  PQRSTUVWXYZ[\\]^_",
+        "60  `abcdefghijklmno",  "70  pqrstuvwxyz{|}~⌂",  "80  ÇüéâäàåçêëèïîìÄÅ",
+        "90  ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",  "A0  áíóúñÑªº¿⌐¬½¼¡«»",  "B0  ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+        "C0  └┴┬├─┼╞╟╚╔╩╦╠═╬╧",  "D0  ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  "E0  αßΓπΣσµτΦΘΩδ∞φε∩",
+        "F0  ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+    };
+    const std::vector<std::string> rows = tmux_->lines();
+    for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(rows[2 + i], grid[i]);
+}
+
+TEST_F(KeyViewInTmux, WithoutUnicodeDrawsLinesAndAsciiStandIns) {
+    start("C");
+    std::istringstream screen(tmux_->capture(true));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(screen, line);) rows.push_back(line);
+    ASSERT_GT(rows.size(), 17u);
+    // Box codes go out as line-drawing characters (shift out, ACS letters, shift in).
+    EXPECT_NE(rows[13].find("###\x0exuuukkuxkjjjk\x0f"), std::string::npos) << rows[13];
+    EXPECT_NE(rows[14].find("\x0emvwtqnttmlvwtqnv\x0f"), std::string::npos) << rows[14];
+    EXPECT_NE(rows[15].find("\x0evwwmmllnnjl\x0f#####"), std::string::npos) << rows[15];
+    EXPECT_NE(rows[3].find("><|!PS_|^v><L-^v"), std::string::npos) << rows[3];
+    EXPECT_NE(rows[10].find("CueaaaaceeeiiiAA"), std::string::npos) << rows[10];
+}
+
+TEST_F(KeyViewInTmux, KeysGiveTheirKeyStrings) {
+    start();
+    struct Case {
+        bool named;  // a tmux key name, else bytes typed as they stand
+        std::string input;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {true, "Up", "0 72"},        {true, "Down", "0 80"},     {true, "Left", "0 75"},
+        {true, "Right", "0 77"},     {true, "Home", "0 71"},     {true, "End", "0 79"},
+        {true, "PPage", "0 73"},     {true, "NPage", "0 81"},    {true, "IC", "0 82"},
+        {true, "DC", "0 83"},        {true, "F1", "0 59"},       {true, "F3", "0 61"},
+        {true, "F4", "0 62"},        {true, "F5", "0 63"},       {true, "M-F2", "0 105"},
+        {true, "Enter", "13"},       {true, "Escape", "27"},     {true, "Tab", "9"},
+        {true, "BSpace", "8"},       {true, "+", "43"},          {true, "C-h", "8"},
+        // Sequences of other terminals, and Esc-prefixed F2 (meta sends escape, Linux console)
+        {false, "\033[[A", "0 59"},  {false, "\033[[B", "0 60"}, {false, "\033[[E", "0 63"},
+        {false, "\033[1~", "0 71"},  {false, "\033[4~", "0 79"}, {false, "\033[H", "0 71"},
+        {false, "\033[F", "0 79"},   {false, "\033OH", "0 71"},  {false, "\033OF", "0 79"},
+        {false, "\033[1;3Q", "0 105"}, {false, "\033\033OQ", "0 105"}, {false, "\033\033[[B", "0 105"},
+        {false, "\x7f", "8"},        {false, "é", "130"},        {false, "☺x", "120"},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        if (c.named)
+            tmux_->sendKeys({c.input});
+        else
+            tmux_->sendText(c.input);
+        ASSERT_TRUE(shows(++count, c.bytes)) << "after " << c.input;
+    }
+}
+
+TEST_F(KeyViewInTmux, MouseButtonsReachTheProgramAtTheirCell) {
+    start();
+    // Mouse reports as the terminal sends them: ESC [ M, button + 32, column + 32, row + 32.
+    auto report = [](int button, int column, int row) {
+        return std::string("\033[M") + char(32 + button) + char(32 + column) + char(32 + row);
+    };
+    struct Case {
+        std::string report;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {report(0, 40, 13), "Mouse: press 0 at 13,40"},
+        {report(3, 40, 13), "Mouse: release 0 at 13,40"},
+        {report(2, 1, 1), "Mouse: press 1 at 1,1"},
+        {report(3, 80, 25), "Mouse: release 1 at 25,80"},
+        {report(1, 7, 3), "Mouse: press 2 at 3,7"},
+        {report(3, 8, 3), "Mouse: release 2 at 3,8"},
+    };
+    for (const Case& c : cases) {
+        tmux_->sendText(c.report);
+        ASSERT_TRUE(tmux_->waitFor(c.shown + "\n", 5s));
+    }
+    // A click outside the 80x25 screen is dropped.
+    tmux_->resize(100, 30);
+    tmux_->sendText(report(0, 90, 5));
+    tmux_->sendKeys({"x"});
+    ASSERT_TRUE(shows(1, "120"));
+    EXPECT_NE(tmux_->capture().find("Mouse: release 2 at 3,8\n"), std::string::npos);
+}
+
+TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
+    struct Case {
+        int signal;  // 0: Ctrl-Q
+        std::string status;
+    };
+    const Case cases[] = {{0, "0"}, {SIGTERM, "143"}, {SIGHUP, "129"}, {SIGINT, "130"},
+                          {SIGSEGV, "139"}, {SIGABRT, "134"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal));
+        start();
+        EXPECT_EQ(modes(), "1 0 1 1");
+        if (c.signal == 0)
+            tmux_->sendKeys({"C-q"});
+        else
+            kill(viewer(), c.signal);
+        ASSERT_TRUE(tmux_->waitFor(std::string(Back) + " " + c.status + "\n"));
+        EXPECT_EQ(modes(), "0 1 0 0");
+        EXPECT_EQ(tmux_->capture().find(Title), std::string::npos);
+        // The shell reads lines again, with echo.
+        tmux_->sendText("echo typed-$((6*7))");
+        tmux_->sendKeys({"Enter"});
+        EXPECT_TRUE(tmux_->waitFor("echo typed-$((6*7))\ntyped-42\n"));
+    }
+}
+
+TEST_F(KeyViewInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
+    // In an interactive shell with job control, as a user suspends a program and resumes it.
+    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
+                                          test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}}});
+    tmux_->sendText(Program());
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("Key 0:"));
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return viewer() > 0; }));
+    tmux_->sendKeys({"Up"});
+    ASSERT_TRUE(shows(1, "0 72"));
+    kill(viewer(), SIGTSTP);
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
+        return modes() == "0 1 0 0" && screen.find("Stopped") != std::string::npos;
+    }));
+    tmux_->sendText("fg");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
+        return modes() == "1 0 1 1" && screen.find("B0  ░▒▓│┤") != std::string::npos;
+    }));
+    EXPECT_TRUE(shows(1, "0 72"));
+    tmux_->sendKeys({"Down"});
+    EXPECT_TRUE(shows(2, "0 80"));
+}
+
+TEST_F(KeyViewInTmux, TooSmallATerminalShowsANoticeUntilResized) {
+    start();
+    tmux_->resize(60, 20);
+    ASSERT_TRUE(tmux_->waitFor("Kelp needs an 80x25 terminal"));
+    EXPECT_EQ(tmux_->capture().find(Title), std::string::npos);
+    tmux_->resize(80, 25);
+    ASSERT_TRUE(tmux_->waitFor("B0  ░▒▓│┤"));
+    EXPECT_EQ(tmux_->capture().find("needs an 80x25"), std::string::npos);
+    tmux_->sendKeys({"F1"});
+    EXPECT_TRUE(shows(1, "0 59"));
+}
+
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stol(field);
+        if (i == 15) system = std::stol(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+TEST_F(KeyViewInTmux, AnIdleProgramSleeps) {
+    start();
+    const pid_t pid = viewer();
+    const double before = CpuSeconds(pid);
+    std::this_thread::sleep_for(3s);  // the span being measured, not a wait for the screen
+    EXPECT_LT(CpuSeconds(pid) - before, 0.5);
+}
+
+}  // namespace
+}  // namespace kelp
