@@ -37,6 +37,19 @@ inline std::time_t LocalTime(int year, int month, int day, int hour, int minute)
     return std::mktime(&t);
 }
 
+inline std::string Contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Host names in a directory, sorted.
+inline std::vector<std::string> Names(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class DiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,18 +85,6 @@ protected:
         const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     }
-    static std::string Contents(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    // Host names in a directory, sorted.
-    static std::vector<std::string> Names(const fs::path& directory) {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     fs::path base;
     fs::path root;
     std::unique_ptr<Dos> dos;

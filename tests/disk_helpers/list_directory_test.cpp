@@ -41,11 +41,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RecordFormat,
     ::testing::Values(
         RecordCase{"ZERO.DAT", 0, 1989, 3, 5, 0, 7, "ZERO.DAT           0  03-05-89  12:07a"},
-        RecordCase{"NOON.TXT", 12345, 1999, 12, 31, 12, 30, "NOON.TXT       12345  12-31-99  12:30p"},
+        RecordCase{"NOON.TXT", 12345, 1999, 12, 31, 12, 30,
+                   "NOON.TXT       12345  12-31-99  12:30p"},
         RecordCase{"LATE", 99999999, 2000, 1, 1, 23, 59, "LATE        99999999  01-01-00  11:59p"},
         RecordCase{"NEW.TXT", 1, 2026, 7, 4, 9, 5, "NEW.TXT            1  07-04-26  09:05a"},
         // Past 8 digits the field keeps its 8 characters: whole kilobytes, then megabytes.
-        RecordCase{"BIG.DAT", 123456789, 2024, 2, 29, 13, 0, "BIG.DAT      120563K  02-29-24  01:00p"},
+        RecordCase{"BIG.DAT", 123456789, 2024, 2, 29, 13, 0,
+                   "BIG.DAT      120563K  02-29-24  01:00p"},
         RecordCase{"HUGE.DAT", 20000000000ULL, 2010, 10, 10, 10, 10,
                    "HUGE.DAT      19073M  10-10-10  10:10a"}));
 

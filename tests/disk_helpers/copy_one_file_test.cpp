@@ -1,0 +1,314 @@
+// Copying one file: result codes, what stays on disk after each, and the clean-up call.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "disk_fixture.h"
+#include "helpers/copy_one_file.h"
+#include "platform/dos_error.h"
+
+namespace kelp {
+namespace {
+
+// Every file and directory below a host directory with its contents, to show that a
+// failed copy changed nothing and left no temporary file.
+std::map<std::string, std::string> Tree(const fs::path& directory) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(directory)) {
+        const std::string name = fs::relative(e.path(), directory).string();
+        tree[name] = e.is_regular_file() ? Contents(e.path()) : "<dir>";
+    }
+    return tree;
+}
+
+bool IsOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+class CopyTest : public DiskTest {
+protected:
+    // C:\SRC\A.TXT, C:\SRC\SUB, C:\DST\OLD.TXT, C:\DST\RO.TXT (read-only), C:\DST\DIR.
+    void SetUp() override {
+        DiskTest::SetUp();
+        MakeFile("SRC/A.TXT", "source");
+        fs::create_directories(root / "SRC" / "SUB");
+        MakeFile("DST/OLD.TXT", "old");
+        fs::permissions(MakeFile("DST/RO.TXT", "ro"), fs::perms::owner_read);
+        fs::create_directories(root / "DST" / "DIR");
+    }
+
+    int Copy(const std::string& source, const std::string& destination,
+             std::size_t bufferSize = 100) {
+        std::string buffer(bufferSize, ' ');
+        int result = 0;
+        CopyOneFile(*dos, state, source, destination, buffer, result);
+        return result;
+    }
+    int CleanUp() {
+        std::string buffer(100, ' ');
+        int result = copycode::CleanUp;
+        CopyOneFile(*dos, state, "", "", buffer, result);
+        return result;
+    }
+    void ExpectNothingHeld() const {
+        EXPECT_EQ(state.source, -1);
+        EXPECT_EQ(state.target, -1);
+        EXPECT_EQ(state.temporary, "");
+    }
+
+    CopyState state;
+};
+
+TEST_F(CopyTest, CopiesBytesModificationTimeAndModeInChunksOfTheBuffer) {
+    Mount();
+    // 64 and 65: one byte short of a chunk and exactly one; 130: two, then a read of 0.
+    for (const std::size_t size : {0, 1, 64, 65, 130, 1000}) {
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>(i * 7 % 256);
+        const fs::path source = MakeFile("SRC/DATA.BIN", bytes);
+        SetTime(source, LocalTime(1989, 3, 5, 0, 7), 123456789);
+        fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write |
+                                    fs::perms::group_read | fs::perms::owner_exec);
+        ASSERT_EQ(Copy("C:\\SRC\\DATA.BIN", "C:\\DST\\DATA.BIN", 65), copycode::Copied) << size;
+        const fs::path copy = root / "DST" / "DATA.BIN";
+        EXPECT_EQ(Contents(copy), bytes) << size;
+        struct stat from {};
+        struct stat to {};
+        ASSERT_EQ(stat(source.c_str(), &from), 0);
+        ASSERT_EQ(stat(copy.c_str(), &to), 0);
+        EXPECT_EQ(to.st_mtim.tv_sec, from.st_mtim.tv_sec) << size;
+        EXPECT_EQ(to.st_mtim.tv_nsec, 123456789) << size;
+        EXPECT_EQ(to.st_mode & 0777, 0740u) << size;
+        ExpectNothingHeld();
+    }
+    EXPECT_EQ(Names(root / "DST"),
+              (std::vector<std::string>{"DATA.BIN", "DIR", "OLD.TXT", "RO.TXT"}));
+}
+
+TEST_F(CopyTest, ReplacesTheExistingEntryOfTheDestinationName) {
+    MakeFile("DST/notes.txt", "old notes");
+    MakeFile("SRC/NOTES.TXT", "new notes");
+    Mount();
+    EXPECT_EQ(Copy("C:\\SRC\\NOTES.TXT", "C:\\DST\\NOTES.TXT"), copycode::Copied);
+    EXPECT_EQ(Contents(root / "DST" / "notes.txt"), "new notes");
+    EXPECT_FALSE(fs::exists(root / "DST" / "NOTES.TXT"));
+}
+
+TEST_F(CopyTest, NewDestinationTakesTheSourcesLongName) {
+    MakeFile("SRC/my report 2026.txt", "report");
+    fs::create_directories(root / "EMPTY");
+    MakeFile("OTHER/my report 2025.txt", "older report");
+    Mount();
+    EXPECT_EQ(Copy("C:\\SRC\\MYREPO~1.TXT", "C:\\EMPTY\\MYREPO~1.TXT"), copycode::Copied);
+    EXPECT_EQ(Names(root / "EMPTY"), std::vector<std::string>{"my report 2026.txt"});
+    EXPECT_EQ(Contents(root / "EMPTY" / "my report 2026.txt"), "report");
+    // Where an entry of that DOS name exists, that entry is replaced.
+    EXPECT_EQ(Copy("C:\\SRC\\MYREPO~1.TXT", "C:\\OTHER\\MYREPO~1.TXT"), copycode::Copied);
+    EXPECT_EQ(Names(root / "OTHER"), std::vector<std::string>{"my report 2025.txt"});
+    EXPECT_EQ(Contents(root / "OTHER" / "my report 2025.txt"), "report");
+    // Another destination name is kept as given.
+    EXPECT_EQ(Copy("C:\\SRC\\MYREPO~1.TXT", "C:\\EMPTY\\SHORT.TXT"), copycode::Copied);
+    EXPECT_EQ(Contents(root / "EMPTY" / "SHORT.TXT"), "report");
+}
+
+struct RefusalCase {
+    const char* what;
+    std::string source;
+    std::string destination;
+    std::size_t bufferSize;
+    int code;
+};
+
+class CopyRefusal : public CopyTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CopyRefusal, ReportsTheCodeAndTouchesNothing) {
+    const RefusalCase& c = GetParam();
+    Mount();
+    const auto before = Tree(root);
+    EXPECT_EQ(Copy(c.source, c.destination, c.bufferSize), c.code);
+    EXPECT_EQ(Tree(root), before);
+    ExpectNothingHeld();
+}
+
+const std::string LongName = "C:\\SRC\\" + std::string(54, 'A') + ".TXT";  // 65 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, CopyRefusal,
+    ::testing::Values(
+        RefusalCase{"buffer_of_64", "C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", 64,
+                    copycode::BufferTooShort},
+        RefusalCase{"source_name_of_65", LongName, "C:\\DST\\A.TXT", 100,
+                    copycode::SourcePathNotFound},
+        RefusalCase{"source_path_missing", "C:\\NONE\\A.TXT", "C:\\DST\\A.TXT", 100,
+                    copycode::SourcePathNotFound},
+        RefusalCase{"source_missing", "C:\\SRC\\NONE.TXT", "C:\\DST\\A.TXT", 100,
+                    copycode::SourceNotFound},
+        RefusalCase{"source_directory", "C:\\SRC\\SUB", "C:\\DST\\A.TXT", 100,
+                    copycode::SourceIsDirectory},
+        RefusalCase{"source_root", "C:\\", "C:\\DST\\A.TXT", 100, copycode::SourceIsDirectory},
+        RefusalCase{"destination_name_of_65", "C:\\SRC\\A.TXT", LongName, 100,
+                    copycode::DestinationPathNotFound},
+        RefusalCase{"destination_path_missing", "C:\\SRC\\A.TXT", "C:\\NONE\\A.TXT", 100,
+                    copycode::DestinationPathNotFound},
+        RefusalCase{"destination_with_blank", "C:\\SRC\\A.TXT", "C:\\DST\\A B.TXT", 100,
+                    copycode::DestinationNotFound},
+        RefusalCase{"destination_with_wildcard", "C:\\SRC\\A.TXT", "C:\\DST\\A*.TXT", 100,
+                    copycode::DestinationNotFound},
+        RefusalCase{"destination_directory", "C:\\SRC\\A.TXT", "C:\\DST\\DIR", 100,
+                    copycode::DestinationIsDirectory},
+        RefusalCase{"destination_root", "C:\\SRC\\A.TXT", "C:\\", 100,
+                    copycode::DestinationIsDirectory},
+        // Also for root, whom the kernel would let write.
+        RefusalCase{"destination_read_only", "C:\\SRC\\A.TXT", "C:\\DST\\RO.TXT", 100,
+                    copycode::DestinationReadOnly}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.what; });
+
+TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
+    MakeFile("SRC/my notes.txt", "notes");
+    fs::create_hard_link(root / "SRC" / "A.TXT", root / "SRC" / "LINK.TXT");
+    Mount({{'D', (root / "SRC").string()}});
+    const auto before = Tree(root);
+    const std::vector<std::pair<std::string, std::string>> pairs = {
+        {"C:\\SRC\\A.TXT", "C:\\SRC\\A.TXT"},       // the very same name
+        {"C:\\SRC\\A.TXT", "C:\\src\\a.txt"},       // case
+        {"C:\\SRC\\A.TXT", "D:\\A.TXT"},            // another drive letter on the directory
+        {"C:\\SRC\\A.TXT", "C:\\SRC\\LINK.TXT"},    // a hard link
+        {"C:\\SRC\\MYNOTE~1.TXT", "D:\\mynote~1.txt"}};  // an alias
+    for (const auto& [source, destination] : pairs) {
+        EXPECT_EQ(Copy(source, destination), copycode::SourceFailed)
+            << source << " " << destination;
+        ExpectNothingHeld();
+    }
+    EXPECT_EQ(Tree(root), before);
+}
+
+// The destination as it was, no temporary file: after each failure injected at the seam.
+class CopyFault : public CopyTest {
+protected:
+    void ExpectDestinationKept() {
+        EXPECT_EQ(Names(root / "DST"), (std::vector<std::string>{"DIR", "OLD.TXT", "RO.TXT"}));
+        EXPECT_EQ(Contents(root / "DST" / "OLD.TXT"), "old");
+        ExpectNothingHeld();
+    }
+    FaultyHostCalls host;
+};
+
+TEST_F(CopyFault, FullDiskDuringTheWritesGivesDiskFull) {
+    MakeFile("SRC/BIG.DAT", std::string(1000, 'b'));
+    host.writeErrno = ENOSPC;
+    host.goodWrites = 3;
+    Mount({}, &host);
+    EXPECT_EQ(Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\OLD.TXT"), copycode::DiskFull);
+    ExpectDestinationKept();
+    EXPECT_EQ(Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT"), copycode::DiskFull);
+    ExpectDestinationKept();
+}
+
+TEST_F(CopyFault, FailingReadGivesSourceFailure) {
+    host.readErrno = EIO;
+    Mount({}, &host);
+    EXPECT_EQ(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), copycode::SourceFailed);
+    ExpectDestinationKept();
+}
+
+TEST_F(CopyFault, RefusedCreateIsClassifiedByTheDestination) {
+    host.createErrno = EACCES;
+    Mount({}, &host);
+    // A new name whose attributes cannot be read, and an existing writable file.
+    EXPECT_EQ(Copy("C:\\SRC\\A.TXT", "C:\\DST\\A.TXT"), copycode::DestinationRefused);
+    ExpectDestinationKept();
+    EXPECT_EQ(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), copycode::DestinationFailed);
+    ExpectDestinationKept();
+}
+
+TEST_F(CopyFault, FailingReplacementKeepsTheDestination) {
+    host.renameErrno = EACCES;
+    Mount({}, &host);
+    EXPECT_EQ(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), copycode::DestinationFailed);
+    ExpectDestinationKept();
+}
+
+TEST_F(CopyFault, CleanUpReleasesWhatACutOffCopyLeft) {
+    Mount({}, &host);
+    EXPECT_EQ(CleanUp(), copycode::Copied);  // nothing open: nothing to do
+    ExpectNothingHeld();
+
+    host.writeThrows = true;
+    EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), DosError);
+    const CopyState left = state;
+    EXPECT_TRUE(IsOpen(left.source));
+    EXPECT_TRUE(IsOpen(left.target));
+    EXPECT_TRUE(fs::exists(left.temporary));
+    EXPECT_EQ(CleanUp(), copycode::Copied);
+    EXPECT_FALSE(IsOpen(left.source));
+    EXPECT_FALSE(IsOpen(left.target));
+    ExpectDestinationKept();
+
+    // A new copy instead of the clean-up call releases the leftovers first.
+    EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), DosError);
+    host.writeThrows = false;
+    EXPECT_EQ(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), copycode::Copied);
+    EXPECT_EQ(Names(root / "DST"), (std::vector<std::string>{"DIR", "OLD.TXT", "RO.TXT"}));
+    EXPECT_EQ(Contents(root / "DST" / "OLD.TXT"), "source");
+}
+
+TEST_F(CopyFault, DeviceFaultsPassThroughAndCleanUpClosesTheSource) {
+    Mount({{'D', (base / "missing").string()}}, &host);
+    // A drive without a disk is found before anything is opened.
+    EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "D:\\A.TXT"), DosError);
+    ExpectNothingHeld();
+
+    host.createErrno = EIO;
+    EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), DosError);
+    const int source = state.source;
+    EXPECT_TRUE(IsOpen(source));
+    EXPECT_EQ(CleanUp(), copycode::Copied);
+    EXPECT_FALSE(IsOpen(source));
+    ExpectDestinationKept();
+}
+
+// In a child with its own mount namespace: a 64k tmpfs as D:, a 200k copy onto D:\OLD.DAT.
+// Exit status 0 when the copy gave disk full and D: holds only the old file; 77: no mount.
+int FullTmpfsChild(const fs::path& source, const fs::path& mountPoint) {
+    if (unshare(CLONE_NEWNS) != 0) return 77;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    if (mount("kelptest", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+    std::ofstream(mountPoint / "OLD.DAT") << "old";
+    DosConfig config;
+    config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
+    config.startDirectory = source.parent_path().string();
+    Dos d(config);
+    CopyState state;
+    std::string buffer(16384, ' ');
+    int result = 0;
+    CopyOneFile(d, state, "C:\\BIG.DAT", "D:\\OLD.DAT", buffer, result);
+    if (result != copycode::DiskFull) return 1;
+    if (Names(mountPoint) != std::vector<std::string>{"OLD.DAT"}) return 2;
+    if (Contents(mountPoint / "OLD.DAT") != "old") return 3;
+    return 0;
+}
+
+TEST_F(CopyTest, RealFullDiskKeepsTheOldDestination) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path source = MakeFile("BIG.DAT", std::string(200 * 1024, 'z'));
+    const fs::path mountPoint = base / "small";
+    fs::create_directories(mountPoint);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(FullTmpfsChild(source, mountPoint));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not disk full, 2: files left, 3: old file changed";
+}
+
+}  // namespace
+}  // namespace kelp
