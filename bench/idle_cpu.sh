@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# CPU time of an idle Kelp program: kelp_keyview in a detached 80x25 tmux session, left
+# alone for a few seconds (IDLE_SECONDS, default 5). Target: under 0.05 s.
+# Usage: bench/idle_cpu.sh [path/to/kelp_keyview]   (default: build/kelp_keyview)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+bin="${1:-$here/../build/kelp_keyview}"
+seconds="${IDLE_SECONDS:-5}"
+command -v tmux >/dev/null || { echo "idle_cpu: tmux is not installed" >&2; exit 1; }
+[ -x "$bin" ] || { echo "idle_cpu: $bin not found (build it first)" >&2; exit 1; }
+
+sock="kelp-bench-$$"
+tm() { tmux -L "$sock" "$@"; }
+cleanup() {
+    local path
+    path="$(tm display-message -p '#{socket_path}' 2>/dev/null || true)"
+    tm kill-server 2>/dev/null || true
+    [ -n "$path" ] && rm -f "$path"
+}
+trap cleanup EXIT
+
+tm -f /dev/null start-server \; set-option -g default-terminal tmux-256color \; \
+    set-option -g status off \; \
+    new-session -d -s bench -x 80 -y 25 -e LC_ALL=C.UTF-8 "exec '$bin'"
+for _ in $(seq 200); do
+    tm capture-pane -p -t bench | grep -q 'Key 0:' && break
+    sleep 0.05
+done
+tm capture-pane -p -t bench | grep -q 'Key 0:' || { echo "idle_cpu: the program did not start" >&2; exit 1; }
+pid="$(tm display-message -p -t bench '#{pane_pid}')"
+
+# utime + stime, in clock ticks (fields 14 and 15; the name in parentheses may hold blanks)
+ticks() { sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $12 + $13 }'; }
+before="$(ticks)"
+sleep "$seconds"
+after="$(ticks)"
+awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN { printf "idle CPU over %d s: %.3f s (target: under 0.05 s)\n", s, t / hz }'
