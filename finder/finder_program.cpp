@@ -7,6 +7,7 @@
 #include "helpers/list_directory.h"
 #include "helpers/read_screen_text.h"
 #include "helpers/scroll_window.h"
+#include "platform/dos_names.h"
 
 namespace kelp {
 
@@ -17,7 +18,7 @@ namespace text {
 constexpr std::string_view Title = "*** KELP FIND ***";
 constexpr std::string_view MakerLine = "A Kelp Suite program";
 constexpr std::array<std::string_view, 7> Notice = {
-    "Looks for a file name in every directory of the chosen drive, level by level.",
+    "Looks for a file name in every directory of a drive, level by level.",
     "The name may hold the wildcards * and ?; upper and lower case are the same.",
     "",
     "Up, Down ....... choose the drive",
@@ -75,6 +76,19 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(200);
 
 // Error numbers that mean the drive itself cannot be read.
 bool IsDriveFault(int number) { return number >= 68 && number <= 72; }
+
+// One reading of a directory: false when the directory cannot be read, which gives
+// nothing and lets the search go on; a fault of the drive itself ends the search.
+template <typename Read>
+bool ReadDirectory(Read read) {
+    try {
+        read();
+        return true;
+    } catch (DosError& error) {
+        if (IsDriveFault(error.number())) throw;
+        return false;
+    }
+}
 
 // Characters the name field takes: the 8.3 name characters and the wildcards.
 bool IsNameCharacter(unsigned char c) {
@@ -298,41 +312,37 @@ std::string KelpFind::CheckName() {
     return refused ? std::string() : name;
 }
 
-void KelpFind::ListEntries(int attribute, std::size_t skip) {
+void KelpFind::ListEntries() {
     for (std::size_t k = 1; k < listing_.size() && listing_[k] != BlankRecord; ++k)
         listing_[k] = BlankRecord;
-    try {
-        ListDirectory(machine_.dos, attribute, listing_);
-    } catch (DosError& error) {
-        // A directory that cannot be read gives no records; a drive fault ends the search.
-        if (IsDriveFault(error.number())) throw;
+    if (!ReadDirectory([this] { ListDirectory(machine_.dos, 0, listing_); }))
         listing_[1][0] = '\0';
-    }
-    std::size_t count = 0;
-    while (count + 1 < listing_.size() && !listing_[count + 1].empty() &&
-           listing_[count + 1][0] != '\0')
-        ++count;
-    if (count <= skip) {
-        entryCount_ = 0;
-        return;
-    }
-    // Records and end mark move down by `skip`; the dropped ones end up behind the end
-    // mark, where the next blanking reaches them.
-    for (std::size_t k = 1; k + skip <= count + 1 && k + skip < listing_.size(); ++k)
-        std::swap(listing_[k], listing_[k + skip]);
-    entryCount_ = count - skip;
+    entryCount_ = 0;
+    while (entryCount_ + 1 < listing_.size() && !listing_[entryCount_ + 1].empty() &&
+           listing_[entryCount_ + 1][0] != '\0')
+        ++entryCount_;
 }
 
-void KelpFind::ScanDirectory(std::size_t index, std::size_t skip) {
+void KelpFind::ScanDirectory(std::size_t index, const NamePattern& fileName) {
     const std::string path = directories_[index];
-    listing_[0] = path + "*.*" + '\0';
-    ListEntries(attr::Directory, skip);
-    for (std::size_t j = 1; j <= entryCount_; ++j) {
-        const std::string& record = listing_[j];
-        const std::string directory = path + record.substr(0, record.find(' ')) + "\\";
-        if (FirstVisit(directory.substr(0, directory.size() - 1)))
-            directories_.push_back(directory);
-    }
+    Dos& dos = machine_.dos;
+    FindState search;
+    DirEntry entry;
+    // Search attribute 16 gives the plain files too, so one reading of the directory
+    // serves both the walk and the question whether the search needs to read it again.
+    ReadDirectory([&] {
+        for (int code = dos.FindFirst(path + "*.*", attr::Directory, search, entry); code == 0;
+             code = dos.FindNext(search, entry)) {
+            const int kind = entry.attribute & ~attr::Archive;
+            if (kind == 0 && fileName.matches(entry.name)) {
+                holdsMatch_[index] = true;
+            } else if (kind == attr::Directory && entry.name != "." && entry.name != ".." &&
+                       FirstVisit(path + entry.name)) {
+                directories_.push_back(path + entry.name + "\\");
+                holdsMatch_.push_back(false);
+            }
+        }
+    });
 }
 
 bool KelpFind::FirstVisit(const std::string& path) {
@@ -340,32 +350,34 @@ bool KelpFind::FirstVisit(const std::string& path) {
     return machine_.dos.Identity(path, id) == 0 && seen_.insert({id.device, id.inode}).second;
 }
 
-bool KelpFind::Walk(const std::string& driveText) {
+bool KelpFind::Walk(const std::string& driveText, const std::string& fileName) {
+    const NamePattern pattern(fileName);
     directories_.assign(1, driveText + "\\");
+    holdsMatch_.assign(1, false);
     seen_.clear();
     FirstVisit(directories_[0]);
-    ScanDirectory(0, 0);
-    for (std::size_t i = 1; i < directories_.size(); ++i) {
-        if (ProgressStopped(i, 0)) return false;
-        ScanDirectory(i, 2);
+    for (std::size_t i = 0; i < directories_.size(); ++i) {
+        if (i > 0 && ProgressStopped(i, 0)) return false;
+        ScanDirectory(i, pattern);
     }
     return true;
 }
 
 void KelpFind::Match(std::size_t index, const std::string& fileName) {
     listing_[0] = directories_[index] + fileName + '\0';
-    ListEntries(0, 0);
+    ListEntries();
 }
 
 void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fileName) {
     StartTiming();
     bool found = false;
-    bool stopped = !Walk(driveText);
+    bool stopped = !Walk(driveText, fileName);
     for (std::size_t i = 0; !stopped && i < directories_.size(); ++i) {
         if (ProgressStopped(i, directories_.size())) {
             stopped = true;
             break;
         }
+        if (!holdsMatch_[i]) continue;
         Match(i, fileName);
         if (entryCount_ > 0) {
             found = true;

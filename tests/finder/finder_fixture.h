@@ -1,0 +1,114 @@
+#pragma once
+// A finder on a scripted terminal over temporary directories mapped as drives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "finder/finder_program.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/host_calls.h"
+#include "platform/machine.h"
+#include "platform/scripted_terminal.h"
+
+namespace kelp {
+
+namespace fs = std::filesystem;
+
+// Status line texts as the finder shows them.
+inline const std::string EscToExit = "ESC to Exit                             ";
+inline const std::string EscToStop = "ESC to Stop, Any Other Key to Continue  ";
+inline const std::string NoFilesFound = "No Files Found!...Press Any Key         ";
+inline const std::string DriveNotReady = "Disk Drive Not Ready                    ";
+
+// 1-based row and column, as the finder's screen places are given.
+inline std::string TextAt(const Screen& screen, int row, int column, int length) {
+    return screen.text(row - 1, column - 1, length);
+}
+inline std::uint8_t AttributeAt(const Screen& screen, int row, int column) {
+    return screen.at(row - 1, column - 1).attribute;
+}
+inline std::string Status(const Screen& screen) { return TextAt(screen, 24, 3, 40); }
+inline std::string Field(const Screen& screen) { return TextAt(screen, 15, 22, 12); }
+
+// One hit as the screen showed it.
+struct Hit {
+    std::string location;  // row 19 from column 3, trailing blanks cut
+    std::string found;     // row 17 from column 3, the 13 + 12 characters up to the size
+};
+
+class FinderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelpfind-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        root = base / "c";
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(base, ignored);
+    }
+
+    void MakeFile(const std::string& path, const std::string& contents = "x") {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << contents;
+    }
+    void MakeDirectory(const std::string& path) { fs::create_directories(root / path); }
+
+    // C: on `root`, one floppy drive (A:, unmapped): the drive list shows A: and C:.
+    DosConfig Config() const {
+        DosConfig config;
+        config.drives = {{'C', root.string()}};
+        config.floppies = 1;
+        config.startDirectory = root.string();
+        return config;
+    }
+
+    // Runs the finder over `config` with the script in `terminal`; true when the finder
+    // ended itself (Esc), false when the script ran out while it waited.
+    bool RunFinder(const DosConfig& config, HostCalls* host = nullptr) {
+        dos = std::make_unique<Dos>(config, host);
+        machine = std::make_unique<Machine>(terminal, clock, *dos);
+        try {
+            KelpFind(*machine, std::chrono::hours(1)).Run();
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+    const Screen& screen() const { return machine->screen; }
+
+    // Chooses C:, types `name` and presses Enter.
+    void StartSearch(const std::string& name) {
+        terminal.key(keys::Down).type(name).key(keys::Enter);
+    }
+    // Acknowledges `count` hits with a blank, noting what the screen showed for each.
+    void AcknowledgeHits(int count, std::vector<Hit>& hits) {
+        for (int i = 0; i < count; ++i) {
+            terminal.look([&hits](const Screen& s) {
+                std::string location = TextAt(s, 19, 3, 68);
+                location.erase(location.find_last_not_of(' ') + 1);
+                hits.push_back({location, TextAt(s, 17, 3, 25)});
+            });
+            terminal.key(" ");
+        }
+    }
+
+    fs::path base;
+    fs::path root;
+    ScriptedTerminal terminal;
+    FixedClock clock;
+    std::unique_ptr<Dos> dos;
+    std::unique_ptr<Machine> machine;
+};
+
+}  // namespace kelp
