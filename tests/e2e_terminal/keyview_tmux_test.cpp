@@ -146,20 +146,29 @@ TEST_F(KeyViewInTmux, MouseButtonsReachTheProgramAtTheirCell) {
 
 TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
     struct Case {
-        int signal;  // 0: Ctrl-Q
-        std::string status;
+        int signal;  // 0: a key
+        std::string key;
+        std::string said;  // what the shell shows after the program
     };
-    const Case cases[] = {{0, "0"}, {SIGTERM, "143"}, {SIGHUP, "129"}, {SIGINT, "130"},
-                          {SIGSEGV, "139"}, {SIGABRT, "134"}};
+    const std::string back = std::string(Back) + " ";
+    const Case cases[] = {
+        {0, "C-q", back + "0"},
+        {0, "C-e", "kelp_keyview: ended by Ctrl-E\n" + back + "1"},  // an uncaught error
+        {SIGTERM, "", back + "143"},
+        {SIGHUP, "", back + "129"},
+        {SIGINT, "", back + "130"},
+        {SIGSEGV, "", back + "139"},
+        {SIGABRT, "", back + "134"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE("signal " + std::to_string(c.signal));
+        SCOPED_TRACE(c.signal ? "signal " + std::to_string(c.signal) : "key " + c.key);
         start();
         EXPECT_EQ(modes(), "1 0 1 1");
         if (c.signal == 0)
-            tmux_->sendKeys({"C-q"});
+            tmux_->sendKeys({c.key});
         else
             kill(viewer(), c.signal);
-        ASSERT_TRUE(tmux_->waitFor(std::string(Back) + " " + c.status + "\n"));
+        ASSERT_TRUE(tmux_->waitFor(c.said + "\n"));
         EXPECT_EQ(modes(), "0 1 0 0");
         EXPECT_EQ(tmux_->capture().find(Title), std::string::npos);
         // The shell reads lines again, with echo.

@@ -1,7 +1,8 @@
 // kelp_keyview: the 256 code page 437 glyphs in a 16x16 grid, and the key string of each
 // key read (its bytes in decimal) with the last few before it and the last mouse event.
-// Ctrl-Q or SIGTERM ends it.
+// Ctrl-Q or SIGTERM ends it; Ctrl-E ends it with an error, to show that path.
 #include <deque>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
@@ -11,7 +12,8 @@ namespace kelp {
 
 namespace {
 
-constexpr const char* Title = "Kelp key view              Ctrl-Q ends";
+constexpr const char* Title = "Kelp key view              Ctrl-Q ends, Ctrl-E fails";
+constexpr const char* FailureText = "ended by Ctrl-E";
 constexpr const char* GridHeader = "    0123456789ABCDEF";
 constexpr const char* KeyLabel = "Key ";
 constexpr const char* EarlierLabel = "Earlier: ";
@@ -23,6 +25,7 @@ constexpr const char* ReleaseText = "release ";
 constexpr const char* AtText = " at ";
 constexpr const char* HexDigits = "0123456789ABCDEF";
 const std::string Quit{'\x11'};
+const std::string Fail{'\x05'};
 constexpr int GridRow = 2;
 constexpr int KeyRow = 20;
 constexpr int EarlierRow = 21;
@@ -46,6 +49,7 @@ public:
             ShowKeys();
             const std::string key = console_.ReadKey();
             if (key == Quit) return;
+            if (key == Fail) throw std::runtime_error(FailureText);
             const bool clicked = ReadMouse();
             if (!key.empty())
                 RecordKey(key);
