@@ -8,7 +8,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,15 +121,15 @@ extern "C" void OnCrashSignal(int signal) {
         cursesActive = 0;
         endwin();
     }
-    raise(signal);  // handler was reset on entry: the default action follows on return
+    raise(signal);  // the handler was reset on entry: this is the default action
 }
 
-void SetHandler(int signal, void (*handler)(int), int flags, struct sigaction* old = nullptr) {
+void SetHandler(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    sigaction(signal, &action, old);
+    sigaction(signal, &action, nullptr);
 }
 
 void Install(int signal, void (*handler)(int), int flags) {
@@ -161,6 +160,12 @@ void RestoreSignals() {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(signal);
     _exit(128 + signal);
+}
+
+void CloseSignalPipe() {
+    close(signalPipe[0]);
+    close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
 }
 
 bool Take(int signal) {
@@ -321,9 +326,7 @@ CursesTerminal::CursesTerminal() {
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         RestoreSignals();
-        close(signalPipe[0]);
-        close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
+        CloseSignalPipe();
         const char* term = std::getenv("TERM");
         throw std::runtime_error(std::string("cannot drive the terminal of type ") +
                                  (term != nullptr ? term : "(none: TERM is not set)"));
@@ -363,9 +366,7 @@ void CursesTerminal::restore() {
     delscreen(screen_);
     screen_ = nullptr;
     RestoreSignals();
-    close(signalPipe[0]);
-    close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
+    CloseSignalPipe();
 }
 
 void CursesTerminal::handleSignals() {
