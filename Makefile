@@ -30,7 +30,7 @@ install: build
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks
-	@$(BUILD)/bench/kelp_bench
+	@$(BUILD)/kelp_bench
 
 clean:
 	@rm -rf $(BUILD)
