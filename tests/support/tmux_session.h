@@ -88,8 +88,8 @@ struct TmuxOptions {
     std::vector<std::pair<std::string, std::string>> environment{};
     // Working directory of the command; empty = the test's own.
     std::string directory{};
-    // Keep the pane after the command ends, so that exitStatus() can be read. tmux then
-    // writes a "Pane is dead" line at the bottom, which scrolls the screen up one row.
+    // Keep the pane after the command ends, so that exitStatus() and the last screen can
+    // be read.
     bool keepDeadPane = true;
 };
 
@@ -125,6 +125,8 @@ public:
             argv.push_back("-e");
             argv.push_back(name + "=" + value);
         }
+        // tmux runs a lone word through a shell; the exec keeps the program the pane's process.
+        argv.insert(argv.end(), {"/bin/sh", "-c", "exec \"$@\"", "sh"});
         argv.insert(argv.end(), program.begin(), program.end());
         const CommandResult started = RunCommand(argv);
         started_ = started.status == 0;
@@ -157,6 +159,9 @@ public:
     std::string capture(bool attributes = false) const {
         std::vector<std::string> args{"capture-pane", "-p", "-t", Target};
         if (attributes) args.insert(args.begin() + 1, "-e");
+        // Once the command has ended, tmux scrolls its screen up a row to say "Pane is
+        // dead" at the bottom: read the screen as the command left it instead.
+        if (format("#{pane_dead}") == "1") args.insert(args.end(), {"-S", "-1", "-E", "23"});
         return Tmux(args).output;
     }
     // The visible screen as rows (always 25 of them, trailing blanks cut).
