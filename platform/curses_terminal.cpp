@@ -311,7 +311,7 @@ std::vector<MouseAction> DecodeMouse(unsigned long buttonState, int row, int col
     return actions;
 }
 
-CursesTerminal::CursesTerminal() {
+CursesTerminal::CursesTerminal(bool mouse) {
     if (cursesActive || signalPipe[0] >= 0) throw std::logic_error("a terminal is already running");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
@@ -347,10 +347,12 @@ CursesTerminal::CursesTerminal() {
         if (key_defined(s.bytes) == 0) define_key(s.bytes, s.code);
 
     if (has_colors() && start_color() == OK) colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
-    mouseinterval(0);
-    const mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
-                           BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED;
-    mouse_ = mousemask(wanted, nullptr) != 0;
+    if (mouse) {
+        mouseinterval(0);
+        const mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
+                               BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED;
+        mouse_ = mousemask(wanted, nullptr) != 0;
+    }
 }
 
 CursesTerminal::~CursesTerminal() { restore(); }

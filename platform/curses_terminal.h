@@ -84,8 +84,9 @@ std::vector<MouseAction> DecodeMouse(unsigned long buttonState, int row, int col
 class CursesTerminal : public Terminal {
 public:
     // Takes over the terminal on standard input and output; throws std::runtime_error
-    // when there is none or curses cannot drive it.
-    CursesTerminal();
+    // when there is none or curses cannot drive it. Without `mouse` the terminal keeps
+    // its own use of the mouse (selecting text) and reports none.
+    explicit CursesTerminal(bool mouse = true);
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;

@@ -31,8 +31,9 @@ int RunOnRealMachine(const std::function<void(Machine&)>& program) {
     try {
         Dos dos(DosConfig::fromEnvironment());
         SystemClock clock;
-        CursesTerminal terminal;
-        Machine machine(terminal, clock, dos, MouseAllowed());
+        const bool mouse = MouseAllowed();
+        CursesTerminal terminal(mouse);
+        Machine machine(terminal, clock, dos, mouse);
         program(machine);
         return 0;
     } catch (const std::exception& error) {

@@ -144,6 +144,13 @@ TEST_F(KeyViewInTmux, MouseButtonsReachTheProgramAtTheirCell) {
     EXPECT_NE(tmux_->capture().find("Mouse: release 2 at 3,8\n"), std::string::npos);
 }
 
+TEST_F(KeyViewInTmux, KelpMouse0LeavesTheMouseToTheTerminal) {
+    tmux_ = std::make_unique<TmuxSession>(
+        "KELP_MOUSE=0 " + Program(), test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}}});
+    ASSERT_TRUE(tmux_->waitFor("Mouse: not available"));
+    EXPECT_EQ(modes(), "1 0 1 0");
+}
+
 TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
     struct Case {
         int signal;  // 0: a key
