@@ -15,39 +15,40 @@ TEST(FinderInATerminal, FindsAFileOnTheDriveAndEndsOnEsc) {
     std::string pattern = (fs::temp_directory_path() / "kelpfind-e2e-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const fs::path drive = pattern;
+    struct RemoveAfter {
+        fs::path path;
+        ~RemoveAfter() { fs::remove_all(path); }
+    } cleanUp{drive};
     fs::create_directories(drive / "SUB");
     std::ofstream(drive / "SUB" / "NOTES.TXT") << "notes";
 
-    {
-        TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpfind"},
-                         {.environment = {{"KELP_DRIVES", "C=" + drive.string()}},
-                          .directory = drive.string()});
-        ASSERT_TRUE(tmux.waitFor("Filename to find.."));
-        // Keys typed ahead are thrown away, so each one waits for its effect.
-        const std::string before = tmux.capture(true);
-        tmux.sendKeys({"Down"});
-        ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) != before; }));
-        std::string typed;
-        for (char c : std::string("notes.txt")) {
-            typed += c;
-            tmux.sendText(std::string(1, c));
-            ASSERT_TRUE(tmux.waitFor("Filename to find.. " + typed));
-        }
-        tmux.sendKeys({"Enter"});
-        ASSERT_TRUE(tmux.waitFor("Found file.. NOTES.TXT"));
-        EXPECT_TRUE(tmux.waitFor("Location.... C:\\SUB\\"));
-        EXPECT_TRUE(tmux.waitFor("ESC to Stop, Any Other Key to Continue"));
-        tmux.sendKeys({"Space"});
-        ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
-            return screen.find("Found file") == std::string::npos &&
-                   screen.find("ESC to Exit") != std::string::npos;
-        }));
-        tmux.sendKeys({"Escape"});
-        ASSERT_TRUE(tmux.waitForExit());
-        EXPECT_EQ(tmux.exitStatus(), 0);
-        EXPECT_EQ(tmux.exitSignal(), 0);
+    TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpfind"},
+                     {.environment = {{"KELP_DRIVES", "C=" + drive.string()}},
+                      .directory = drive.string()});
+    ASSERT_TRUE(tmux.waitFor("Filename to find.."));
+    // Keys typed ahead are thrown away, so each one waits for its effect.
+    const std::string before = tmux.capture(true);
+    tmux.sendKeys({"Down"});
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) != before; }));
+    std::string typed;
+    for (char c : std::string("notes.txt")) {
+        typed += c;
+        tmux.sendText(std::string(1, c));
+        ASSERT_TRUE(tmux.waitFor("Filename to find.. " + typed));
     }
-    fs::remove_all(drive);
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor("Found file.. NOTES.TXT"));
+    EXPECT_TRUE(tmux.waitFor("Location.... C:\\SUB\\"));
+    EXPECT_TRUE(tmux.waitFor("ESC to Stop, Any Other Key to Continue"));
+    tmux.sendKeys({"Space"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
+        return screen.find("Found file") == std::string::npos &&
+               screen.find("ESC to Exit") != std::string::npos;
+    }));
+    tmux.sendKeys({"Escape"});
+    ASSERT_TRUE(tmux.waitForExit());
+    EXPECT_EQ(tmux.exitStatus(), 0);
+    EXPECT_EQ(tmux.exitSignal(), 0);
 }
 
 }  // namespace
