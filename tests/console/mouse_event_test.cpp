@@ -82,7 +82,7 @@ TEST(MouseEvent, PixelPositionsBecomeCells) {
     EXPECT_EQ(row, 13);
 }
 
-TEST(MouseEvent, ShowsThePointerAtEveryCall) {
+TEST(MouseEvent, ShowsThePointerAtEveryCallAndOneHideStillHidesIt) {
     MouseDriver mouse;
     mouse.setAvailable(true);
     mouse.reset();
@@ -90,7 +90,9 @@ TEST(MouseEvent, ShowsThePointerAtEveryCall) {
     MouseEvent(mouse, column, row, event);
     EXPECT_EQ(mouse.cursorLevel(), 0);
     MouseEvent(mouse, column, row, event);
-    EXPECT_EQ(mouse.cursorLevel(), 1);
+    EXPECT_EQ(mouse.cursorLevel(), 0);
+    mouse.hideCursor();
+    EXPECT_EQ(mouse.cursorLevel(), -1);
 }
 
 }  // namespace
