@@ -123,6 +123,21 @@ void dosTimeOf(std::time_t when, std::uint16_t& time, std::uint16_t& date) {
     date = static_cast<std::uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
 }
 
+// Date and time words of modification times, keeping the last one: the entries of one
+// directory often share their time.
+struct DosClock {
+    std::time_t last = -1;
+    std::uint16_t time = 0, date = 0;
+    void dosTime(std::time_t when, std::uint16_t& t, std::uint16_t& d) {
+        if (when != last) {
+            dosTimeOf(when, time, date);
+            last = when;
+        }
+        t = time;
+        d = date;
+    }
+};
+
 bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
 }  // namespace
@@ -195,6 +210,8 @@ struct Dos::Impl {
     std::unordered_set<std::string> pseudoMountParents;
     std::map<int, Handle> handles;
     std::vector<HostEntry> listing;  // reused between listings
+    std::vector<std::size_t> order;
+    DosClock clock;
 
     explicit Impl(HostCalls* h) : host(h ? h : &real) {}
 
@@ -220,27 +237,61 @@ struct Dos::Impl {
         return drive >= 1 && drive <= DriveCount ? drive - 1 : -1;
     }
 
-    // Lists a host directory sorted by host name into `listing`; 0 or a DOS code.
+    // Lists a host directory into `listing`, and `order` with its indices in byte order
+    // of the host names; 0 or a DOS code.
     int list(const std::string& directory, DosCall call) {
         if (host->listDirectory(directory.c_str(), listing) != 0) return DosCodeFromErrno(call, errno);
-        std::sort(listing.begin(), listing.end(),
-                  [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+        order.resize(listing.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](std::size_t a, std::size_t b) { return listing[a].name < listing[b].name; });
         return 0;
     }
 
-    std::vector<std::string> shortNamesOfListing() const {
-        std::vector<std::string_view> names;
-        names.reserve(listing.size());
-        for (const auto& e : listing) names.push_back(e.name);
-        return ShortNames(names);
+    // The host and DOS names of a directory, kept for a few recent directories while
+    // the directory is unchanged (same inode and modification time), so that walking a
+    // tree by aliases does not list each parent again for every child.
+    struct DirectoryNames {
+        std::string directory;
+        struct stat st {};
+        std::vector<std::string> hostNames;  // byte order
+        std::vector<std::string> dosNames;
+    };
+    static constexpr std::size_t NameCacheSize = 32;
+    std::vector<DirectoryNames> nameCache;
+    std::size_t nameCacheNext = 0;
+
+    const DirectoryNames* namesOf(const std::string& directory) {
+        struct stat st {};
+        if (host->stat(directory.c_str(), &st) != 0) return nullptr;
+        auto same = [&](const DirectoryNames& d) {
+            return d.directory == directory && d.st.st_ino == st.st_ino &&
+                   d.st.st_dev == st.st_dev && d.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                   d.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+        };
+        for (const auto& d : nameCache)
+            if (same(d)) return &d;
+        DirectoryNames fresh{directory, st, {}, {}};
+        if (host->listNames(directory.c_str(), fresh.hostNames) != 0) return nullptr;
+        std::sort(fresh.hostNames.begin(), fresh.hostNames.end());
+        fresh.dosNames = ShortNames({fresh.hostNames.begin(), fresh.hostNames.end()});
+        if (nameCache.size() < NameCacheSize) {
+            nameCache.push_back(std::move(fresh));
+            return &nameCache.back();
+        }
+        DirectoryNames& slot = nameCache[nameCacheNext];
+        nameCacheNext = (nameCacheNext + 1) % NameCacheSize;
+        slot = std::move(fresh);
+        return &slot;
     }
 
     // The DOS name of an existing host entry of a directory.
     std::string dosNameOf(const std::string& directory, const std::string& hostName) {
-        if (list(directory, DosCall::Find) != 0) return hostName;
-        const auto names = shortNamesOfListing();
-        for (std::size_t i = 0; i < listing.size(); ++i)
-            if (listing[i].name == hostName) return names[i];
+        if (const DirectoryNames* d = namesOf(directory)) {
+            const auto it = std::lower_bound(d->hostNames.begin(), d->hostNames.end(), hostName);
+            if (it != d->hostNames.end() && *it == hostName)
+                return d->dosNames[static_cast<std::size_t>(it - d->hostNames.begin())];
+        }
         return hostName;
     }
 
@@ -252,25 +303,24 @@ struct Dos::Impl {
             hostName = name;
             return true;
         }
-        if (list(directory, DosCall::Find) != 0) return false;
+        const DirectoryNames* d = namesOf(directory);
+        if (!d) return false;
         const std::string wanted = UpperName(name);
-        const HostEntry* match = nullptr;
+        const std::string* match = nullptr;
         int matches = 0;
-        for (const auto& e : listing) {
-            if (e.name.size() == wanted.size() && UpperName(e.name) == wanted) {
-                match = &e;
+        for (const auto& h : d->hostNames) {
+            if (h.size() == wanted.size() && UpperName(h) == wanted) {
+                match = &h;
                 ++matches;
             }
         }
         if (matches != 1) {
             match = nullptr;
-            const auto names = shortNamesOfListing();
-            for (std::size_t i = 0; i < names.size() && !match; ++i)
-                if (UpperName(names[i]) == wanted) match = &listing[i];
+            for (std::size_t i = 0; i < d->dosNames.size() && !match; ++i)
+                if (UpperName(d->dosNames[i]) == wanted) match = &d->hostNames[i];
         }
-        if (!match || !match->statOk) return false;
-        hostName = match->name;
-        st = match->st;
+        if (!match || host->lstat(joinHost(directory, *match).c_str(), &st) != 0) return false;
+        hostName = *match;
         return true;
     }
 
@@ -294,7 +344,7 @@ struct Dos::Impl {
             r.drive = letter - 'A';
             rest.erase(0, 2);
         }
-        requireDisk(r.drive);
+        if (!drives[r.drive].mapped) throw DosError(DriveNotReady);
         const Drive& d = drives[r.drive];
         std::replace(rest.begin(), rest.end(), '/', '\\');
         const bool absolute = !rest.empty() && rest[0] == '\\';
@@ -303,37 +353,51 @@ struct Dos::Impl {
             r.dosParts = d.dosDir;
         }
         std::vector<std::string> parts;
-        std::istringstream in(rest);
-        for (std::string part; std::getline(in, part, '\\');)
-            if (!part.empty() && part != ".") parts.push_back(part);
+        for (std::size_t at = 0; at < rest.size();) {
+            std::size_t end = rest.find('\\', at);
+            if (end == std::string::npos) end = rest.size();
+            if (end > at && !(end == at + 1 && rest[at] == '.')) parts.push_back(rest.substr(at, end - at));
+            at = end + 1;
+        }
 
+        // The stat of the directory reached so far is taken only when it is needed; a
+        // failing lookup checks that the drive's root is still there.
         r.leavesDrive = false;
-        r.exists = host->stat(hostOf(r.drive, r.hostParts).c_str(), &r.st) == 0;
+        r.exists = true;
+        bool known = false;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const bool last = i + 1 == parts.size();
-            if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+            if (known && (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)))
+                return doscode::PathNotFound;
             if (parts[i] == "..") {
                 if (!r.hostParts.empty()) {
                     r.hostParts.pop_back();
                     r.dosParts.pop_back();
                 }
-                host->stat(hostOf(r.drive, r.hostParts).c_str(), &r.st);
+                known = false;
                 continue;
             }
             const std::string directory = hostOf(r.drive, r.hostParts);
             std::string hostName;
             if (HasWildcardOrControl(parts[i]) || !lookup(directory, parts[i], hostName, r.st)) {
+                requireDisk(r.drive);
                 if (!last) return doscode::PathNotFound;
                 r.badName = HasWildcardOrControl(parts[i]);
                 r.exists = false;
                 r.hostParts.push_back(parts[i]);
                 r.dosParts.push_back(parts[i]);
+                known = true;
                 break;
             }
-            const std::string full = joinHost(directory, hostName);
-            if (S_ISLNK(r.st.st_mode)) r.leavesDrive = !followLink(r.drive, full, r.st);
+            known = true;
+            if (S_ISLNK(r.st.st_mode))
+                r.leavesDrive = !followLink(r.drive, joinHost(directory, hostName), r.st);
             r.hostParts.push_back(hostName);
             r.dosParts.push_back(wantDosNames ? dosNameOf(directory, hostName) : hostName);
+        }
+        if (!known && host->stat(hostOf(r.drive, r.hostParts).c_str(), &r.st) != 0) {
+            requireDisk(r.drive);
+            return doscode::PathNotFound;  // the current directory is gone
         }
         r.host = hostOf(r.drive, r.hostParts);
         return 0;
@@ -520,20 +584,27 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     if (!r.isRoot() && (allowed & attr::Directory)) {
         DirEntry dot;
         dot.attribute = attr::Directory;
-        dosTimeOf(r.st.st_mtime, dot.time, dot.date);
+        m.clock.dosTime(r.st.st_mtime, dot.time, dot.date);
         for (const char* special : {".", ".."}) {
             if (!match.matches(special)) continue;
             dot.name = special;
             state.entries.push_back(dot);
         }
     }
-    if (const int code = m.list(r.host, DosCall::Find)) return code;
-    const auto names = m.shortNamesOfListing();
+    if (const int code = m.list(r.host, DosCall::Find)) {
+        m.requireDisk(r.drive);
+        return code;
+    }
+    std::vector<std::string_view> hostNames;
+    hostNames.reserve(m.order.size());
+    for (std::size_t i : m.order) hostNames.push_back(m.listing[i].name);
+    const std::vector<std::string> aliases = Aliases(hostNames);
     const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
     state.entries.reserve(state.entries.size() + m.listing.size());
-    for (std::size_t i = 0; i < m.listing.size(); ++i) {
-        const HostEntry& e = m.listing[i];
-        if (!e.statOk || !match.matches(names[i])) continue;
+    for (std::size_t k = 0; k < m.order.size(); ++k) {
+        const HostEntry& e = m.listing[m.order[k]];
+        const std::string_view dosName = aliases[k].empty() ? hostNames[k] : aliases[k];
+        if (!e.statOk || !match.matches(dosName)) continue;
         struct stat st = e.st;
         bool leaves = false;
         if (S_ISLNK(st.st_mode)) leaves = !m.followLink(r.drive, joinHost(r.host, e.name), st);
@@ -541,10 +612,10 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         const std::uint8_t a = m.attributeOf(e.name, st, leaves, mount);
         if (!selected(a)) continue;
         DirEntry& out = state.entries.emplace_back();
-        out.name = names[i];
+        out.name = dosName;
         out.attribute = a;
         if (leaves) st = e.st;
-        dosTimeOf(st.st_mtime, out.time, out.date);
+        m.clock.dosTime(st.st_mtime, out.time, out.date);
         out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
     return FindNext(state, entry);
@@ -643,7 +714,7 @@ int Dos::GetFileTime(int handle, std::uint16_t& time, std::uint16_t& date) {
     if (!h) return doscode::InvalidHandle;
     struct stat st {};
     if (m.host->fstat(h->fd, &st) != 0) return DosCodeFromErrno(DosCall::Read, errno);
-    dosTimeOf(st.st_mtime, time, date);
+    m.clock.dosTime(st.st_mtime, time, date);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,6 +53,25 @@ void fillFields(std::string_view name, std::array<char, 11>& fields) {
               fields.data() + NameLength, ExtensionLength);
 }
 
+// The upper-case form of a valid 8.3 name (at most 12 characters) with its position,
+// ordered by name and then position, without allocating.
+struct ShortKey {
+    std::array<char, 12> text{};
+    std::size_t index = 0;
+
+    static ShortKey of(std::string_view name, std::size_t index) {
+        ShortKey key;
+        for (std::size_t i = 0; i < name.size() && i < key.text.size(); ++i)
+            key.text[i] = upper(name[i]);
+        key.index = index;
+        return key;
+    }
+    bool sameName(const ShortKey& other) const { return text == other.text; }
+    bool operator<(const ShortKey& other) const {
+        return text != other.text ? text < other.text : index < other.index;
+    }
+};
+
 // The alias of a host name with number `n`: the stem shortened so that STEM~N fits 8.
 std::string alias(const std::string& stem, const std::string& extension, int n) {
     const std::string number = "~" + std::to_string(n);
@@ -89,18 +109,36 @@ std::string UpperName(std::string_view name) {
     return out;
 }
 
-std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames) {
+std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames) {
     const std::size_t count = sortedHostNames.size();
     std::vector<std::string> names(count);
-    std::unordered_set<std::string> taken;  // upper-case names already given out
+    // Valid names by upper case, then byte order: the first of each case group keeps it.
+    std::vector<ShortKey> valid;
+    valid.reserve(count);
     std::vector<std::size_t> needAlias;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view host = sortedHostNames[i];
-        if (IsValidShortName(host) && taken.insert(UpperName(host)).second)
-            names[i] = host;
+        if (IsValidShortName(sortedHostNames[i]))
+            valid.push_back(ShortKey::of(sortedHostNames[i], i));
         else
             needAlias.push_back(i);
     }
+    std::sort(valid.begin(), valid.end());
+    std::vector<ShortKey> kept;  // sorted
+    kept.reserve(valid.size());
+    for (const ShortKey& key : valid) {
+        if (!kept.empty() && key.sameName(kept.back()))
+            needAlias.push_back(key.index);
+        else
+            kept.push_back(key);
+    }
+    if (needAlias.empty()) return names;
+    std::sort(needAlias.begin(), needAlias.end());
+    std::unordered_set<std::string> aliases;
+    auto taken = [&](const std::string& candidate) {
+        const ShortKey key = ShortKey::of(candidate, 0);
+        const auto it = std::lower_bound(kept.begin(), kept.end(), key);
+        return (it != kept.end() && it->sameName(key)) || !aliases.insert(candidate).second;
+    };
     std::unordered_map<std::string, int> nextNumber;  // per STEM.EXT
     for (std::size_t i : needAlias) {
         std::string_view host = sortedHostNames[i];
@@ -113,10 +151,17 @@ std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedH
             dot == std::string_view::npos ? "" : validPrefix(host.substr(dot + 1), ExtensionLength);
         int& n = nextNumber.try_emplace(stem + "." + extension, 1).first->second;
         std::string candidate = alias(stem, extension, n);
-        while (!taken.insert(candidate).second) candidate = alias(stem, extension, ++n);
+        while (taken(candidate)) candidate = alias(stem, extension, ++n);
         ++n;
         names[i] = std::move(candidate);
     }
+    return names;
+}
+
+std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames) {
+    std::vector<std::string> names = Aliases(sortedHostNames);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].empty()) names[i] = sortedHostNames[i];
     return names;
 }
 

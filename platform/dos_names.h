@@ -19,6 +19,8 @@ bool HasWildcardOrControl(std::string_view name);
 // keep their spelling (the first of names that differ only in case), the others get
 // STEM~N.EXT aliases numbered in byte order within each stem and extension.
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames);
+// The same, with an empty string for each host name that is its own DOS name.
+std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames);
 
 // A search pattern in its 8 + 3 form: `*` fills the rest of its part with `?`.
 class NamePattern {

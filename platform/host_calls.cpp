@@ -67,8 +67,19 @@ int RealHostCalls::realpath(const char* path, std::string& resolved) {
     return 0;
 }
 
-int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entries) {
-    entries.clear();
+int HostCalls::listNames(const char* path, std::vector<std::string>& names) {
+    std::vector<HostEntry> entries;
+    if (listDirectory(path, entries) != 0) return -1;
+    names.clear();
+    for (auto& e : entries) names.push_back(std::move(e.name));
+    return 0;
+}
+
+namespace {
+
+// Calls `take(dirfd, name)` for every entry of a directory but "." and ".."; 0 or -1.
+template <typename Take>
+int readDirectory(const char* path, Take take) {
     DIR* dir = ::opendir(path);
     if (!dir) return -1;
     const int fd = ::dirfd(dir);
@@ -76,9 +87,7 @@ int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entri
     while (const dirent* d = ::readdir(dir)) {
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        HostEntry& e = entries.emplace_back();
-        e.name = name;
-        e.statOk = ::fstatat(fd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+        take(fd, name);
         errno = 0;
     }
     const int err = errno;
@@ -88,6 +97,22 @@ int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entri
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entries) {
+    entries.clear();
+    return readDirectory(path, [&](int fd, const char* name) {
+        HostEntry& e = entries.emplace_back();
+        e.name = name;
+        e.statOk = ::fstatat(fd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+    });
+}
+
+int RealHostCalls::listNames(const char* path, std::vector<std::string>& names) {
+    names.clear();
+    return readDirectory(path, [&](int, const char* name) { names.emplace_back(name); });
 }
 
 }  // namespace kelp

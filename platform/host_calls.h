@@ -48,6 +48,9 @@ public:
     // The entries of a directory except "." and "..", each with its lstat, in the order
     // the host gives them; 0 or -1.
     virtual int listDirectory(const char* path, std::vector<HostEntry>& entries) = 0;
+    // The names alone, without the lstat of each entry; 0 or -1. By default from
+    // listDirectory.
+    virtual int listNames(const char* path, std::vector<std::string>& names);
 };
 
 // The calls of the running system.
@@ -73,6 +76,7 @@ public:
     int getcwd(std::string& path) override;
     int realpath(const char* path, std::string& resolved) override;
     int listDirectory(const char* path, std::vector<HostEntry>& entries) override;
+    int listNames(const char* path, std::vector<std::string>& names) override;
 };
 
 }  // namespace kelp
