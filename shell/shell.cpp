@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,7 +160,9 @@ void Shell::Execute(std::string line, bool fromBatch) {
     }
 }
 
-void Shell::Dispatch(const std::string& line) {
+void Shell::Dispatch(const std::string& typed) {
+    Redirection redirection;
+    const std::string line = TakeRedirections(typed, redirection);
     if (line.size() >= 2 && IsLetter(line[0]) && line[1] == ':' &&
         TrimBlanks(line.substr(2)).empty()) {
         SelectDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(line[0]))));
@@ -173,7 +176,7 @@ void Shell::Dispatch(const std::string& line) {
         const std::string rest = line.substr(end);
         for (const auto& builtIn : BuiltIns()) {
             if (word == builtIn.name) {
-                (this->*builtIn.run)(rest);
+                Redirected(redirection, [&] { (this->*builtIn.run)(rest); });
                 return;
             }
         }
@@ -181,11 +184,54 @@ void Shell::Dispatch(const std::string& line) {
         if (word == "COMMAND" && arguments.size() >= 2 &&
             EqualsIgnoreCase(arguments.substr(0, 2), "/C") &&
             (arguments.size() == 2 || IsBlank(arguments[2]))) {
-            SecondInterpreter(TrimBlanks(arguments.substr(2)));
+            Redirected(redirection, [&] { SecondInterpreter(TrimBlanks(arguments.substr(2))); });
             return;
         }
     }
-    RunProgram(line);
+    RunProgram(typed, line, redirection);
+}
+
+void Shell::Redirected(const Redirection& redirection, const std::function<void()>& command) {
+    const int input = redirection.input ? OpenRedirection(*redirection.input, false, false)
+                                        : setup_.input;
+    if (input < 0) {
+        PrintLine(shelltext::FileNotFound);
+        return;
+    }
+    const int output = redirection.output
+                           ? OpenRedirection(*redirection.output, true, redirection.append)
+                           : setup_.output;
+    if (output < 0) {
+        if (input != setup_.input) ::close(input);
+        PrintLine(shelltext::FileCreationError);
+        return;
+    }
+    const ShellSetup saved = setup_;
+    setup_.input = input;
+    setup_.output = output;
+    struct Restore {
+        Shell& shell;
+        const ShellSetup& saved;
+        ~Restore() {
+            if (shell.setup_.input != saved.input) ::close(shell.setup_.input);
+            if (shell.setup_.output != saved.output) ::close(shell.setup_.output);
+            shell.setup_ = saved;
+        }
+    } restore{*this, saved};
+    command();
+}
+
+int Shell::OpenRedirection(const std::string& dosPath, bool output, bool append) {
+    if (EqualsIgnoreCase(dosPath, "NUL")) return ::open("/dev/null", output ? O_WRONLY : O_RDONLY);
+    std::string hostPath;
+    std::uint8_t attribute = 0;
+    if (dos_.HostPath(dosPath, hostPath) != 0) return -1;
+    const bool exists = dos_.GetAttributes(dosPath, attribute) == 0;
+    if (exists && (attribute & (attr::Directory | attr::System))) return -1;
+    if (!output) return exists ? ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (exists && (attribute & attr::ReadOnly)) return -1;  // read-only holds for root too
+    const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    return ::open(hostPath.c_str(), mode, 0666);
 }
 
 void Shell::Echo(const std::string& rest) {
@@ -321,9 +367,10 @@ void Shell::SecondInterpreter(const std::string& line) {
                         ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
 }
 
-void Shell::RunProgram(const std::string& line) {
-    const auto words = SplitBlanks(line);
-    const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+void Shell::RunProgram(const std::string& line, const std::string& plain,
+                       const Redirection& redirection) {
+    const auto words = SplitBlanks(plain);
+    if (words.empty()) return;
     if (auto found = FindProgram(dos_, words.front(), setup_.programDirectory)) {
         if (found->batch) {
             StartBatch(found->hostPath);
@@ -331,12 +378,17 @@ void Shell::RunProgram(const std::string& line) {
         }
         std::vector<std::string> arguments{found->hostPath};
         arguments.insert(arguments.end(), words.begin() + 1, words.end());
-        AfterChild(RunChild(arguments, place));
+        Redirected(redirection, [&] {
+            AfterChild(RunChild(arguments,
+                                ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
+        });
         return;
     }
+    const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
     // A host command line; a word that the host shell does not know is reported as DOS did,
     // instead of with the shell's own message.
-    if (IsPlainWord(words.front()) && !HostShellFinds(words.front(), place.directory)) {
+    const auto typedWords = SplitBlanks(line);
+    if (IsPlainWord(typedWords.front()) && !HostShellFinds(typedWords.front(), place.directory)) {
         PrintLine(shelltext::BadCommand);
         return;
     }

@@ -4,12 +4,14 @@
 // foreground. Line-oriented: it writes to an output descriptor and reads keys from an
 // input descriptor, which its programs get as their standard output and input.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
+#include "shell/redirection.h"
 
 namespace kelp {
 
@@ -63,7 +65,14 @@ private:
     void SelectDrive(char letter);
     // command /c LINE: LINE in a second interpreter.
     void SecondInterpreter(const std::string& line);
-    void RunProgram(const std::string& line);
+    // `line` as typed goes to the host shell, which redirects for itself; a program found
+    // by its DOS name runs from `plain`, the line without its redirections.
+    void RunProgram(const std::string& line, const std::string& plain,
+                    const Redirection& redirection);
+    // Runs `command` with the interpreter's input and output moved to the redirection's
+    // files; a file that cannot be opened is reported and the command does not run.
+    void Redirected(const Redirection& redirection, const std::function<void()>& command);
+    int OpenRedirection(const std::string& dosPath, bool output, bool append);
     void StartBatch(const std::string& hostPath);
 
     // Waits for a key after "Press any key to continue . . ."; false after Ctrl-C.

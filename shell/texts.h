@@ -11,6 +11,7 @@ constexpr std::string_view InvalidDirectory = "Invalid directory";
 constexpr std::string_view LabelNotFound = "Label not found";
 constexpr std::string_view FileNotFound = "File not found";
 constexpr std::string_view AccessDenied = "Access denied";
+constexpr std::string_view FileCreationError = "File creation error";
 constexpr std::string_view BadCommand = "Bad command or file name";
 constexpr std::string_view BatchFileMissing = "Batch file missing";
 constexpr std::string_view ParameterMissing = "Required parameter missing";
