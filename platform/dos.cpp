@@ -192,6 +192,7 @@ struct Dos::Impl {
     struct Resolved {
         int drive = 0;
         std::vector<std::string> hostParts, dosParts;
+        std::vector<std::string> typedParts;  // the path as the caller spelled it
         std::string host;        // full host path (last part as given when missing)
         bool exists = false;
         bool badName = false;    // the last part holds a wildcard or control character
@@ -261,16 +262,21 @@ struct Dos::Impl {
     std::vector<DirectoryNames> nameCache;
     std::size_t nameCacheNext = 0;
 
+    // The cached names of a directory whose stat is `st`, when they are still current.
+    const DirectoryNames* cachedNames(const std::string& directory, const struct stat& st) const {
+        for (const auto& d : nameCache) {
+            if (d.directory == directory && d.st.st_ino == st.st_ino &&
+                d.st.st_dev == st.st_dev && d.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                d.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+                return &d;
+        }
+        return nullptr;
+    }
+
     const DirectoryNames* namesOf(const std::string& directory) {
         struct stat st {};
         if (host->stat(directory.c_str(), &st) != 0) return nullptr;
-        auto same = [&](const DirectoryNames& d) {
-            return d.directory == directory && d.st.st_ino == st.st_ino &&
-                   d.st.st_dev == st.st_dev && d.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
-                   d.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
-        };
-        for (const auto& d : nameCache)
-            if (same(d)) return &d;
+        if (const DirectoryNames* d = cachedNames(directory, st)) return d;
         DirectoryNames fresh{directory, st, {}, {}};
         if (host->listNames(directory.c_str(), fresh.hostNames) != 0) return nullptr;
         std::sort(fresh.hostNames.begin(), fresh.hostNames.end());
@@ -296,28 +302,36 @@ struct Dos::Impl {
     }
 
     // Finds `name` in a host directory: exact spelling, the unique case-insensitive host
-    // name, then a DOS name (alias). The host name into `hostName`.
-    bool lookup(const std::string& directory, const std::string& name, std::string& hostName,
-                struct stat& st) {
-        if (host->lstat(joinHost(directory, name).c_str(), &st) == 0) {
-            hostName = name;
-            return true;
-        }
-        const DirectoryNames* d = namesOf(directory);
-        if (!d) return false;
-        const std::string wanted = UpperName(name);
-        const std::string* match = nullptr;
-        int matches = 0;
-        for (const auto& h : d->hostNames) {
-            if (h.size() == wanted.size() && UpperName(h) == wanted) {
-                match = &h;
-                ++matches;
+    // name, then a DOS name (alias). The host name into `hostName`. `directoryStat`, when
+    // known, lets current cached names answer without asking the host first.
+    bool lookup(const std::string& directory, const struct stat* directoryStat,
+                const std::string& name, std::string& hostName, struct stat& st) {
+        const DirectoryNames* d = directoryStat ? cachedNames(directory, *directoryStat) : nullptr;
+        if (!d) {
+            if (host->lstat(joinHost(directory, name).c_str(), &st) == 0) {
+                hostName = name;
+                return true;
             }
+            d = namesOf(directory);
+            if (!d) return false;
         }
-        if (matches != 1) {
-            match = nullptr;
-            for (std::size_t i = 0; i < d->dosNames.size() && !match; ++i)
-                if (UpperName(d->dosNames[i]) == wanted) match = &d->hostNames[i];
+        const std::string* match = nullptr;
+        if (std::binary_search(d->hostNames.begin(), d->hostNames.end(), name)) {
+            match = &name;
+        } else {
+            const std::string wanted = UpperName(name);
+            int matches = 0;
+            for (const auto& h : d->hostNames) {
+                if (h.size() == wanted.size() && UpperName(h) == wanted) {
+                    match = &h;
+                    ++matches;
+                }
+            }
+            if (matches != 1) {
+                match = nullptr;
+                for (std::size_t i = 0; i < d->dosNames.size() && !match; ++i)
+                    if (UpperName(d->dosNames[i]) == wanted) match = &d->hostNames[i];
+            }
         }
         if (!match || host->lstat(joinHost(directory, *match).c_str(), &st) != 0) return false;
         hostName = *match;
@@ -330,6 +344,67 @@ struct Dos::Impl {
         if (host->realpath(path.c_str(), target) != 0 || !insideRoot(target, drives[drive].root))
             return false;
         return host->stat(target.c_str(), &st) == 0;
+    }
+
+    // The subdirectories seen by the last few listings, by the DOS path the caller used
+    // and their DOS names exactly as listed (a spelling that the full lookup resolves to
+    // the same entry): descending into a directory just listed, as a tree walk does,
+    // takes one lstat that checks that it is still the very same directory.
+    struct ListedChild {
+        std::string dosName;
+        std::string hostName;
+        dev_t device;
+        ino_t inode;
+        bool operator<(const ListedChild& other) const { return dosName < other.dosName; }
+    };
+    struct ListedDirectory {
+        int drive;
+        std::vector<std::string> typedParts;
+        std::vector<std::string> hostParts;
+        std::vector<ListedChild> children;  // sorted by DOS name
+    };
+    static constexpr std::size_t ListedCacheSize = 16;
+    std::vector<ListedDirectory> listedCache;
+    std::size_t listedCacheNext = 0;
+
+    void rememberListing(ListedDirectory listed) {
+        if (listed.children.empty()) return;
+        std::sort(listed.children.begin(), listed.children.end());
+        if (listedCache.size() < ListedCacheSize) {
+            listedCache.push_back(std::move(listed));
+            return;
+        }
+        listedCache[listedCacheNext] = std::move(listed);
+        listedCacheNext = (listedCacheNext + 1) % ListedCacheSize;
+    }
+
+    // Resolves `r.typedParts` as a subdirectory seen by a recent listing.
+    bool resolveListed(Resolved& r) {
+        if (r.typedParts.empty()) return false;
+        for (const auto& listed : listedCache) {
+            if (listed.drive != r.drive ||
+                !std::equal(listed.typedParts.begin(), listed.typedParts.end(),
+                            r.typedParts.begin(), r.typedParts.end() - 1))
+                continue;
+            const ListedChild key{r.typedParts.back(), {}, 0, 0};
+            const auto child = std::lower_bound(listed.children.begin(), listed.children.end(), key);
+            if (child == listed.children.end() || child->dosName != key.dosName) return false;
+            std::vector<std::string> hostParts = listed.hostParts;
+            hostParts.push_back(child->hostName);
+            const std::string hostPath = hostOf(r.drive, hostParts);
+            struct stat st {};
+            if (host->lstat(hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                st.st_dev != child->device || st.st_ino != child->inode)
+                return false;
+            r.st = st;
+            r.exists = true;
+            r.leavesDrive = false;
+            r.dosParts = hostParts;
+            r.hostParts = std::move(hostParts);
+            r.host = hostPath;
+            return true;
+        }
+        return false;
     }
 
     // Resolves a DOS path. 0 (also when only the last part is missing), 3 when a
@@ -359,6 +434,15 @@ struct Dos::Impl {
             if (end > at && !(end == at + 1 && rest[at] == '.')) parts.push_back(rest.substr(at, end - at));
             at = end + 1;
         }
+        r.typedParts.clear();
+        if (!absolute) r.typedParts = d.dosDir;
+        for (const auto& part : parts) {
+            if (part != "..")
+                r.typedParts.push_back(part);
+            else if (!r.typedParts.empty())
+                r.typedParts.pop_back();
+        }
+        if (!wantDosNames && resolveListed(r)) return 0;
 
         // The stat of the directory reached so far is taken only when it is needed; a
         // failing lookup checks that the drive's root is still there.
@@ -379,7 +463,8 @@ struct Dos::Impl {
             }
             const std::string directory = hostOf(r.drive, r.hostParts);
             std::string hostName;
-            if (HasWildcardOrControl(parts[i]) || !lookup(directory, parts[i], hostName, r.st)) {
+            if (HasWildcardOrControl(parts[i]) ||
+                !lookup(directory, known ? &r.st : nullptr, parts[i], hostName, r.st)) {
                 requireDisk(r.drive);
                 if (!last) return doscode::PathNotFound;
                 r.badName = HasWildcardOrControl(parts[i]);
@@ -601,10 +686,14 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     const std::vector<std::string> aliases = Aliases(hostNames);
     const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
     state.entries.reserve(state.entries.size() + m.listing.size());
+    Impl::ListedDirectory listed{r.drive, r.typedParts, r.hostParts, {}};
     for (std::size_t k = 0; k < m.order.size(); ++k) {
         const HostEntry& e = m.listing[m.order[k]];
         const std::string_view dosName = aliases[k].empty() ? hostNames[k] : aliases[k];
-        if (!e.statOk || !match.matches(dosName)) continue;
+        if (!e.statOk) continue;
+        if (S_ISDIR(e.st.st_mode))
+            listed.children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
+        if (!match.matches(dosName)) continue;
         struct stat st = e.st;
         bool leaves = false;
         if (S_ISLNK(st.st_mode)) leaves = !m.followLink(r.drive, joinHost(r.host, e.name), st);
@@ -618,6 +707,7 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         m.clock.dosTime(st.st_mtime, out.time, out.date);
         out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
+    m.rememberListing(std::move(listed));
     return FindNext(state, entry);
 }
 

@@ -165,9 +165,13 @@ std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedH
     return names;
 }
 
-NamePattern::NamePattern(std::string_view pattern) { fillFields(pattern, fields_); }
+NamePattern::NamePattern(std::string_view pattern) {
+    fillFields(pattern, fields_);
+    matchesAll_ = std::all_of(fields_.begin(), fields_.end(), [](char c) { return c == '?'; });
+}
 
 bool NamePattern::matches(std::string_view dosName) const {
+    if (matchesAll_) return true;
     std::array<char, 11> name;
     fillFields(dosName, name);
     for (std::size_t i = 0; i < name.size(); ++i)

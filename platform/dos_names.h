@@ -31,6 +31,7 @@ public:
 
 private:
     std::array<char, 11> fields_{};
+    bool matchesAll_ = false;  // every position is `?`
 };
 
 // ASCII upper case of a name.

@@ -78,20 +78,30 @@ int HostCalls::listNames(const char* path, std::vector<std::string>& names) {
 namespace {
 
 // Calls `take(dirfd, name)` for every entry of a directory but "." and ".."; 0 or -1.
+// Reads the entries with getdents64 into a buffer of its own: opendir would add an fstat
+// and an allocation for every directory.
 template <typename Take>
 int readDirectory(const char* path, Take take) {
-    DIR* dir = ::opendir(path);
-    if (!dir) return -1;
-    const int fd = ::dirfd(dir);
-    errno = 0;
-    while (const dirent* d = ::readdir(dir)) {
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        take(fd, name);
-        errno = 0;
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    alignas(dirent64) char buffer[32768];
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) err = errno;
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
+            const char* name = d->d_name;
+            at += d->d_reclen;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            take(fd, name);
+        }
     }
-    const int err = errno;
-    ::closedir(dir);
+    ::close(fd);
     if (err != 0) {
         errno = err;
         return -1;

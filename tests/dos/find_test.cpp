@@ -142,6 +142,27 @@ TEST_F(DosTest, LookupsIgnoreCaseAndTakeAliases) {
     EXPECT_EQ(dos->Identity("NODIR\\NONE.TXT", a), doscode::PathNotFound);
 }
 
+TEST_F(DosTest, DescendingIntoAListedDirectoryFindsWhatIsThereNow) {
+    File("sub/old.txt");
+    File("SUB/twin.txt");
+    File("keep/k.txt");
+    auto dos = MakeDos();
+    EXPECT_EQ(Names(*dos, "C:\\*.*"), (std::vector<std::string>{"SUB", "keep", "SUB~1"}));
+    EXPECT_EQ(Names(*dos, "C:\\SUB~1\\*.*", 0), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(Names(*dos, "C:\\sub\\*.*", 0), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*", 0), std::vector<std::string>{"twin.txt"});
+    // Replaced after the listing: by another directory, then by a link out of the drive.
+    fs::rename(root / "sub", root / "gone");
+    File("sub/new.txt");
+    EXPECT_EQ(Names(*dos, "C:\\SUB~1\\*.*", 0), std::vector<std::string>{"new.txt"});
+    Names(*dos, "C:\\*.*");
+    fs::remove_all(root / "keep");
+    fs::create_directory_symlink("/etc", root / "keep");
+    FindState state;
+    DirEntry entry;
+    EXPECT_EQ(dos->FindFirst("C:\\keep\\*.*", 0, state, entry), doscode::PathNotFound);
+}
+
 TEST_F(DosTest, TimesComeFromTheModificationTimeClampedToTheDosRange) {
     File("old");
     File("now");
