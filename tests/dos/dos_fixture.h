@@ -84,6 +84,29 @@ protected:
 // The real host calls with faults injected by the test.
 class FaultyHost : public RealHostCalls {
 public:
+    // Each call fails with this errno when it is set.
+    int openError = 0, listError = 0, renameError = 0, mkdirError = 0, rmdirError = 0,
+        unlinkError = 0;
+
+    int open(const char* path, int flags, mode_t mode) override {
+        return fail(openError) ? -1 : RealHostCalls::open(path, flags, mode);
+    }
+    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
+        return fail(listError) ? -1 : RealHostCalls::listDirectory(path, entries);
+    }
+    int rename(const char* from, const char* to) override {
+        return fail(renameError) ? -1 : RealHostCalls::rename(from, to);
+    }
+    int mkdir(const char* path, mode_t mode) override {
+        return fail(mkdirError) ? -1 : RealHostCalls::mkdir(path, mode);
+    }
+    int rmdir(const char* path) override {
+        return fail(rmdirError) ? -1 : RealHostCalls::rmdir(path);
+    }
+    int unlink(const char* path) override {
+        return fail(unlinkError) ? -1 : RealHostCalls::unlink(path);
+    }
+
     int failWriteAt = 0;  // the n-th write fails with `writeError` (0 = never)
     int writeError = ENOSPC;
     int readError = 0;  // every read fails with this errno when set
@@ -102,6 +125,13 @@ public:
             return -1;
         }
         return RealHostCalls::read(fd, buffer, count);
+    }
+
+private:
+    static bool fail(int error) {
+        if (error == 0) return false;
+        errno = error;
+        return true;
     }
 };
 

@@ -203,6 +203,52 @@ TEST_F(DosTest, DeleteRenameAndDirectoriesFailWithRunTimeErrors) {
     EXPECT_TRUE(fs::is_empty(root / "NEW"));
 }
 
+TEST_F(DosTest, HostRefusalsReachTheProgramsAsTheirErrorNumbers) {
+    File("a.txt");
+    Dir("dir");
+    FaultyHost host;
+    auto dos = MakeDos("", &host);
+    DosFiles files(*dos);
+    struct Case {
+        const char* what;
+        int FaultyHost::*call;
+        int error;
+        std::function<void()> action;
+        int number;
+    };
+    const Case cases[] = {
+        {"open refused", &FaultyHost::openError, EACCES,
+         [&] { files.OpenFile("A.TXT", FileMode::Input); }, 75},
+        {"open of a bad medium", &FaultyHost::openError, EMEDIUMTYPE,
+         [&] { files.OpenFile("A.TXT", FileMode::Input); }, 72},
+        {"unreadable directory", &FaultyHost::listError, EACCES,
+         [&] { files.DeleteFiles("DIR\\*.*"); }, 75},
+        {"directory read fault", &FaultyHost::listError, EIO,
+         [&] { files.DeleteFiles("DIR\\*.*"); }, 57},
+        {"rename across devices", &FaultyHost::renameError, EXDEV,
+         [&] { files.RenameFile("A.TXT", "DIR\\A.TXT"); }, 74},
+        {"rename on a read-only disk", &FaultyHost::renameError, EROFS,
+         [&] { files.RenameFile("A.TXT", "B.TXT"); }, 70},
+        {"make directory on a full disk", &FaultyHost::mkdirError, ENOSPC,
+         [&] { files.MakeDirectory("NEW"); }, 61},
+        {"remove a busy directory", &FaultyHost::rmdirError, EBUSY,
+         [&] { files.RemoveDirectory("DIR"); }, 76},
+        {"delete refused", &FaultyHost::unlinkError, EPERM,
+         [&] { files.DeleteFiles("A.TXT"); }, 75},
+    };
+    for (const Case& c : cases) {
+        host.*c.call = c.error;
+        EXPECT_EQ(ErrorOf(c.action), c.number) << c.what;
+        host.*c.call = 0;
+    }
+    FindState state;
+    DirEntry entry;
+    host.listError = EACCES;
+    EXPECT_EQ(dos->FindFirst("DIR\\*.*", 0, state, entry), doscode::AccessDenied);
+    host.listError = 0;
+    EXPECT_TRUE(fs::exists(root / "a.txt"));
+}
+
 // Disk full for real: a 64 KiB tmpfs in a private mount namespace of a child process.
 TEST_F(DosTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
