@@ -4,7 +4,7 @@
 set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in g++ cmake ninja-build make libncurses-dev libgtest-dev libgmock-dev tmux; do
+for p in g++ cmake ninja-build make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux; do
   have_pkg "$p" || need+=("$p")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

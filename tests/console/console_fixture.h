@@ -11,34 +11,18 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelp-console-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class ConsoleTest : public ::testing::Test {
 protected:
     Screen& screen() { return machine.screen; }
 
-    TemporaryDirectory directory;
+    test::TemporaryDirectory directory{"kelp-console"};
     ScriptedTerminal terminal;
     FixedClock clock;
-    Dos dos{DosConfig::parse("C=" + directory.path(), "1")};
+    Dos dos{DosConfig::parse("C=" + directory.path().string(), "1")};
     Machine machine{terminal, clock, dos};
     Console console{machine};
 };

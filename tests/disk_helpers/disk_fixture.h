@@ -20,22 +20,14 @@
 #include "platform/dos.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
+#include "tests/support/host_time.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 
 namespace fs = std::filesystem;
 
-// A local date and time as a host time.
-inline std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using test::LocalTime;
 
 inline std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -52,18 +44,8 @@ inline std::vector<std::string> Names(const fs::path& directory) {
 
 class DiskTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelpdisk-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base = pattern;
-        root = base / "c";
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        dos.reset();
-        std::error_code ignored;
-        fs::remove_all(base, ignored);
-    }
+    void SetUp() override { fs::create_directories(root); }
+    void TearDown() override { dos.reset(); }
 
     // Drives C: on `root` plus `more`; `host` null = the real calls.
     Dos& Mount(std::vector<DriveMapping> more = {}, HostCalls* host = nullptr) {
@@ -85,8 +67,9 @@ protected:
         const timespec times[2] = {{when, nanoseconds}, {when, nanoseconds}};
         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     }
-    fs::path base;
-    fs::path root;
+    test::TemporaryDirectory temporary{"kelpdisk"};
+    fs::path base = temporary.path();
+    fs::path root = base / "c";
     std::unique_ptr<Dos> dos;
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/dos.h"
 #include "platform/host_calls.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 
@@ -31,17 +32,7 @@ inline std::string ReadHostFile(const fs::path& path) {
 
 class DosTest : public ::testing::Test {
 protected:
-    DosTest() {
-        char pattern[] = "/tmp/kelp-dos-XXXXXX";
-        root = fs::path(mkdtemp(pattern));
-        saved = fs::current_path();
-    }
-    ~DosTest() override {
-        fs::current_path(saved);
-        std::error_code ignored;
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(root, ignored);
-    }
+    ~DosTest() override { fs::current_path(saved); }
 
     // A Dos with C: on the temporary directory, started in `start` below it.
     std::unique_ptr<Dos> MakeDos(const std::string& start = "", HostCalls* host = nullptr,
@@ -77,8 +68,9 @@ protected:
         return entry;
     }
 
-    fs::path root;
-    fs::path saved;
+    test::TemporaryDirectory temporary{"kelp-dos"};
+    fs::path root = temporary.path();
+    fs::path saved = fs::current_path();
 };
 
 // The real host calls with faults injected by the test.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/host_time.h"
 
 namespace kelp {
 namespace {
@@ -168,16 +169,7 @@ TEST_F(DosTest, TimesComeFromTheModificationTimeClampedToTheDosRange) {
     File("now");
     File("far");
     auto stamp = [&](const char* name, int year, int month, int day, int hour, int minute, int second) {
-        std::tm t{};
-        t.tm_year = year - 1900;
-        t.tm_mon = month - 1;
-        t.tm_mday = day;
-        t.tm_hour = hour;
-        t.tm_min = minute;
-        t.tm_sec = second;
-        t.tm_isdst = -1;
-        const utimbuf times{std::mktime(&t), std::mktime(&t)};
-        utime((root / name).c_str(), &times);
+        ASSERT_TRUE(test::SetLocalTime(root / name, year, month, day, hour, minute, second)) << name;
     };
     stamp("old", 1975, 6, 1, 12, 0, 0);
     stamp("now", 2026, 3, 5, 13, 7, 9);

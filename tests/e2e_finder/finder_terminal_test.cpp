@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "tests/support/tmux_session.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 namespace {
@@ -12,13 +13,8 @@ using test::TmuxSession;
 
 TEST(FinderInATerminal, FindsAFileOnTheDriveAndEndsOnEsc) {
     if (!TmuxSession::Available()) GTEST_SKIP() << "no tmux";
-    std::string pattern = (fs::temp_directory_path() / "kelpfind-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path drive = pattern;
-    struct RemoveAfter {
-        fs::path path;
-        ~RemoveAfter() { fs::remove_all(path); }
-    } cleanUp{drive};
+    const test::TemporaryDirectory temporary("kelpfind-e2e");
+    const fs::path drive = temporary.path();
     fs::create_directories(drive / "SUB");
     std::ofstream(drive / "SUB" / "NOTES.TXT") << "notes";
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/support/tmux_session.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 namespace {
@@ -21,9 +22,8 @@ bool WaitForFile(const std::filesystem::path& path) {
 
 TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
     if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelp-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
+    const test::TemporaryDirectory temporary("kelp-e2e");
+    const std::filesystem::path dir = temporary.path();
     {
         // PATH is set in the pane's shell: tmux gives a new pane the server's own PATH.
         test::TmuxSession tmux("PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
@@ -52,8 +52,6 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
         tmux.sendText("echo BACK-$((40+2))\n");
         EXPECT_TRUE(tmux.waitFor("BACK-42"));
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/host_calls.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 
@@ -45,18 +46,7 @@ struct Hit {
 
 class FinderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelpfind-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base = pattern;
-        root = base / "c";
-        fs::create_directories(root);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(base, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(base, ignored);
-    }
+    void SetUp() override { fs::create_directories(root); }
 
     void MakeFile(const std::string& path, const std::string& contents = "x") {
         fs::create_directories((root / path).parent_path());
@@ -103,8 +93,9 @@ protected:
         }
     }
 
-    fs::path base;
-    fs::path root;
+    test::TemporaryDirectory temporary{"kelpfind"};
+    fs::path base = temporary.path();
+    fs::path root = base / "c";
     ScriptedTerminal terminal;
     FixedClock clock;
     std::unique_ptr<Dos> dos;

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 
@@ -42,16 +43,7 @@ inline std::uint8_t AttributeAt(const Screen& screen, int row, int column) {
 
 class MenuTest : public ::testing::Test {
 protected:
-    MenuTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelp-menu-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-        root = pattern;
-        menu.SetDefaults();
-    }
-    ~MenuTest() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    MenuTest() { menu.SetDefaults(); }
 
     // The host directory the menu starts in: the drive's root or a subdirectory of it.
     std::filesystem::path home() const { return subdirectory.empty() ? root : root / subdirectory; }
@@ -79,7 +71,8 @@ protected:
         return ended;
     }
 
-    std::filesystem::path root;
+    test::TemporaryDirectory temporary{"kelp-menu"};
+    std::filesystem::path root = temporary.path();
     std::string subdirectory;
     MenuDefinition menu;  // saved as menu.lst by SaveMenu
     ScriptedTerminal terminal;

@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "shell/shell.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 
@@ -49,8 +50,6 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedDirectory_ = fs::current_path();
-        char pattern[] = "/tmp/kelpshell-test-XXXXXX";
-        root_ = mkdtemp(pattern);
         c_ = root_ / "c";
         d_ = root_ / "d";
         bin_ = root_ / "bin";
@@ -63,7 +62,6 @@ protected:
     void TearDown() override {
         fs::current_path(savedDirectory_);
         unsetenv("KELP_DRIVES");
-        fs::remove_all(root_);
     }
 
     // Runs the interpreter with these arguments and keys; returns what it wrote.
@@ -93,7 +91,8 @@ protected:
     }
 
     fs::path savedDirectory_;
-    fs::path root_;
+    test::TemporaryDirectory temporary_{"kelpshell-test"};
+    fs::path root_ = temporary_.path();
     fs::path c_;
     fs::path d_;
     fs::path bin_;

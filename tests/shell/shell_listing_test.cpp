@@ -1,25 +1,15 @@
 // dir and type.
-#include <sys/stat.h>
-
 #include <ctime>
 #include <regex>
 
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/host_time.h"
 
 namespace kelp {
 namespace {
 
-// Sets a host file's modification time to a local date and time.
 void SetLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_isdst = -1;
-    const timespec times[2]{{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_TRUE(test::SetLocalTime(path, year, month, day, hour, minute)) << path;
 }
 
 class ShellListingTest : public ShellTest {
