@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/screen_text.h"
 
 namespace kelp {
 
@@ -28,13 +29,6 @@ inline const std::string EscToStop = "ESC to Stop, Any Other Key to Continue  ";
 inline const std::string NoFilesFound = "No Files Found!...Press Any Key         ";
 inline const std::string DriveNotReady = "Disk Drive Not Ready                    ";
 
-// 1-based row and column, as the finder's screen places are given.
-inline std::string TextAt(const Screen& screen, int row, int column, int length) {
-    return screen.text(row - 1, column - 1, length);
-}
-inline std::uint8_t AttributeAt(const Screen& screen, int row, int column) {
-    return screen.at(row - 1, column - 1).attribute;
-}
 inline std::string Status(const Screen& screen) { return TextAt(screen, 24, 3, 40); }
 inline std::string Field(const Screen& screen) { return TextAt(screen, 15, 22, 12); }
 

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/screen_text.h"
 
 namespace kelp {
 
@@ -33,13 +34,6 @@ inline std::string DosLines(std::initializer_list<std::string> lines) {
     return text;
 }
 
-// The text of a screen row from a 1-based row and column.
-inline std::string TextAt(const Screen& screen, int row, int column, int length) {
-    return screen.text(row - 1, column - 1, length);
-}
-inline std::uint8_t AttributeAt(const Screen& screen, int row, int column) {
-    return screen.at(row - 1, column - 1).attribute;
-}
 
 class MenuTest : public ::testing::Test {
 protected:
