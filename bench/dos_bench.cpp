@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 #include <string>
@@ -45,27 +46,23 @@ void fill(const fs::path& directory) {
     }
 }
 
-// The generated tree, made once per run and removed at its end.
-struct Tree {
-    fs::path root;
-    Tree() {
-        char pattern[] = "/tmp/kelp-dos-bench-XXXXXX";
-        root = fs::path(mkdtemp(pattern)) / "tree";
-        fs::create_directory(root);
-        for (int t = 0; t < TopDirectories; ++t) {
-            const fs::path top = root / ("dir" + std::to_string(t));
-            fill(top);
-            for (int s = 0; s < SubDirectories; ++s)
-                fill(top / (s % 4 == 0 ? "Long Sub Directory " + std::to_string(s)
-                                       : "sub" + std::to_string(s)));
-        }
-    }
-    ~Tree() { fs::remove_all(root.parent_path()); }
-};
+// The generated tree, made once; later runs reuse it.
+const fs::path TreeRoot = "/tmp/kelp-dos-bench-tree";
+const fs::path TreeComplete = "/tmp/kelp-dos-bench-tree.complete";
 
-const Tree& tree() {
-    static const Tree t;
-    return t;
+const fs::path& tree() {
+    if (fs::exists(TreeComplete)) return TreeRoot;
+    fs::remove_all(TreeRoot);
+    fs::create_directory(TreeRoot);
+    for (int t = 0; t < TopDirectories; ++t) {
+        const fs::path top = TreeRoot / ("dir" + std::to_string(t));
+        fill(top);
+        for (int s = 0; s < SubDirectories; ++s)
+            fill(top / (s % 4 == 0 ? "Long Sub Directory " + std::to_string(s)
+                                   : "sub" + std::to_string(s)));
+    }
+    std::ofstream(TreeComplete) << "complete\n";
+    return TreeRoot;
 }
 
 // Lists one directory by DOS path and every directory below it; the number of entries.
@@ -92,11 +89,11 @@ double millisecondsOf(const std::function<void()>& work) {
 }
 
 void DosListingAgainstFind(benchmark::State& state) {
-    const Tree& t = tree();
-    DosConfig config = DosConfig::parse("C=" + t.root.string(), "1");
-    config.startDirectory = t.root.string();
+    const fs::path& root = tree();
+    DosConfig config = DosConfig::parse("C=" + root.string(), "1");
+    config.startDirectory = root.string();
     Dos dos(config);
-    const std::string find = "find " + t.root.string() + " -iname 'X*' > /dev/null";
+    const std::string find = "find " + root.string() + " -iname 'X*' > /dev/null";
     double dosTotal = 0, findTotal = 0;
     std::size_t entries = 0;
     if (std::system(find.c_str()) != 0) state.SkipWithError("find failed");  // warm the cache

@@ -1,5 +1,9 @@
 // One directory of 20,000 files listed as records and sorted by name, as the file
 // manager's file list does it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +16,6 @@
 #include "helpers/list_directory.h"
 #include "helpers/sort_strings.h"
 #include "platform/dos.h"
-#include "platform/host_calls.h"
 
 namespace {
 
@@ -59,17 +62,24 @@ void ListAndSortDirectory(benchmark::State& state) {
     if (count != Files) state.SkipWithError("the listing did not give every file");
 }
 
-// The floor under the listing: the host's own read of the directory with a stat of each
-// entry, which every listing record needs for its size and date.
+// The host's own read of the directory with a stat of each entry, one after the other:
+// what a listing would cost that stats every entry in turn.
 void HostReadAndStatDirectory(benchmark::State& state) {
     MakeDirectory();
-    kelp::RealHostCalls host;
-    std::vector<kelp::HostEntry> entries;
+    std::size_t entries = 0;
     for (auto _ : state) {
-        host.listDirectory(Directory.c_str(), entries);
-        benchmark::DoNotOptimize(entries.data());
+        DIR* directory = opendir(Directory.c_str());
+        if (directory == nullptr) {
+            state.SkipWithError("the directory cannot be read");
+            return;
+        }
+        entries = 0;
+        struct stat st {};
+        while (const dirent* d = readdir(directory))
+            entries += fstatat(dirfd(directory), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        closedir(directory);
     }
-    state.counters["entries"] = static_cast<double>(entries.size());
+    state.counters["entries"] = static_cast<double>(entries);
 }
 
 // The sort alone on records in random order.

@@ -7,7 +7,6 @@
 #include "helpers/list_directory.h"
 #include "helpers/read_screen_text.h"
 #include "helpers/scroll_window.h"
-#include "platform/dos_names.h"
 
 namespace kelp {
 
@@ -312,10 +311,10 @@ std::string KelpFind::CheckName() {
     return refused ? std::string() : name;
 }
 
-void KelpFind::ListEntries() {
+void KelpFind::ListEntries(int attribute) {
     for (std::size_t k = 1; k < listing_.size() && listing_[k] != BlankRecord; ++k)
         listing_[k] = BlankRecord;
-    if (!ReadDirectory([this] { ListDirectory(machine_.dos, 0, listing_); }))
+    if (!ReadDirectory([&] { ListDirectory(machine_.dos, attribute, listing_); }))
         listing_[1][0] = '\0';
     entryCount_ = 0;
     while (entryCount_ + 1 < listing_.size() && !listing_[entryCount_ + 1].empty() &&
@@ -323,26 +322,15 @@ void KelpFind::ListEntries() {
         ++entryCount_;
 }
 
-void KelpFind::ScanDirectory(std::size_t index, const NamePattern& fileName) {
+void KelpFind::ScanDirectory(std::size_t index) {
     const std::string path = directories_[index];
-    Dos& dos = machine_.dos;
-    FindState search;
-    DirEntry entry;
-    // Search attribute 16 gives the plain files too, so one reading of the directory
-    // serves both the walk and the question whether the search needs to read it again.
-    ReadDirectory([&] {
-        for (int code = dos.FindFirst(path + "*.*", attr::Directory, search, entry); code == 0;
-             code = dos.FindNext(search, entry)) {
-            const int kind = entry.attribute & ~attr::Archive;
-            if (kind == 0 && fileName.matches(entry.name)) {
-                holdsMatch_[index] = true;
-            } else if (kind == attr::Directory && entry.name != "." && entry.name != ".." &&
-                       FirstVisit(path + entry.name)) {
-                directories_.push_back(path + entry.name + "\\");
-                holdsMatch_.push_back(false);
-            }
-        }
-    });
+    listing_[0] = path + "*.*" + '\0';
+    ListEntries(attr::Directory);
+    for (std::size_t j = 1; j <= entryCount_; ++j) {
+        const std::string name = listing_[j].substr(0, listing_[j].find(' '));
+        if (name != "." && name != ".." && FirstVisit(path + name))
+            directories_.push_back(path + name + "\\");
+    }
 }
 
 bool KelpFind::FirstVisit(const std::string& path) {
@@ -350,34 +338,31 @@ bool KelpFind::FirstVisit(const std::string& path) {
     return machine_.dos.Identity(path, id) == 0 && seen_.insert({id.device, id.inode}).second;
 }
 
-bool KelpFind::Walk(const std::string& driveText, const std::string& fileName) {
-    const NamePattern pattern(fileName);
+bool KelpFind::Walk(const std::string& driveText) {
     directories_.assign(1, driveText + "\\");
-    holdsMatch_.assign(1, false);
     seen_.clear();
     FirstVisit(directories_[0]);
     for (std::size_t i = 0; i < directories_.size(); ++i) {
         if (i > 0 && ProgressStopped(i, 0)) return false;
-        ScanDirectory(i, pattern);
+        ScanDirectory(i);
     }
     return true;
 }
 
 void KelpFind::Match(std::size_t index, const std::string& fileName) {
     listing_[0] = directories_[index] + fileName + '\0';
-    ListEntries();
+    ListEntries(0);
 }
 
 void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fileName) {
     StartTiming();
     bool found = false;
-    bool stopped = !Walk(driveText, fileName);
+    bool stopped = !Walk(driveText);
     for (std::size_t i = 0; !stopped && i < directories_.size(); ++i) {
         if (ProgressStopped(i, directories_.size())) {
             stopped = true;
             break;
         }
-        if (!holdsMatch_[i]) continue;
         Match(i, fileName);
         if (entryCount_ > 0) {
             found = true;

@@ -16,8 +16,6 @@
 
 namespace kelp {
 
-class NamePattern;
-
 class KelpFind {
 public:
     // `progressAfter`: how long a search runs before the status line shows how far it got
@@ -48,16 +46,16 @@ private:
     // The field's name without trailing blanks, or empty when its form is refused.
     std::string CheckName();
 
-    // Fills the listing table with the plain files matching the pattern in element 0 and
-    // sets the entry count.
-    void ListEntries();
-    // Reads one directory of the walk: appends its plain subdirectories to the directory
-    // list and notes whether it holds a file of the name.
-    void ScanDirectory(std::size_t index, const NamePattern& fileName);
+    // Fills the listing table with the entries of exactly `attribute` (0 plain files, 16
+    // directories) that match the pattern in element 0, and sets the entry count.
+    void ListEntries(int attribute);
+    // Appends the plain subdirectories of one directory of the list to the list.
+    void ScanDirectory(std::size_t index);
     // Whether a directory is seen for the first time in this walk (a link loop is not).
     bool FirstVisit(const std::string& path);
     // Builds the directory list of the drive breadth-first; false when the user stopped it.
-    bool Walk(const std::string& driveText, const std::string& fileName);
+    bool Walk(const std::string& driveText);
+    // Leaves the hits of one directory of the list in the listing table.
     void Match(std::size_t index, const std::string& fileName);
     void SearchAndShow(const std::string& driveText, const std::string& fileName);
     // Shows the hits of one directory; false when the user stopped the search.
@@ -89,7 +87,6 @@ private:
 
     // Walk and match.
     std::vector<std::string> directories_;
-    std::vector<bool> holdsMatch_;  // per directory: the walk saw a file of the name there
     std::vector<std::string> listing_;
     std::size_t entryCount_ = 0;
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;  // device, inode

@@ -212,6 +212,8 @@ struct Dos::Impl {
     std::map<int, Handle> handles;
     std::vector<HostEntry> listing;  // reused between listings
     std::vector<std::size_t> order;
+    std::vector<std::size_t> candidates;  // of a search: positions in `order` worth a stat
+    std::vector<std::size_t> toStat;      // and their indices in `listing`
     DosClock clock;
 
     explicit Impl(HostCalls* h) : host(h ? h : &real) {}
@@ -645,7 +647,7 @@ int Dos::ChangeDirectory(const std::string& path) {
 }
 
 int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
-                   DirEntry& entry) {
+                   DirEntry& entry, bool exact) {
     Impl& m = *impl_;
     state.entries.clear();
     state.next = 0;
@@ -662,11 +664,13 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     if (name.empty()) return doscode::NoMoreFiles;
 
     const NamePattern match(name);
-    const std::uint8_t allowed = searchAttribute & (attr::Hidden | attr::System | attr::Directory);
-    auto selected = [&](std::uint8_t a) {
-        return (a & (attr::Hidden | attr::System | attr::Directory) & ~allowed) == 0;
+    constexpr std::uint8_t selecting = attr::Hidden | attr::System | attr::Directory;
+    const std::uint8_t allowed = searchAttribute & selecting;
+    auto wanted = [&](std::uint8_t a) {
+        if (exact) return (a & ~attr::Archive) == searchAttribute;
+        return (a & selecting & ~allowed) == 0;
     };
-    if (!r.isRoot() && (allowed & attr::Directory)) {
+    if (!r.isRoot() && wanted(attr::Directory)) {
         DirEntry dot;
         dot.attribute = attr::Directory;
         m.clock.dosTime(r.st.st_mtime, dot.time, dot.date);
@@ -684,22 +688,53 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     hostNames.reserve(m.order.size());
     for (std::size_t i : m.order) hostNames.push_back(m.listing[i].name);
     const std::vector<std::string> aliases = Aliases(hostNames);
+    auto dosNameAt = [&](std::size_t k) {
+        return aliases[k].empty() ? hostNames[k] : std::string_view(aliases[k]);
+    };
     const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
-    state.entries.reserve(state.entries.size() + m.listing.size());
-    Impl::ListedDirectory listed{r.drive, r.typedParts, r.hostParts, {}};
+    auto pseudoMount = [&](const std::string& hostName) {
+        return mountsHere && m.isPseudoMount(r.host, hostName);
+    };
+    // Only entries whose name matches and whose directory entry's type leaves them a
+    // chance are stat'ed: a directory's attribute follows from its type and name alone,
+    // a regular file's but for the read-only bit.
+    auto mayBeWanted = [&](const HostEntry& e) {
+        struct stat probe {};
+        if (e.type == DT_DIR) {
+            probe.st_mode = S_IFDIR;
+            return wanted(m.attributeOf(e.name, probe, false, pseudoMount(e.name)));
+        }
+        if (e.type == DT_REG) {
+            probe.st_mode = S_IFREG;
+            const std::uint8_t a = m.attributeOf(e.name, probe, false, false);
+            return wanted(a) || wanted(a & ~attr::ReadOnly);
+        }
+        return true;
+    };
+    m.candidates.clear();
+    m.toStat.clear();
     for (std::size_t k = 0; k < m.order.size(); ++k) {
         const HostEntry& e = m.listing[m.order[k]];
-        const std::string_view dosName = aliases[k].empty() ? hostNames[k] : aliases[k];
+        if (!match.matches(dosNameAt(k)) || !mayBeWanted(e)) continue;
+        m.candidates.push_back(k);
+        m.toStat.push_back(m.order[k]);
+    }
+    m.host->statEntries(r.host.c_str(), m.listing, m.toStat);
+
+    state.entries.reserve(state.entries.size() + m.candidates.size());
+    Impl::ListedDirectory listed{r.drive, r.typedParts, r.hostParts, {}};
+    for (std::size_t k : m.candidates) {
+        const HostEntry& e = m.listing[m.order[k]];
         if (!e.statOk) continue;
+        const std::string_view dosName = dosNameAt(k);
         if (S_ISDIR(e.st.st_mode))
             listed.children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
-        if (!match.matches(dosName)) continue;
         struct stat st = e.st;
         bool leaves = false;
         if (S_ISLNK(st.st_mode)) leaves = !m.followLink(r.drive, joinHost(r.host, e.name), st);
-        const bool mount = mountsHere && S_ISDIR(st.st_mode) && m.isPseudoMount(r.host, e.name);
-        const std::uint8_t a = m.attributeOf(e.name, st, leaves, mount);
-        if (!selected(a)) continue;
+        const std::uint8_t a =
+            m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
+        if (!wanted(a)) continue;
         DirEntry& out = state.entries.emplace_back();
         out.name = dosName;
         out.attribute = a;

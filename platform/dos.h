@@ -115,8 +115,11 @@ public:
     // Find first / find next: entries of the pattern's directory in byte order of their
     // host names ("." and ".." first in a subdirectory), matched by the FCB wildcard rule
     // and selected by the search attribute as DOS selects. 18 when no (more) entry.
+    // `exact`: only entries whose attribute, the archive bit aside, is the search attribute
+    // itself (what a caller that keeps only such entries needs; cheaper, as fewer entries
+    // need a look at the host).
     int FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
-                  DirEntry& entry);
+                  DirEntry& entry, bool exact = false);
     int FindNext(FindState& state, DirEntry& entry);
 
     // Handles.

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 namespace kelp {
 
@@ -77,7 +80,11 @@ int HostCalls::listNames(const char* path, std::vector<std::string>& names) {
 
 namespace {
 
-// Calls `take(dirfd, name)` for every entry of a directory but "." and ".."; 0 or -1.
+// Stats of a directory this large are spread over a few threads.
+constexpr std::size_t ParallelStatsFrom = 512;
+constexpr unsigned MaxStatThreads = 8;
+
+// Calls `take(name, type)` for every entry of a directory but "." and ".."; 0 or -1.
 // Reads the entries with getdents64 into a buffer of its own: opendir would add an fstat
 // and an allocation for every directory.
 template <typename Take>
@@ -98,7 +105,7 @@ int readDirectory(const char* path, Take take) {
             const char* name = d->d_name;
             at += d->d_reclen;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-            take(fd, name);
+            take(name, d->d_type);
         }
     }
     ::close(fd);
@@ -113,16 +120,48 @@ int readDirectory(const char* path, Take take) {
 
 int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entries) {
     entries.clear();
-    return readDirectory(path, [&](int fd, const char* name) {
+    return readDirectory(path, [&](const char* name, unsigned char type) {
         HostEntry& e = entries.emplace_back();
         e.name = name;
-        e.statOk = ::fstatat(fd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+        e.type = type;
     });
+}
+
+void RealHostCalls::statEntries(const char* path, std::vector<HostEntry>& entries,
+                                const std::vector<std::size_t>& which) {
+    if (which.empty()) return;
+    const int fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const auto statRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            HostEntry& e = entries[which[k]];
+            e.statOk = ::fstatat(fd, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+        }
+    };
+    const unsigned threads =
+        which.size() < ParallelStatsFrom
+            ? 1
+            : std::clamp(std::thread::hardware_concurrency(), 1u, MaxStatThreads);
+    const std::size_t chunk = (which.size() + threads - 1) / threads;
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t from = chunk; from < which.size(); from += chunk) {
+            const std::size_t to = std::min(from + chunk, which.size());
+            try {
+                workers.emplace_back(statRange, from, to);
+            } catch (const std::system_error&) {
+                statRange(from, to);  // no thread to be had: this part here
+            }
+        }
+        statRange(0, std::min(chunk, which.size()));
+    }  // the workers are joined here
+    ::close(fd);
 }
 
 int RealHostCalls::listNames(const char* path, std::vector<std::string>& names) {
     names.clear();
-    return readDirectory(path, [&](int, const char* name) { names.emplace_back(name); });
+    return readDirectory(path,
+                         [&](const char* name, unsigned char) { names.emplace_back(name); });
 }
 
 }  // namespace kelp

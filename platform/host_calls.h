@@ -3,19 +3,24 @@
 // helper) makes goes through one HostCalls object, so that tests can inject faults such
 // as a full disk on the third write or an I/O error on a read. Each method answers as
 // the real call does: -1 (or nullptr) with errno set on failure.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
 
 namespace kelp {
 
-// One entry of a host directory with its lstat (statOk false when that failed).
+// One entry of a host directory: its name, the type its directory entry tells (DT_DIR,
+// DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none) and, once statEntries
+// has taken it, its lstat (statOk false before, or when that failed).
 struct HostEntry {
     std::string name;
+    unsigned char type = DT_UNKNOWN;
     struct stat st {};
     bool statOk = false;
 };
@@ -45,11 +50,14 @@ public:
     virtual int getcwd(std::string& path) = 0;
     // The canonical path of `path` (symbolic links resolved) into `resolved`; 0 or -1.
     virtual int realpath(const char* path, std::string& resolved) = 0;
-    // The entries of a directory except "." and "..", each with its lstat, in the order
-    // the host gives them; 0 or -1.
+    // The entries of a directory except "." and "..", with their types but not stat'ed,
+    // in the order the host gives them; 0 or -1.
     virtual int listDirectory(const char* path, std::vector<HostEntry>& entries) = 0;
-    // The names alone, without the lstat of each entry; 0 or -1. By default from
-    // listDirectory.
+    // The lstat of the entries of directory `path` whose indices are in `which`; an entry
+    // that cannot be stat'ed keeps statOk false. A large set is stat'ed on a few threads.
+    virtual void statEntries(const char* path, std::vector<HostEntry>& entries,
+                             const std::vector<std::size_t>& which) = 0;
+    // The names alone, without their types; 0 or -1. By default from listDirectory.
     virtual int listNames(const char* path, std::vector<std::string>& names);
 };
 
@@ -76,6 +84,8 @@ public:
     int getcwd(std::string& path) override;
     int realpath(const char* path, std::string& resolved) override;
     int listDirectory(const char* path, std::vector<HostEntry>& entries) override;
+    void statEntries(const char* path, std::vector<HostEntry>& entries,
+                     const std::vector<std::size_t>& which) override;
     int listNames(const char* path, std::vector<std::string>& names) override;
 };
 
