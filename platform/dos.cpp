@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dos_errno.h"
@@ -348,10 +350,10 @@ struct Dos::Impl {
         return host->stat(target.c_str(), &st) == 0;
     }
 
-    // The subdirectories seen by the last few listings, by the DOS path the caller used
-    // and their DOS names exactly as listed (a spelling that the full lookup resolves to
-    // the same entry): descending into a directory just listed, as a tree walk does,
-    // takes one lstat that checks that it is still the very same directory.
+    // The subdirectories seen by recent listings, by the DOS path the caller used and
+    // their DOS names exactly as listed (a spelling that the full lookup resolves to the
+    // same entry): descending into a directory listed before, as a tree walk does, takes
+    // one lstat that checks that it is still the very same directory.
     struct ListedChild {
         std::string dosName;
         std::string hostName;
@@ -360,53 +362,67 @@ struct Dos::Impl {
         bool operator<(const ListedChild& other) const { return dosName < other.dosName; }
     };
     struct ListedDirectory {
-        int drive;
-        std::vector<std::string> typedParts;
         std::vector<std::string> hostParts;
         std::vector<ListedChild> children;  // sorted by DOS name
     };
-    static constexpr std::size_t ListedCacheSize = 16;
-    std::vector<ListedDirectory> listedCache;
-    std::size_t listedCacheNext = 0;
+    // Bounded by the subdirectories kept; the oldest listings go first.
+    static constexpr std::size_t ListedChildrenLimit = 1 << 16;
+    std::unordered_map<std::string, ListedDirectory> listedCache;  // by listedKey
+    std::deque<std::string> listedOrder;                           // oldest first
+    std::size_t listedChildren = 0;
 
-    void rememberListing(ListedDirectory listed) {
-        if (listed.children.empty()) return;
-        std::sort(listed.children.begin(), listed.children.end());
-        if (listedCache.size() < ListedCacheSize) {
-            listedCache.push_back(std::move(listed));
-            return;
+    // The drive and the first `count` typed parts as one key.
+    static std::string listedKey(int drive, const std::vector<std::string>& typedParts,
+                                 std::size_t count) {
+        std::string key(1, static_cast<char>('A' + drive));
+        for (std::size_t i = 0; i < count; ++i) {
+            key += '\\';
+            key += typedParts[i];
         }
-        listedCache[listedCacheNext] = std::move(listed);
-        listedCacheNext = (listedCacheNext + 1) % ListedCacheSize;
+        return key;
+    }
+
+    void rememberListing(const Resolved& r, std::vector<ListedChild> children) {
+        if (children.empty()) return;
+        std::sort(children.begin(), children.end());
+        listedChildren += children.size();
+        std::string key = listedKey(r.drive, r.typedParts, r.typedParts.size());
+        const auto [at, added] = listedCache.try_emplace(key);
+        if (!added) listedChildren -= at->second.children.size();
+        at->second = {r.hostParts, std::move(children)};
+        if (added) listedOrder.push_back(std::move(key));
+        while (listedChildren > ListedChildrenLimit && listedOrder.size() > 1) {
+            const auto oldest = listedCache.find(listedOrder.front());
+            listedChildren -= oldest->second.children.size();
+            listedCache.erase(oldest);
+            listedOrder.pop_front();
+        }
     }
 
     // Resolves `r.typedParts` as a subdirectory seen by a recent listing.
     bool resolveListed(Resolved& r) {
         if (r.typedParts.empty()) return false;
-        for (const auto& listed : listedCache) {
-            if (listed.drive != r.drive ||
-                !std::equal(listed.typedParts.begin(), listed.typedParts.end(),
-                            r.typedParts.begin(), r.typedParts.end() - 1))
-                continue;
-            const ListedChild key{r.typedParts.back(), {}, 0, 0};
-            const auto child = std::lower_bound(listed.children.begin(), listed.children.end(), key);
-            if (child == listed.children.end() || child->dosName != key.dosName) return false;
-            std::vector<std::string> hostParts = listed.hostParts;
-            hostParts.push_back(child->hostName);
-            const std::string hostPath = hostOf(r.drive, hostParts);
-            struct stat st {};
-            if (host->lstat(hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-                st.st_dev != child->device || st.st_ino != child->inode)
-                return false;
-            r.st = st;
-            r.exists = true;
-            r.leavesDrive = false;
-            r.dosParts = hostParts;
-            r.hostParts = std::move(hostParts);
-            r.host = hostPath;
-            return true;
-        }
-        return false;
+        const auto found =
+            listedCache.find(listedKey(r.drive, r.typedParts, r.typedParts.size() - 1));
+        if (found == listedCache.end()) return false;
+        const ListedDirectory& listed = found->second;
+        const ListedChild key{r.typedParts.back(), {}, 0, 0};
+        const auto child = std::lower_bound(listed.children.begin(), listed.children.end(), key);
+        if (child == listed.children.end() || child->dosName != key.dosName) return false;
+        std::vector<std::string> hostParts = listed.hostParts;
+        hostParts.push_back(child->hostName);
+        const std::string hostPath = hostOf(r.drive, hostParts);
+        struct stat st {};
+        if (host->lstat(hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_dev != child->device || st.st_ino != child->inode)
+            return false;
+        r.st = st;
+        r.exists = true;
+        r.leavesDrive = false;
+        r.dosParts = hostParts;
+        r.hostParts = std::move(hostParts);
+        r.host = hostPath;
+        return true;
     }
 
     // Resolves a DOS path. 0 (also when only the last part is missing), 3 when a
@@ -722,13 +738,13 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     m.host->statEntries(r.host.c_str(), m.listing, m.toStat);
 
     state.entries.reserve(state.entries.size() + m.candidates.size());
-    Impl::ListedDirectory listed{r.drive, r.typedParts, r.hostParts, {}};
+    std::vector<Impl::ListedChild> children;
     for (std::size_t k : m.candidates) {
         const HostEntry& e = m.listing[m.order[k]];
         if (!e.statOk) continue;
         const std::string_view dosName = dosNameAt(k);
         if (S_ISDIR(e.st.st_mode))
-            listed.children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
+            children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
         struct stat st = e.st;
         bool leaves = false;
         if (S_ISLNK(st.st_mode)) leaves = !m.followLink(r.drive, joinHost(r.host, e.name), st);
@@ -742,7 +758,7 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         m.clock.dosTime(st.st_mtime, out.time, out.date);
         out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
     }
-    m.rememberListing(std::move(listed));
+    m.rememberListing(r, std::move(children));
     return FindNext(state, entry);
 }
 

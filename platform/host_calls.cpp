@@ -84,22 +84,17 @@ namespace {
 constexpr std::size_t ParallelStatsFrom = 512;
 constexpr unsigned MaxStatThreads = 8;
 
-// Calls `take(name, type)` for every entry of a directory but "." and ".."; 0 or -1.
-// Reads the entries with getdents64 into a buffer of its own: opendir would add an fstat
-// and an allocation for every directory.
+// Calls `take(name, type)` for every entry but "." and ".." of the directory open as
+// `fd`; 0 or -1. Reads the entries with getdents64 into a buffer of its own: opendir
+// would add an fstat and an allocation for every directory.
 template <typename Take>
-int readDirectory(const char* path, Take take) {
-    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
+int readDirectory(int fd, Take take) {
     alignas(dirent64) char buffer[32768];
-    int err = 0;
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) err = errno;
-            break;
-        }
+        if (n < 0) return -1;
+        if (n == 0) return 0;
         for (ssize_t at = 0; at < n;) {
             const auto* d = reinterpret_cast<const dirent64*>(buffer + at);
             const char* name = d->d_name;
@@ -108,29 +103,54 @@ int readDirectory(const char* path, Take take) {
             take(name, d->d_type);
         }
     }
+}
+
+int openDirectory(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// Closes `fd` keeping the errno of what failed before.
+void closeKeepingErrno(int fd) {
+    const int err = errno;
     ::close(fd);
-    if (err != 0) {
-        errno = err;
-        return -1;
-    }
-    return 0;
+    errno = err;
 }
 
 }  // namespace
 
+RealHostCalls::~RealHostCalls() { releaseListed(); }
+
+void RealHostCalls::releaseListed() {
+    if (listedFd_ >= 0) ::close(listedFd_);
+    listedFd_ = -1;
+}
+
 int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entries) {
+    releaseListed();
     entries.clear();
-    return readDirectory(path, [&](const char* name, unsigned char type) {
+    const int fd = openDirectory(path);
+    if (fd < 0) return -1;
+    const int answer = readDirectory(fd, [&](const char* name, unsigned char type) {
         HostEntry& e = entries.emplace_back();
         e.name = name;
         e.type = type;
     });
+    if (answer != 0) {
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    listedFd_ = fd;
+    listedPath_ = path;
+    return 0;
 }
 
 void RealHostCalls::statEntries(const char* path, std::vector<HostEntry>& entries,
                                 const std::vector<std::size_t>& which) {
-    if (which.empty()) return;
-    const int fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = -1;
+    if (listedFd_ >= 0 && listedPath_ == path) std::swap(fd, listedFd_);
+    if (which.empty()) {
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    if (fd < 0) fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     const auto statRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
@@ -160,8 +180,12 @@ void RealHostCalls::statEntries(const char* path, std::vector<HostEntry>& entrie
 
 int RealHostCalls::listNames(const char* path, std::vector<std::string>& names) {
     names.clear();
-    return readDirectory(path,
-                         [&](const char* name, unsigned char) { names.emplace_back(name); });
+    const int fd = openDirectory(path);
+    if (fd < 0) return -1;
+    const int answer =
+        readDirectory(fd, [&](const char* name, unsigned char) { names.emplace_back(name); });
+    closeKeepingErrno(fd);
+    return answer;
 }
 
 }  // namespace kelp

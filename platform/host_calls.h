@@ -54,16 +54,22 @@ public:
     // in the order the host gives them; 0 or -1.
     virtual int listDirectory(const char* path, std::vector<HostEntry>& entries) = 0;
     // The lstat of the entries of directory `path` whose indices are in `which`; an entry
-    // that cannot be stat'ed keeps statOk false. A large set is stat'ed on a few threads.
+    // that cannot be stat'ed keeps statOk false. Meant to follow the listDirectory of the
+    // same path, whose open directory it may use and then lets go.
     virtual void statEntries(const char* path, std::vector<HostEntry>& entries,
                              const std::vector<std::size_t>& which) = 0;
     // The names alone, without their types; 0 or -1. By default from listDirectory.
     virtual int listNames(const char* path, std::vector<std::string>& names);
 };
 
-// The calls of the running system.
+// The calls of the running system. A large set of entries is stat'ed on a few threads.
 class RealHostCalls : public HostCalls {
 public:
+    RealHostCalls() = default;
+    ~RealHostCalls() override;
+    RealHostCalls(const RealHostCalls&) = delete;
+    RealHostCalls& operator=(const RealHostCalls&) = delete;
+
     int open(const char* path, int flags, mode_t mode) override;
     int close(int fd) override;
     ssize_t read(int fd, void* buffer, size_t count) override;
@@ -87,6 +93,12 @@ public:
     void statEntries(const char* path, std::vector<HostEntry>& entries,
                      const std::vector<std::size_t>& which) override;
     int listNames(const char* path, std::vector<std::string>& names) override;
+
+private:
+    // The directory the last listDirectory read, kept open for the statEntries after it.
+    int listedFd_ = -1;
+    std::string listedPath_;
+    void releaseListed();
 };
 
 }  // namespace kelp
