@@ -129,4 +129,17 @@ TEST_F(FindSelectionTest, LargeDirectoryGivesEveryEntryInByteOrderWithItsOwnSize
     EXPECT_EQ(Search(*dos, "BIG\\*.*", 0x16, false).size(), Files + 3u);  // . .. SUBDIR
 }
 
+TEST_F(FindSelectionTest, SearchesLeaveNoDirectoryOpen) {
+    MakeEveryKind();
+    auto dos = MakeDos();
+    const auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    const auto before = openFiles();
+    for (const char* pattern : {"D\\*.*", "D\\NOTHING.*", "D\\SUB\\*.*", "D\\A.TXT"})
+        for (std::uint8_t attribute : {0, 0x10, 0x16})
+            for (bool exact : {false, true}) Search(*dos, pattern, attribute, exact);
+    EXPECT_EQ(openFiles(), before);
+}
+
 }  // namespace kelp
