@@ -253,6 +253,69 @@ struct Dos::Impl {
         return 0;
     }
 
+    // The names and types of directories that have not changed for a while, reused while
+    // the directory's inode and its modification and change times stay the same: a walk
+    // that collects a tree's directories and then searches each one reads every directory
+    // from the host once. A directory changed in the last seconds is not kept, so that a
+    // change within one tick of a coarse file-system clock cannot go unseen.
+    struct CachedListing {
+        timespec modified{};
+        timespec changed{};
+        std::vector<std::pair<std::string, unsigned char>> entries;  // in `order`
+    };
+    using ListingKey = std::pair<dev_t, ino_t>;
+    static constexpr std::size_t CachedEntriesLimit = 1 << 17;
+    static constexpr std::time_t SettledSeconds = 2;
+    std::map<ListingKey, CachedListing> listingCache;
+    std::deque<ListingKey> listingCacheOrder;  // oldest first
+    std::size_t cachedEntries = 0;
+
+    static bool sameTime(const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+
+    // `list` of a directory whose fresh stat is `st`, from the cache where it is current.
+    int listSettled(const std::string& directory, const struct stat& st, DosCall call) {
+        const ListingKey key{st.st_dev, st.st_ino};
+        const auto found = listingCache.find(key);
+        if (found != listingCache.end() && sameTime(found->second.modified, st.st_mtim) &&
+            sameTime(found->second.changed, st.st_ctim)) {
+            const auto& entries = found->second.entries;
+            listing.resize(entries.size());
+            order.resize(entries.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                listing[i].name = entries[i].first;
+                listing[i].type = entries[i].second;
+                listing[i].statOk = false;
+                order[i] = i;
+            }
+            return 0;
+        }
+        if (const int code = list(directory, call)) return code;
+        const std::time_t last = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
+        if (std::time(nullptr) - last <= SettledSeconds || listing.size() > CachedEntriesLimit / 8)
+            return 0;
+        if (found != listingCache.end()) {
+            cachedEntries -= found->second.entries.size();
+            listingCache.erase(found);
+            std::erase(listingCacheOrder, key);
+        }
+        CachedListing& kept = listingCache[key];
+        kept.modified = st.st_mtim;
+        kept.changed = st.st_ctim;
+        kept.entries.reserve(order.size());
+        for (std::size_t i : order) kept.entries.emplace_back(listing[i].name, listing[i].type);
+        cachedEntries += kept.entries.size();
+        listingCacheOrder.push_back(key);
+        while (cachedEntries > CachedEntriesLimit) {
+            const auto oldest = listingCache.find(listingCacheOrder.front());
+            cachedEntries -= oldest->second.entries.size();
+            listingCache.erase(oldest);
+            listingCacheOrder.pop_front();
+        }
+        return 0;
+    }
+
     // The host and DOS names of a directory, kept for a few recent directories while
     // the directory is unchanged (same inode and modification time), so that walking a
     // tree by aliases does not list each parent again for every child.
@@ -696,7 +759,7 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
             state.entries.push_back(dot);
         }
     }
-    if (const int code = m.list(r.host, DosCall::Find)) {
+    if (const int code = m.listSettled(r.host, r.st, DosCall::Find)) {
         m.requireDisk(r.drive);
         return code;
     }

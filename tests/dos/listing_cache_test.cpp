@@ -1,0 +1,53 @@
+// A directory's listing is read from the host again whenever the directory may have
+// changed, and reused only while it stays exactly as it was.
+#include "tests/dos/dos_fixture.h"
+
+namespace kelp {
+namespace {
+
+// The real calls, counting directory reads, with every time `age` seconds in the past, as
+// a tree that has not changed for a while shows them.
+class AgedHostCalls : public RealHostCalls {
+public:
+    int reads = 0;
+    time_t age = 60;
+
+    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
+        ++reads;
+        return RealHostCalls::listDirectory(path, entries);
+    }
+    int stat(const char* path, struct stat* st) override { return Aged(RealHostCalls::stat(path, st), st); }
+    int lstat(const char* path, struct stat* st) override { return Aged(RealHostCalls::lstat(path, st), st); }
+
+private:
+    int Aged(int answer, struct stat* st) const {
+        st->st_mtim.tv_sec -= age;
+        st->st_ctim.tv_sec -= age;
+        return answer;
+    }
+};
+
+TEST_F(DosTest, ASettledDirectoryIsReadOnceAndAgainWhenItChanges) {
+    File("SUB/A.TXT");
+    AgedHostCalls host;
+    auto dos = MakeDos("", &host);
+    EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*", 0), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(Names(*dos, "C:\\SUB\\A*.*", 0), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(host.reads, 1);
+
+    File("SUB/B.TXT");  // the directory's times move on
+    EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*", 0), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+    EXPECT_EQ(host.reads, 2);
+}
+
+TEST_F(DosTest, ADirectoryChangedInTheLastSecondsIsAlwaysReadAgain) {
+    File("SUB/A.TXT");
+    AgedHostCalls host;
+    host.age = 0;
+    auto dos = MakeDos("", &host);
+    for (int i = 0; i < 3; ++i) Names(*dos, "C:\\SUB\\*.*", 0);
+    EXPECT_EQ(host.reads, 3);
+}
+
+}  // namespace
+}  // namespace kelp
