@@ -371,6 +371,7 @@ void Shell::RunProgram(const std::string& line, const std::string& plain,
                        const Redirection& redirection) {
     const auto words = SplitBlanks(plain);
     if (words.empty()) return;
+    const bool menu = EqualsIgnoreCase(words.front(), shelltext::MenuProgram);
     if (auto found = FindProgram(dos_, words.front(), setup_.programDirectory)) {
         if (found->batch) {
             StartBatch(found->hostPath);
@@ -380,7 +381,8 @@ void Shell::RunProgram(const std::string& line, const std::string& plain,
         arguments.insert(arguments.end(), words.begin() + 1, words.end());
         Redirected(redirection, [&] {
             AfterChild(RunChild(arguments,
-                                ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
+                                ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}),
+                       menu);
         });
         return;
     }
@@ -389,10 +391,10 @@ void Shell::RunProgram(const std::string& line, const std::string& plain,
     // instead of with the shell's own message.
     const auto typedWords = SplitBlanks(line);
     if (IsPlainWord(typedWords.front()) && !HostShellFinds(typedWords.front(), place.directory)) {
-        PrintLine(shelltext::BadCommand);
+        AfterChild(std::nullopt, menu);
         return;
     }
-    AfterChild(RunChild({HostShell, "-c", line}, place));
+    AfterChild(RunChild({HostShell, "-c", line}, place), menu);
 }
 
 void Shell::StartBatch(const std::string& hostPath) {
@@ -403,10 +405,12 @@ void Shell::StartBatch(const std::string& hostPath) {
     }
 }
 
-void Shell::AfterChild(const std::optional<int>& status) {
-    if (!status) {
-        PrintLine(shelltext::BadCommand);
-    } else if (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT && batch_) {
+void Shell::AfterChild(const std::optional<int>& status, bool menu) {
+    if (!status) PrintLine(shelltext::BadCommand);
+    const bool succeeded = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (menu && !succeeded) {
+        batch_.reset();
+    } else if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT && batch_) {
         PrintLine("");
         AskTerminate();
     }

@@ -77,8 +77,10 @@ private:
 
     // Waits for a key after "Press any key to continue . . ."; false after Ctrl-C.
     bool WaitForKey();
-    // After a child: a program ended by SIGINT may end the batch.
-    void AfterChild(const std::optional<int>& status);
+    // After a child: a program ended by SIGINT may end the batch. A menu (`menu`) that
+    // could not start or did not end its run ends it: pick.bat still holds the last
+    // command, which the loop would otherwise run again and again.
+    void AfterChild(const std::optional<int>& status, bool menu = false);
     // Asks "Terminate batch job (Y/N)?" and ends the batch on Y.
     void AskTerminate();
     std::optional<std::string> FindBatchFile(const std::string& dosPath);
