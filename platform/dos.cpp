@@ -270,6 +270,11 @@ struct Dos::Impl {
     std::deque<ListingKey> listingCacheOrder;  // oldest first
     std::size_t cachedEntries = 0;
 
+    // Whether a directory of this stat has not changed for a while.
+    static bool settledAt(const struct stat& st) {
+        return std::time(nullptr) - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) > SettledSeconds;
+    }
+
     static bool sameTime(const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     }
@@ -292,9 +297,7 @@ struct Dos::Impl {
             return 0;
         }
         if (const int code = list(directory, call)) return code;
-        const std::time_t last = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
-        if (std::time(nullptr) - last <= SettledSeconds || listing.size() > CachedEntriesLimit / 8)
-            return 0;
+        if (!settledAt(st) || listing.size() > CachedEntriesLimit / 8) return 0;
         if (found != listingCache.end()) {
             cachedEntries -= found->second.entries.size();
             listingCache.erase(found);
@@ -318,10 +321,13 @@ struct Dos::Impl {
 
     // The host and DOS names of a directory, kept for a few recent directories while
     // the directory is unchanged (same inode and modification time), so that walking a
-    // tree by aliases does not list each parent again for every child.
+    // tree by aliases does not list each parent again for every child. As with listings,
+    // names read while the directory was changing are not trusted again: a file system
+    // with coarse times may keep them across a change.
     struct DirectoryNames {
         std::string directory;
         struct stat st {};
+        bool settled = false;
         std::vector<std::string> hostNames;  // byte order
         std::vector<std::string> dosNames;
     };
@@ -332,7 +338,7 @@ struct Dos::Impl {
     // The cached names of a directory whose stat is `st`, when they are still current.
     const DirectoryNames* cachedNames(const std::string& directory, const struct stat& st) const {
         for (const auto& d : nameCache) {
-            if (d.directory == directory && d.st.st_ino == st.st_ino &&
+            if (d.settled && d.directory == directory && d.st.st_ino == st.st_ino &&
                 d.st.st_dev == st.st_dev && d.st.st_mtim.tv_sec == st.st_mtim.tv_sec &&
                 d.st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
                 return &d;
@@ -344,7 +350,7 @@ struct Dos::Impl {
         struct stat st {};
         if (host->stat(directory.c_str(), &st) != 0) return nullptr;
         if (const DirectoryNames* d = cachedNames(directory, st)) return d;
-        DirectoryNames fresh{directory, st, {}, {}};
+        DirectoryNames fresh{directory, st, settledAt(st), {}, {}};
         if (host->listNames(directory.c_str(), fresh.hostNames) != 0) return nullptr;
         std::sort(fresh.hostNames.begin(), fresh.hostNames.end());
         fresh.dosNames = ShortNames({fresh.hostNames.begin(), fresh.hostNames.end()});
