@@ -25,6 +25,7 @@ constexpr int AccessError = 75;
 constexpr int PathNotFound = 76;
 constexpr char EndOfText = 26;  // Ctrl-Z ends a text file
 constexpr std::size_t ReadChunk = 4096;
+constexpr int TemporaryAttempts = 100;
 constexpr std::string_view ForbiddenInName = "*?\"+,:;<=>[]|";
 
 void fail(FileOperation operation, int dosCode) {
@@ -207,10 +208,16 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
     struct stat old {};
     const bool keepMode = exists && host.stat(target.c_str(), &old) == 0;
 
-    const std::string temporary = target.substr(0, target.rfind('/') + 1) + ".kelp-" +
-                                  std::to_string(::getpid()) + "-" +
-                                  std::to_string(++state_->temporaryCount) + ".tmp";
-    const int fd = host.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    // A name taken (left by a cut-off run under the same process number) moves on to the next.
+    const std::string stem = target.substr(0, target.rfind('/') + 1) + ".kelp-" +
+                             std::to_string(::getpid()) + "-";
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < TemporaryAttempts; ++attempt) {
+        temporary = stem + std::to_string(++state_->temporaryCount) + ".tmp";
+        fd = host.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) fail(FileOperation::Open, DosCodeFromErrno(DosCall::Create, errno));
     // Any failure from here on removes the temporary file and keeps the old one.
     int error = 0;
