@@ -222,7 +222,8 @@ void Shell::Redirected(const Redirection& redirection, const std::function<void(
 }
 
 int Shell::OpenRedirection(const std::string& dosPath, bool output, bool append) {
-    if (EqualsIgnoreCase(dosPath, "NUL")) return ::open("/dev/null", output ? O_WRONLY : O_RDONLY);
+    if (EqualsIgnoreCase(dosPath, "NUL"))
+        return ::open("/dev/null", (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     std::string hostPath;
     std::uint8_t attribute = 0;
     if (dos_.HostPath(dosPath, hostPath) != 0) return -1;
