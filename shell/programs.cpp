@@ -21,7 +21,6 @@ namespace kelp {
 
 namespace {
 
-constexpr const char* HostShell = "/bin/sh";
 constexpr std::array ProgramEndings{".COM", ".EXE", ".BAT"};
 constexpr std::string_view ShellSyntax = "=$`'\"();|&<>*?[]{}~#!";
 
@@ -88,15 +87,13 @@ private:
     struct sigaction oldQuit_ {};
 };
 
-bool IsExecutableFile(const std::string& hostPath) {
-    struct stat info {};
-    return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(hostPath.c_str(), X_OK) == 0;
-}
-
 bool IsRegularFile(const std::string& hostPath) {
     struct stat info {};
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsExecutableFile(const std::string& hostPath) {
+    return IsRegularFile(hostPath) && ::access(hostPath.c_str(), X_OK) == 0;
 }
 
 bool HasBatchEnding(const std::string& name) {

@@ -8,6 +8,9 @@
 
 namespace kelp {
 
+// The host's shell, which runs the command lines that name no program of their own.
+constexpr const char* HostShell = "/bin/sh";
+
 // Where a child runs: the interpreter's input and output as its standard input and
 // output, in a host directory (empty: the interpreter's own).
 struct ChildPlace {

@@ -20,7 +20,6 @@ namespace kelp {
 
 namespace {
 
-constexpr const char* HostShell = "/bin/sh";
 // Characters that end a built-in command's name, as in cd\MENU, cd.. or echo.
 constexpr std::string_view CommandDelimiters = " \t\\/.;,=+";
 constexpr std::size_t LabelLength = 8;  // labels compare on their first eight characters
