@@ -96,6 +96,13 @@ bool IsExecutableFile(const std::string& hostPath) {
     return IsRegularFile(hostPath) && ::access(hostPath.c_str(), X_OK) == 0;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool HasBatchEnding(const std::string& name) {
     return name.size() >= 4 && EqualsIgnoreCase(name.substr(name.size() - 4), ".BAT");
 }
@@ -205,7 +212,12 @@ std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,
     const auto names = CandidateNames(word);
     if (auto found = FindThroughDos(dos, names)) return found;
     if (HasPath(word)) return std::nullopt;
-    if (auto found = FindInDirectory(ownDirectory, names)) return found;
+    if (auto found = FindInDirectory(ownDirectory, names)) {
+        const auto onPath = FindOnHostPath(word);
+        if (!found->batch && onPath && SameFile(onPath->hostPath, found->hostPath))
+            return std::nullopt;
+        return found;
+    }
     if (auto stem = WithoutEnding(word)) {
         for (const auto& spelling : {*stem, ToLower(*stem)})
             if (auto found = FindOnHostPath(spelling)) return found;

@@ -33,7 +33,9 @@ struct ProgramFile {
 // The program or batch file that a command word names, with or without a .exe, .com or
 // .bat ending: first as a DOS path (the current directory, or the path the word gives),
 // then in `ownDirectory` (a word without a path), then on the host PATH (a word without a
-// path whose ending only says that it is a program).
+// path whose ending only says that it is a program). A program of `ownDirectory` that the
+// host PATH gives under the very spelling of the word is not taken: the line is then one
+// for the host shell, as when it is typed there.
 std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,
                                        const std::string& ownDirectory);
 
