@@ -263,25 +263,71 @@ std::string KeyStringOf(bool functionKey, int code) {
     return {};
 }
 
+namespace {
+// The character of a keypad key in application mode (Esc O and this letter): M Enter,
+// X '=', j-y the characters * + , - . / 0-9; empty for the rest.
+std::string KeypadKey(int letter) {
+    if (letter == 'M') return keys::Enter;
+    if (letter == 'X') return "=";
+    if (letter >= 'j' && letter <= 'y') return std::string(1, static_cast<char>(letter - 0x40));
+    return {};
+}
+
+bool IsSequenceFinal(int c) { return c >= 0x40 && c <= 0x7E; }
+bool IsSequenceMiddle(int c) { return c >= 0x20 && c <= 0x3F; }
+}  // namespace
+
+void KeyDecoder::release() {
+    if (held_ == Held::Nothing) return;
+    keys_.push_back(keys::Esc);
+    for (char c : sequence_) keys_.emplace_back(1, c);
+    held_ = Held::Nothing;
+    sequence_.clear();
+}
+
 void KeyDecoder::feed(bool functionKey, int code) {
     const std::string key = KeyStringOf(functionKey, code);
-    if (escapeHeld_) {
-        escapeHeld_ = false;
+    const int c = !functionKey && key.size() == 1 ? static_cast<unsigned char>(key[0]) : -1;
+    switch (held_) {
+    case Held::Nothing:
+        break;
+    case Held::Escape:
         if (key == keys::extended(60)) {
+            held_ = Held::Nothing;
             keys_.push_back(keys::AltF2);
             return;
         }
-        keys_.push_back(keys::Esc);
+        if (c == 'O' || c == '[') {
+            held_ = c == 'O' ? Held::Ss3 : Held::Csi;
+            sequence_ = key;
+            return;
+        }
+        release();
+        break;
+    case Held::Ss3:
+    case Held::Csi:
+        if (held_ == Held::Csi && IsSequenceMiddle(c)) {
+            sequence_ += key;
+            return;
+        }
+        if (IsSequenceFinal(c)) {
+            const std::string keypad = held_ == Held::Ss3 ? KeypadKey(c) : std::string{};
+            held_ = Held::Nothing;
+            sequence_.clear();
+            if (!keypad.empty()) keys_.push_back(keypad);
+            return;
+        }
+        release();
+        break;
     }
     if (key == keys::Esc)
-        escapeHeld_ = true;
+        held_ = Held::Escape;
     else if (!key.empty())
         keys_.push_back(key);
 }
 
 std::vector<std::string> KeyDecoder::take() {
-    if (escapeHeld_) keys_.push_back(keys::Esc);
-    escapeHeld_ = false;
+    release();
     std::vector<std::string> out;
     out.swap(keys_);
     return out;

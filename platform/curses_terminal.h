@@ -57,16 +57,23 @@ std::string KeyStringOf(bool functionKey, int code);
 
 // Turns what curses reads in one go into key strings. An Esc immediately followed by F2
 // (which arrive together from terminals whose Alt sends an Esc prefix, and from the Linux
-// console) becomes Alt-F2.
+// console) becomes Alt-F2. Sequences that curses left undecoded never reach the program
+// as an Esc: the keypad's (Esc O and a letter, from a keypad in application mode) give
+// the key's character, any other Esc O or Esc [ sequence gives no key.
 class KeyDecoder {
 public:
     void feed(bool functionKey, int code);
-    // The key strings decoded so far; a held Esc goes out as Esc.
+    // The key strings decoded so far; what is held goes out as the keys it was.
     std::vector<std::string> take();
 
 private:
+    enum class Held { Nothing, Escape, Ss3, Csi };
+    // The held Esc and what followed it, as the keys they were.
+    void release();
+
     std::vector<std::string> keys_;
-    bool escapeHeld_ = false;
+    Held held_ = Held::Nothing;
+    std::string sequence_;  // the characters after a held Esc
 };
 
 // A mouse report in driver terms: button 0 left, 1 right, 2 middle, at a 1-based cell.

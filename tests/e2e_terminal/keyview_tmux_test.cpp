@@ -97,6 +97,7 @@ TEST_F(KeyViewInTmux, KeysGiveTheirKeyStrings) {
         {true, "F4", "0 62"},        {true, "F5", "0 63"},       {true, "M-F2", "0 105"},
         {true, "Enter", "13"},       {true, "Escape", "27"},     {true, "Tab", "9"},
         {true, "BSpace", "8"},       {true, "+", "43"},          {true, "C-h", "8"},
+        {true, "KPEnter", "13"},     {true, "KP+", "43"},
         // Sequences of other terminals, and Esc-prefixed F2 (meta sends escape, Linux console)
         {false, "\033[[A", "0 59"},  {false, "\033[[B", "0 60"}, {false, "\033[[E", "0 63"},
         {false, "\033[1~", "0 71"},  {false, "\033[4~", "0 79"}, {false, "\033[H", "0 71"},
