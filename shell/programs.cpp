@@ -201,9 +201,16 @@ std::optional<int> RunChild(const std::vector<std::string>& arguments, const Chi
     }
     if (error != 0) return std::nullopt;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return std::nullopt;
-    return status;
+    for (;;) {
+        if (::waitpid(pid, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (!WIFSTOPPED(status)) return status;
+        // The program was suspended: the interpreter stops too, so that the shell that
+        // started it gets the terminal back; its fg continues both.
+        ::raise(SIGTSTP);
+    }
 }
 
 std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,
