@@ -392,7 +392,12 @@ CursesTerminal::CursesTerminal(bool mouse) {
     for (const Sequence& s : ExtraSequences)
         if (key_defined(s.bytes) == 0) define_key(s.bytes, s.code);
 
-    if (has_colors() && start_color() == OK) colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    if (has_colors() && start_color() == OK) {
+        colours_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+        // Pair 0 paints white on black, so that it serves one combination: the 64 of a
+        // terminal of 8 colours need every pair it has.
+        assume_default_colors(TerminalColour(7), TerminalColour(0));
+    }
     if (mouse) {
         mouseinterval(0);
         const mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
@@ -497,6 +502,7 @@ void CursesTerminal::idle(const Screen& screen, Keyboard& keyboard, MouseDriver&
 void CursesTerminal::beep() { ::beep(); }
 
 short CursesTerminal::pairOf(int foreground, int background) {
+    if (foreground == TerminalColour(7) && background == TerminalColour(0)) return 0;
     short& pair = pairs_[static_cast<std::size_t>(foreground * 16 + background)];
     if (pair == 0 && nextPair_ < COLOR_PAIRS) {
         init_pair(nextPair_, static_cast<short>(foreground), static_cast<short>(background));

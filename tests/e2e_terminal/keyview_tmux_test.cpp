@@ -222,6 +222,48 @@ TEST_F(KeyViewInTmux, TooSmallATerminalShowsANoticeUntilResized) {
     EXPECT_TRUE(shows(1, "0 59"));
 }
 
+// The terminal colour numbers (foreground, background) of each character of each row of
+// a screen that capture-pane gave with its attributes (which carry on from row to row);
+// -1 for the terminal's default.
+using CellColours = std::vector<std::pair<int, int>>;
+std::vector<CellColours> ColoursOfRows(const std::string& screen) {
+    std::vector<CellColours> rows(1);
+    int foreground = -1, background = -1;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        if (screen[i] == '\n') {
+            rows.emplace_back();
+        } else if (screen[i] != '\033') {
+            rows.back().emplace_back(foreground, background);
+        } else {
+            const std::size_t end = screen.find('m', i);
+            std::istringstream codes(screen.substr(i + 2, end - i - 2));
+            for (std::string code; std::getline(codes, code, ';');) {
+                const int n = code.empty() ? 0 : std::stoi(code);
+                if (n == 0 || n == 39) foreground = -1;
+                if (n == 0 || n == 49) background = -1;
+                if (n >= 30 && n <= 37) foreground = n - 30;
+                if (n >= 40 && n <= 47) background = n - 40;
+            }
+            i = end;
+        }
+    }
+    return rows;
+}
+
+TEST_F(KeyViewInTmux, AnEightColourTerminalShowsAll64ColourPairs) {
+    startIn("TERM=xterm " + Program() + "; exec sh");
+    const std::vector<CellColours> rows = ColoursOfRows(tmux_->capture(true));
+    ASSERT_GE(rows.size(), 24u);
+    const CellColours& cells = rows[23];
+    ASSERT_GE(cells.size(), 72u);
+    constexpr int Curses[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // of the PC colours 0-7
+    for (int background = 0; background < 8; ++background)
+        for (int foreground = 0; foreground < 8; ++foreground)
+            EXPECT_EQ(cells[static_cast<std::size_t>(8 + background * 8 + foreground)],
+                      std::make_pair(Curses[foreground], Curses[background]))
+                << "foreground " << foreground << " on " << background;
+}
+
 double CpuSeconds(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string stat;

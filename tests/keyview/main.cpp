@@ -1,5 +1,6 @@
 // kelp_keyview: the 256 code page 437 glyphs in a 16x16 grid, and the key string of each
-// key read (its bytes in decimal) with the last few before it and the last mouse event.
+// key read (its bytes in decimal) with the last few before it and the last mouse event,
+// and the 64 pairs of the eight base colours.
 // Ctrl-Q or SIGTERM ends it; Ctrl-E ends it with an error, to show that path.
 #include <deque>
 #include <stdexcept>
@@ -20,6 +21,8 @@ constexpr const char* EarlierLabel = "Earlier: ";
 constexpr const char* MouseLabel = "Mouse: ";
 constexpr const char* NoMouse = "not available";
 constexpr const char* NoEvent = "none";
+constexpr const char* ColourLabel = "Colours";
+constexpr int ColourColumn = 8;
 constexpr const char* PressText = "press ";
 constexpr const char* ReleaseText = "release ";
 constexpr const char* AtText = " at ";
@@ -30,6 +33,7 @@ constexpr int GridRow = 2;
 constexpr int KeyRow = 20;
 constexpr int EarlierRow = 21;
 constexpr int MouseRow = 22;
+constexpr int ColourRow = 23;  // the 64 colour pairs of the eight base colours
 constexpr std::size_t EarlierKept = 6;
 constexpr std::uint8_t Normal = 0x07;
 constexpr std::uint8_t Bright = 0x0F;
@@ -45,6 +49,7 @@ public:
         if (mouse_) machine_.mouse.showCursor();
         mouseText_ = mouse_ ? NoEvent : NoMouse;
         ShowGrid();
+        ShowColours();
         for (;;) {
             ShowKeys();
             const std::string key = console_.ReadKey();
@@ -78,6 +83,16 @@ private:
             for (int low = 0; low < 16; ++low)
                 machine_.screen.put(GridRow + high, 4 + low, static_cast<std::uint8_t>(high * 16 + low), Normal);
         }
+    }
+
+    // Foreground f on background b as the digit f, backgrounds one after the other.
+    void ShowColours() {
+        Write(ColourRow, 0, ColourLabel, Normal);
+        for (int background = 0; background < 8; ++background)
+            for (int foreground = 0; foreground < 8; ++foreground)
+                machine_.screen.put(ColourRow, ColourColumn + background * 8 + foreground,
+                                    static_cast<std::uint8_t>('0' + foreground),
+                                    static_cast<std::uint8_t>(background * 16 + foreground));
     }
 
     static std::string Bytes(const std::string& key) {
