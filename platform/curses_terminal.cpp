@@ -448,7 +448,9 @@ void CursesTerminal::suspend() {
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);  // stops here until continued
+    // The whole process group stops, as a shell's job does, so that parents waiting for
+    // this program (a batch interpreter, a shell running it) give the terminal back too.
+    kill(0, SIGTSTP);  // stops here until continued
     SetHandler(SIGTSTP, OnDeferredSignal, SA_RESTART);
     repaint_ = true;
 }
@@ -459,6 +461,8 @@ void CursesTerminal::resize() {
         resize_term(size.ws_row, size.ws_col);
     repaint_ = true;
 }
+
+constexpr wint_t ControlZ = 26;
 
 void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
     handleSignals();
@@ -478,6 +482,9 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
                     else
                         mouse.release(a.button, a.row, a.column);
                 }
+        } else if (!functionKey && code == ControlZ) {
+            // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
+            suspend();
         } else {
             decoder_.feed(functionKey, static_cast<int>(code));
         }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dos_error.h"
 #include "shell/words.h"
@@ -187,6 +188,15 @@ std::optional<ProgramFile> FindOnHostPath(const std::string& name) {
     }
 }
 
+// Whether a child is stopped now, not only when its stop was reported.
+bool StillStopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
 }  // namespace
 
 std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place) {
@@ -207,9 +217,11 @@ std::optional<int> RunChild(const std::vector<std::string>& arguments, const Chi
             return std::nullopt;
         }
         if (!WIFSTOPPED(status)) return status;
-        // The program was suspended: the interpreter stops too, so that the shell that
-        // started it gets the terminal back; its fg continues both.
-        ::raise(SIGTSTP);
+        // A program that suspended itself alone: the interpreter stops too, so that the
+        // shell that started it gets the terminal back; its fg continues both. A stop of
+        // the whole job has stopped the interpreter already, and after fg the program
+        // runs again: nothing more to do then.
+        if (StillStopped(pid)) ::raise(SIGTSTP);
     }
 }
 

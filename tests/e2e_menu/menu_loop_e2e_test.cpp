@@ -56,3 +56,32 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
 
 }  // namespace
 }  // namespace kelp
+
+namespace kelp {
+namespace {
+
+TEST(MenuLoopEndToEnd, CtrlZSuspendsTheWholeLoopAndFgBringsTheMenuBack) {
+    if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelp-e2e-suspend");
+    const std::string dir = temporary.path().string();
+    // An interactive shell with job control, with the programs on its PATH.
+    test::TmuxSession tmux("exec bash --norc --noprofile -i",
+                           {.environment = {{"KELP_DRIVES", "C=" + dir}, {"PS1", "READY> "}},
+                            .directory = dir});
+    ASSERT_TRUE(tmux.waitFor("READY>"));
+    tmux.sendText("PATH='" KELP_BIN_DIR "':\"$PATH\" kelpshell\n");
+    ASSERT_TRUE(tmux.waitFor("Find a File"));
+    tmux.sendKeys({"C-z"});
+    ASSERT_TRUE(tmux.waitFor("Stopped")) << tmux.capture();
+    tmux.sendText("fg\n");
+    ASSERT_TRUE(tmux.waitFor("Find a File")) << tmux.capture();
+    tmux.sendKeys({"Escape"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
+        return screen.find("Find a File") == std::string::npos && screen.find("READY>") != std::string::npos;
+    })) << tmux.capture();
+    tmux.sendText("echo BACK-$((40+2))\n");
+    EXPECT_TRUE(tmux.waitFor("BACK-42")) << tmux.capture();
+}
+
+}  // namespace
+}  // namespace kelp

@@ -186,8 +186,11 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
     }
 }
 
-TEST_F(KeyViewInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
-    // In an interactive shell with job control, as a user suspends a program and resumes it.
+// In an interactive shell with job control, as a user suspends a program (by the signal,
+// or by typing Ctrl-Z) and resumes it.
+class SuspendInTmux : public KeyViewInTmux, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SuspendInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
     tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
                                           test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}}});
     tmux_->sendText(Program());
@@ -196,7 +199,10 @@ TEST_F(KeyViewInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
     ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return viewer() > 0; }));
     tmux_->sendKeys({"Up"});
     ASSERT_TRUE(shows(1, "0 72"));
-    kill(viewer(), SIGTSTP);
+    if (GetParam())
+        tmux_->sendKeys({"C-z"});
+    else
+        kill(viewer(), SIGTSTP);
     ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
         return modes() == "0 1 0 0" && screen.find("Stopped") != std::string::npos;
     }));
@@ -209,6 +215,8 @@ TEST_F(KeyViewInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
     tmux_->sendKeys({"Down"});
     EXPECT_TRUE(shows(2, "0 80"));
 }
+
+INSTANTIATE_TEST_SUITE_P(BySignalOrCtrlZ, SuspendInTmux, ::testing::Bool());
 
 TEST_F(KeyViewInTmux, TooSmallATerminalShowsANoticeUntilResized) {
     start();
