@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "bench/made_once.h"
 
 namespace kelp {
 namespace {
@@ -48,21 +49,17 @@ void fill(const fs::path& directory) {
 
 // The generated tree, made once; later runs reuse it.
 const fs::path TreeRoot = "/tmp/kelp-dos-bench-tree";
-const fs::path TreeComplete = "/tmp/kelp-dos-bench-tree.complete";
 
 const fs::path& tree() {
-    if (fs::exists(TreeComplete)) return TreeRoot;
-    fs::remove_all(TreeRoot);
-    fs::create_directory(TreeRoot);
-    for (int t = 0; t < TopDirectories; ++t) {
-        const fs::path top = TreeRoot / ("dir" + std::to_string(t));
-        fill(top);
-        for (int s = 0; s < SubDirectories; ++s)
-            fill(top / (s % 4 == 0 ? "Long Sub Directory " + std::to_string(s)
-                                   : "sub" + std::to_string(s)));
-    }
-    std::ofstream(TreeComplete) << "complete\n";
-    return TreeRoot;
+    return kelp::bench::MadeOnce(TreeRoot, [] {
+        for (int t = 0; t < TopDirectories; ++t) {
+            const fs::path top = TreeRoot / ("dir" + std::to_string(t));
+            fill(top);
+            for (int s = 0; s < SubDirectories; ++s)
+                fill(top / (s % 4 == 0 ? "Long Sub Directory " + std::to_string(s)
+                                       : "sub" + std::to_string(s)));
+        }
+    });
 }
 
 // Lists one directory by DOS path and every directory below it; the number of entries.

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
+#include "bench/made_once.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 // 100 directories of 99 subdirectories each: 10,000 directories, 10 files in each; one
 // file in 1,000 is a HIT*.TXT.
 const fs::path Tree = "/tmp/kelp-finder-bench-tree";
-const fs::path TreeComplete = "/tmp/kelp-finder-bench-tree.complete";
 constexpr int TopDirectories = 100;
 constexpr int Subdirectories = 99;
 constexpr int FilesPerDirectory = 10;
@@ -39,16 +39,15 @@ void FillDirectory(const fs::path& directory, int& fileNumber) {
 
 // Made once; later runs reuse it.
 void MakeTree() {
-    if (fs::exists(TreeComplete)) return;
-    fs::remove_all(Tree);
-    int fileNumber = 0;
-    for (int top = 0; top < TopDirectories; ++top) {
-        const fs::path topDirectory = Tree / ("D" + std::to_string(1000 + top));
-        FillDirectory(topDirectory, fileNumber);
-        for (int sub = 0; sub < Subdirectories; ++sub)
-            FillDirectory(topDirectory / ("S" + std::to_string(100 + sub)), fileNumber);
-    }
-    std::ofstream(TreeComplete) << "complete\n";
+    kelp::bench::MadeOnce(Tree, [] {
+        int fileNumber = 0;
+        for (int top = 0; top < TopDirectories; ++top) {
+            const fs::path topDirectory = Tree / ("D" + std::to_string(1000 + top));
+            FillDirectory(topDirectory, fileNumber);
+            for (int sub = 0; sub < Subdirectories; ++sub)
+                FillDirectory(topDirectory / ("S" + std::to_string(100 + sub)), fileNumber);
+        }
+    });
 }
 
 void FinderWholeSearch(benchmark::State& state) {

@@ -16,28 +16,26 @@
 #include "helpers/list_directory.h"
 #include "helpers/sort_strings.h"
 #include "platform/dos.h"
+#include "bench/made_once.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path Directory = "/tmp/kelp-listing-bench-dir";
-const fs::path DirectoryComplete = "/tmp/kelp-listing-bench-dir.complete";
 constexpr int Files = 20000;
 constexpr int RecordLength = 39;
 constexpr int NameKey = 12;
 
 // Made once; later runs reuse it. Names of several lengths and extensions.
 void MakeDirectory() {
-    if (fs::exists(DirectoryComplete)) return;
-    fs::remove_all(Directory);
-    fs::create_directories(Directory);
-    const char* extensions[] = {"TXT", "DAT", "C", "BAT", "EXE"};
-    for (int i = 0; i < Files; ++i)
-        std::ofstream(Directory / ("F" + std::to_string(i * 7919 % 100000) + "." +
-                                   extensions[i % 5]))
-            << i;
-    std::ofstream(DirectoryComplete) << "complete\n";
+    kelp::bench::MadeOnce(Directory, [] {
+        const char* extensions[] = {"TXT", "DAT", "C", "BAT", "EXE"};
+        for (int i = 0; i < Files; ++i)
+            std::ofstream(Directory / ("F" + std::to_string(i * 7919 % 100000) + "." +
+                                       extensions[i % 5]))
+                << i;
+    });
 }
 
 kelp::DosConfig Config() {
