@@ -98,7 +98,7 @@ protected:
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrder) {
     MakeFixtureTree(root);
     for (const std::string name : {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT",
-                                   "*.DAT", "PROGRA~1.*", "NOMATCH"}) {
+                                   "*.DAT", "PROG~ELO.*", "A LO~*.*", "NOMATCH"}) {
         Dos reference(Config());
         std::vector<Hit> expected = ReferenceHits(reference, name);
         for (Hit& hit : expected) hit.found = Shown(hit.found);
@@ -113,15 +113,16 @@ TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrde
 
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheEarlierFinder) {
     MakeFixtureTree(root);
-    // As the earlier finder showed them (dates and times aside).
+    // As the earlier finder showed them (dates and times aside; aliases from the host
+    // name alone).
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"C:\\", "README.TXT         3"},
         {"C:\\DOS\\", "README.TXT         7"},
-        {"C:\\PROGRA~1\\", "README.TXT        17"},
+        {"C:\\PROG~ELO\\", "README.TXT        17"},
         {"C:\\UTIL\\", "README.TXT         8"},
         {"C:\\dos2\\", "README.TXT         8"},
         {"C:\\DOS\\SUB\\", "README.TXT        11"},
-        {"C:\\PROGRA~1\\KELPSU~1\\", "README.TXT        28"},
+        {"C:\\PROG~ELO\\KELP~Z3H\\", "README.TXT        28"},
         {"C:\\UTIL\\X.Y\\", "README.TXT        12"},
         {"C:\\DOS\\SUB\\DEEP\\", "README.TXT        16"},
     };
