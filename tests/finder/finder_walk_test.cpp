@@ -98,7 +98,7 @@ protected:
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrder) {
     MakeFixtureTree(root);
     for (const std::string name : {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT",
-                                   "*.DAT", "PROG~ELO.*", "A LO~*.*", "NOMATCH"}) {
+                                   "*.DAT", "PROG~ELO.*", "ALON~*.*", "?LON*.DAT", "NOMATCH"}) {
         Dos reference(Config());
         std::vector<Hit> expected = ReferenceHits(reference, name);
         for (Hit& hit : expected) hit.found = Shown(hit.found);
