@@ -36,8 +36,6 @@ constexpr std::string_view FoundFile = "Found file.. ";
 constexpr std::string_view Location = "Location.... ";
 constexpr std::string_view Searching = "Searching... ";
 constexpr std::string_view DirectoriesRead = " directories read";
-constexpr std::string_view Of = " of ";
-constexpr std::string_view Directories = " directories";
 }  // namespace text
 
 // The status line's texts cover one another: each is exactly this long.
@@ -72,22 +70,12 @@ constexpr std::size_t InitialRecords = 512;
 const std::string BlankRecord(RecordLength, ' ');
 
 constexpr auto ProgressInterval = std::chrono::milliseconds(200);
+// How often a running search looks for Esc (and how long it waits for the next directory
+// at a time): well within the 50 ms in which Esc must stop it.
+constexpr auto KeyInterval = std::chrono::milliseconds(20);
 
 // Error numbers that mean the drive itself cannot be read.
 bool IsDriveFault(int number) { return number >= 68 && number <= 72; }
-
-// One reading of a directory: false when the directory cannot be read, which gives
-// nothing and lets the search go on; a fault of the drive itself ends the search.
-template <typename Read>
-bool ReadDirectory(Read read) {
-    try {
-        read();
-        return true;
-    } catch (DosError& error) {
-        if (IsDriveFault(error.number())) throw;
-        return false;
-    }
-}
 
 // Characters the name field takes: the 8.3 name characters and the wildcards.
 bool IsNameCharacter(unsigned char c) {
@@ -194,7 +182,6 @@ void KelpFind::InputLoop() {
         std::string key;
         previousRow_ = chosenRow_;
         cursorOffset_ = 0;
-        directories_.clear();
         ShowStatus(Str(text::EscToExit), Yellow);
         bool drawHighlight = true;
         for (;;) {
@@ -311,62 +298,25 @@ std::string KelpFind::CheckName() {
     return refused ? std::string() : name;
 }
 
-void KelpFind::ListEntries(int attribute) {
-    for (std::size_t k = 1; k < listing_.size() && listing_[k] != BlankRecord; ++k)
-        listing_[k] = BlankRecord;
-    if (!ReadDirectory([&] { ListDirectory(machine_.dos, attribute, listing_); }))
-        listing_[1][0] = '\0';
-    entryCount_ = 0;
-    while (entryCount_ + 1 < listing_.size() && !listing_[entryCount_ + 1].empty() &&
-           listing_[entryCount_ + 1][0] != '\0')
-        ++entryCount_;
-}
-
-void KelpFind::ScanDirectory(std::size_t index) {
-    const std::string path = directories_[index];
-    listing_[0] = path + "*.*" + '\0';
-    ListEntries(attr::Directory);
-    for (std::size_t j = 1; j <= entryCount_; ++j) {
-        const std::string name = listing_[j].substr(0, listing_[j].find(' '));
-        if (name != "." && name != ".." && FirstVisit(path + name))
-            directories_.push_back(path + name + "\\");
-    }
-}
-
-bool KelpFind::FirstVisit(const std::string& path) {
-    FileId id;
-    return machine_.dos.Identity(path, id) == 0 && seen_.insert({id.device, id.inode}).second;
-}
-
-bool KelpFind::Walk(const std::string& driveText) {
-    directories_.assign(1, driveText + "\\");
-    seen_.clear();
-    FirstVisit(directories_[0]);
-    for (std::size_t i = 0; i < directories_.size(); ++i) {
-        if (i > 0 && ProgressStopped(i, 0)) return false;
-        ScanDirectory(i);
-    }
-    return true;
-}
-
-void KelpFind::Match(std::size_t index, const std::string& fileName) {
-    listing_[0] = directories_[index] + fileName + '\0';
-    ListEntries(0);
-}
-
 void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fileName) {
     StartTiming();
     bool found = false;
-    bool stopped = !Walk(driveText);
-    for (std::size_t i = 0; !stopped && i < directories_.size(); ++i) {
-        if (ProgressStopped(i, directories_.size())) {
+    bool stopped = false;
+    DirectoryWalk walk(machine_.dos, driveText[0] - 'A', fileName);
+    WalkedDirectory place;
+    for (;;) {
+        const DirectoryWalk::Step step = walk.Next(place, KeyInterval);
+        if (step == DirectoryWalk::Step::Done) break;
+        if (SearchStopped(walk.DirectoriesSearched())) {
             stopped = true;
             break;
         }
-        Match(i, fileName);
-        if (entryCount_ > 0) {
-            found = true;
-            stopped = !ShowHits(i);
+        if (step == DirectoryWalk::Step::Waiting || place.hits.empty()) continue;
+        found = true;
+        ListHits(place);
+        if (!ShowHits(place.path)) {
+            stopped = true;
+            break;
         }
     }
     if (!found && !stopped) {
@@ -377,10 +327,18 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
     ClearWorkArea();
 }
 
-bool KelpFind::ShowHits(std::size_t index) {
+void KelpFind::ListHits(const WalkedDirectory& place) {
+    for (std::size_t k = 1; k < listing_.size() && listing_[k] != BlankRecord; ++k)
+        listing_[k] = BlankRecord;
+    if (listing_.size() <= place.hits.size()) listing_.resize(place.hits.size() + 1, BlankRecord);
+    for (std::size_t j = 0; j < place.hits.size(); ++j)
+        WriteListingRecord(listing_[j + 1], place.hits[j], false);
+    entryCount_ = place.hits.size();
+}
+
+bool KelpFind::ShowHits(const std::string& path) {
     ShowStatus(Str(text::EscToStop), Yellow);
     PutText(LocationRow, TextColumn, std::string(LocationWidth, ' '));
-    const std::string& path = directories_[index];
     const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
     PutText(LocationRow, TextColumn, Str(text::Location) + path.substr(from));
     for (std::size_t j = 1; j <= entryCount_; ++j) {
@@ -399,21 +357,23 @@ void KelpFind::ClearWorkArea() {
 
 void KelpFind::StartTiming() {
     searchStart_ = SteadyClock::now();
+    lastKeyCheck_ = {};  // the first look comes at once
     progressShown_ = false;
 }
 
-bool KelpFind::ProgressStopped(std::size_t done, std::size_t total) {
+bool KelpFind::SearchStopped(std::size_t directoriesSearched) {
     const auto now = SteadyClock::now();
-    if (now - searchStart_ < progressAfter_ ||
-        (progressShown_ && now - lastProgress_ < ProgressInterval))
-        return false;
-    progressShown_ = true;
-    lastProgress_ = now;
-    std::string progress = Str(text::Searching) + std::to_string(done);
-    progress += total == 0 ? Str(text::DirectoriesRead)
-                           : Str(text::Of) + std::to_string(total) + Str(text::Directories);
-    ShowStatus(StatusText(progress), Yellow);
-    machine_.refresh();
+    if (now - lastKeyCheck_ < KeyInterval) return false;
+    lastKeyCheck_ = now;
+    if (now - searchStart_ >= progressAfter_ &&
+        (!progressShown_ || now - lastProgress_ >= ProgressInterval)) {
+        progressShown_ = true;
+        lastProgress_ = now;
+        ShowStatus(StatusText(Str(text::Searching) + std::to_string(directoriesSearched) +
+                              Str(text::DirectoriesRead)),
+                   Yellow);
+        machine_.refresh();
+    }
     // Keys typed while the search runs are used up here; only Esc means something.
     bool esc = false;
     for (std::string key = console_.ReadKey(); !key.empty(); key = console_.ReadKey())

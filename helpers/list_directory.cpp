@@ -34,7 +34,9 @@ std::string SizeText(std::uint64_t size) {
     return text;
 }
 
-void WriteRecord(std::string& element, const DirEntry& entry, bool directories) {
+}  // namespace
+
+void WriteListingRecord(std::string& element, const DirEntry& entry, bool directories) {
     for (std::size_t i = 0; i < NameWidth; ++i)
         Put(element, i, i < entry.name.size() ? entry.name[i] : ' ');
     if (directories) return;
@@ -60,6 +62,8 @@ void WriteRecord(std::string& element, const DirEntry& entry, bool directories) 
         Put(element, SizeEnd + 1 - size.size() + i, size[i]);
 }
 
+namespace {
+
 // Element `index`, created as blanks as long as the record before it (39 when there is
 // none) when the table is too short.
 std::string& Element(std::vector<std::string>& table, std::size_t index) {
@@ -84,7 +88,7 @@ void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
                                   true);
          code == 0; code = dos.FindNext(search, entry)) {
         if ((entry.attribute & ~attr::Archive) == attribute)
-            WriteRecord(Element(table, ++index), entry, directories);
+            WriteListingRecord(Element(table, ++index), entry, directories);
     }
     std::string& endMark = Element(table, index + 1);
     if (endMark.empty())

@@ -16,4 +16,8 @@ namespace kelp {
 
 void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table);
 
+// Writes the record of one entry over the characters of `element` (a directory listing's
+// record holds the name alone); the element keeps its length.
+void WriteListingRecord(std::string& element, const DirEntry& entry, bool directories);
+
 }  // namespace kelp

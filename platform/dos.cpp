@@ -19,6 +19,7 @@
 #include "platform/dos_errno.h"
 #include "platform/dos_error.h"
 #include "platform/dos_names.h"
+#include "platform/dos_walk.h"
 #include "platform/host_calls.h"
 
 namespace kelp {
@@ -1033,5 +1034,29 @@ int Dos::Identity(const std::string& path, FileId& id) {
 }
 
 HostCalls& Dos::host() { return *impl_->host; }
+
+WalkDrive Dos::walkDrive(int drive) {
+    Impl& m = *impl_;
+    if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped) throw DosError(DriveNotReady);
+    WalkDrive walk;
+    walk.host = m.host;
+    walk.letter = static_cast<char>('A' + drive);
+    walk.root = m.drives[drive].root;
+    walk.rootFd = m.host->open(walk.root.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (walk.rootFd < 0) m.requireDisk(drive);
+    if (std::any_of(m.pseudoMounts.begin(), m.pseudoMounts.end(),
+                    [&](const std::string& point) { return insideRoot(point, walk.root); }))
+        walk.pseudoMount = [&m](const std::string& directory, std::string_view name) {
+            return m.isPseudoMount(directory, name);
+        };
+    walk.followLink = [&m, drive](const std::string& path, struct stat& st) {
+        return m.followLink(drive, path, st);
+    };
+    walk.rootPresent = [&m, drive] { return m.rootPresent(drive); };
+    walk.dosTime = [&m](std::time_t when, std::uint16_t& time, std::uint16_t& date) {
+        m.clock.dosTime(when, time, date);
+    };
+    return walk;
+}
 
 }  // namespace kelp

@@ -86,6 +86,9 @@ struct FileId {
 enum class AccessMode { Read, Write, ReadWrite };
 
 class HostCalls;
+class DirectoryWalk;
+class WalkPool;
+struct WalkDrive;
 
 class Dos {
 public:
@@ -150,8 +153,13 @@ public:
     HostCalls& host();
 
 private:
+    friend class DirectoryWalk;
+    // What a walk of a drive (0 = A) needs; throws DosError(71) when it has no disk.
+    WalkDrive walkDrive(int drive);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<WalkPool> walkPool_;  // the walks' reader threads, made at the first walk
 };
 
 }  // namespace kelp

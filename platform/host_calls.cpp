@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +188,29 @@ int RealHostCalls::listNames(const char* path, std::vector<std::string>& names) 
         readDirectory(fd, [&](const char* name, unsigned char) { names.emplace_back(name); });
     closeKeepingErrno(fd);
     return answer;
+}
+
+int RealHostCalls::openDirectoryAt(int directory, const char* relative) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, directory, relative, &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    return static_cast<int>(fd);
+}
+
+ssize_t RealHostCalls::readEntries(int directory, void* buffer, size_t size) {
+    ssize_t n;
+    do {
+        n = ::getdents64(directory, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int RealHostCalls::statAt(int directory, const char* name, struct stat* st, int flags) {
+    return ::fstatat(directory, name, st, flags);
 }
 
 }  // namespace kelp

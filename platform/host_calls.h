@@ -60,6 +60,16 @@ public:
                              const std::vector<std::size_t>& which) = 0;
     // The names alone, without their types; 0 or -1. By default from listDirectory.
     virtual int listNames(const char* path, std::vector<std::string>& names);
+
+    // Reading directories relative to open ones, for walks (may be called from several
+    // threads at once). Opens the directory `relative` names beneath the open directory
+    // `directory`, through no symbolic link and never above it; a descriptor or -1.
+    virtual int openDirectoryAt(int directory, const char* relative) = 0;
+    // The next raw entries (struct dirent64) of an open directory into `buffer`: the
+    // bytes filled, 0 at the end, -1 on failure.
+    virtual ssize_t readEntries(int directory, void* buffer, size_t size) = 0;
+    // The stat of `name` in the open directory `directory` (flags as fstatat).
+    virtual int statAt(int directory, const char* name, struct stat* st, int flags) = 0;
 };
 
 // The calls of the running system. A large set of entries is stat'ed on a few threads.
@@ -93,6 +103,9 @@ public:
     void statEntries(const char* path, std::vector<HostEntry>& entries,
                      const std::vector<std::size_t>& which) override;
     int listNames(const char* path, std::vector<std::string>& names) override;
+    int openDirectoryAt(int directory, const char* relative) override;
+    ssize_t readEntries(int directory, void* buffer, size_t size) override;
+    int statAt(int directory, const char* name, struct stat* st, int flags) override;
 
 private:
     // The directory the last listDirectory read, kept open for the statEntries after it.

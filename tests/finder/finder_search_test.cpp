@@ -153,18 +153,17 @@ TEST_F(FinderTest, DriveWithoutADiskBlinksNotReadyAndTheDriveListStaysUsable) {
     }
 }
 
-// Host directories named LOCKED cannot be listed; the failure is `error`.
+// Host directories named LOCKED cannot be read; the failure is `error`.
 class LockedDirectories : public RealHostCalls {
 public:
     explicit LockedDirectories(int error) : error_(error) {}
-    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
-        std::string host = path;
-        while (host.size() > 1 && host.back() == '/') host.pop_back();
-        if (host.ends_with("/LOCKED")) {
+    int openDirectoryAt(int directory, const char* relative) override {
+        const std::string path = relative;
+        if (path == "LOCKED" || path.ends_with("/LOCKED")) {
             errno = error_;
             return -1;
         }
-        return RealHostCalls::listDirectory(path, entries);
+        return RealHostCalls::openDirectoryAt(directory, relative);
     }
 
 private:

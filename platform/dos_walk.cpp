@@ -1,0 +1,484 @@
+#include "platform/dos_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/dos_error.h"
+#include "platform/dos_names.h"
+#include "platform/host_calls.h"
+
+namespace kelp {
+
+namespace {
+
+constexpr int DriveNotReady = 71;
+// Directories read beyond the one shown: enough to keep the readers busy on a cold disk,
+// few enough that a walk waiting for the user holds little.
+constexpr std::size_t ReadAhead = 1024;
+constexpr unsigned MaxReaders = 8;
+constexpr std::size_t ShowBatch = 256;
+constexpr std::size_t EntryBufferBytes = 64 * 1024;
+// A directory reached from the drive's root is opened in pieces of a path this long, well
+// below the host's limit on one path.
+constexpr std::size_t PathPieceBytes = 2048;
+constexpr std::size_t MaxKeptDirectories = 4096;
+
+bool hasLowerCase(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// An entry that may be a hit: its name matches; its stat decides.
+struct Candidate {
+    std::string hostName;
+    std::string dosName;
+};
+
+// One directory of the walk. Its parent stays alive while it does (for the way down from
+// the root); the chain is let go one link at a time, so a deep tree never recurses. No
+// loop check is needed: links are never followed, and a directory has one parent.
+struct Node {
+    HostCalls* host = nullptr;
+    std::shared_ptr<Node> parent;
+    std::string hostName;  // empty at the root
+    std::string dosPath;   // ends with a backslash
+    std::string hostPath;  // kept only where pseudo file systems are mounted on the drive
+
+    // What reading it gave; written by its reader before it is marked read.
+    bool opened = false;
+    std::vector<Candidate> candidates;          // byte order of host names
+    std::vector<std::shared_ptr<Node>> children;  // byte order of host names
+
+    // Open while children wait to be opened beneath it or candidates to be stat'ed; the
+    // last of `fdUsers` closes it.
+    int fd = -1;
+    std::atomic<std::size_t> fdUsers{0};
+    std::atomic<bool> read{false};
+
+    ~Node() {
+        if (fd >= 0) host->close(fd);
+        std::shared_ptr<Node> up = std::move(parent);
+        while (up && up.use_count() == 1) {
+            std::shared_ptr<Node> next = std::move(up->parent);
+            up = std::move(next);
+        }
+    }
+};
+
+// Per reader: the buffers of one directory's reading, reused from one to the next.
+struct Scratch {
+    struct Entry {
+        std::size_t at;  // in `names`
+        std::size_t length;
+        enum Role : unsigned char { None, Child, Hit } role;
+    };
+    std::vector<char> buffer = std::vector<char>(EntryBufferBytes);
+    std::string names;
+    std::vector<Entry> entries;
+    std::vector<std::size_t> order;
+    std::vector<std::string_view> sorted;
+
+    std::string_view name(const Entry& e) const { return {names.data() + e.at, e.length}; }
+};
+
+std::size_t keptDirectoriesLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return MaxKeptDirectories;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 2, 16,
+                                   MaxKeptDirectories);
+}
+
+// Grows the descriptor table to hold `count` more descriptors. Done while no reader
+// thread exists yet: a process of several threads waits for a grace period of the kernel
+// each time its table grows, which a walk would otherwise pay several times over.
+void reserveDescriptors(int fd, std::size_t count) {
+    if (fd < 0) return;
+    const int probe = ::fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(count));
+    if (probe >= 0) ::close(probe);
+}
+
+}  // namespace
+
+struct DirectoryWalk::State {
+    State(WalkDrive d, const std::string& name) : drive(std::move(d)), pattern(name) {}
+    ~State() {
+        if (drive.rootFd >= 0) drive.host->close(drive.rootFd);
+    }
+
+    WalkDrive drive;
+    NamePattern pattern;
+    const std::size_t keptLimit = keptDirectoriesLimit();
+    std::atomic<std::size_t> kept{0};  // directories held open
+    std::size_t searched = 0;  // directories handed out with their hits
+
+    std::mutex mutex;
+    std::condition_variable readersWake;  // more to read, room ahead, or the end
+    std::condition_variable shownWake;    // the next directory is ready
+    std::deque<std::shared_ptr<Node>> queue;  // breadth-first, from the next one to show
+    std::size_t shown = 0;       // directories handed out: the index of queue.front()
+    std::size_t nextToRead = 0;  // the next directory a reader takes
+    std::size_t processed = 0;   // directories whose children are queued
+    std::atomic<bool> stop{false};
+    unsigned idleReaders = 0;  // waiting for work
+    bool showWaiting = false;  // Next waits for the directory to show
+
+    std::size_t total() const { return shown + queue.size(); }
+
+    // A reader thread's part: reads directories until the walk ends or stops.
+    void work() {
+        Scratch scratch;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (stop) return;
+            if (nextToRead < total() && nextToRead < shown + ReadAhead) {
+                std::shared_ptr<Node> node = queue[nextToRead - shown];
+                ++nextToRead;
+                lock.unlock();
+                readNode(node, scratch);
+                lock.lock();
+                node->read = true;
+                advance();
+                continue;
+            }
+            if (processed == total()) return;
+            ++idleReaders;
+            readersWake.wait(lock);
+            --idleReaders;
+        }
+    }
+
+    // Queues the children of the directories read, in order, and wakes whom that gives
+    // something to do: no more than the new work needs. Under the lock.
+    void advance() {
+        const std::size_t before = processed;
+        bool hits = false;
+        while (processed < total() && queue[processed - shown]->read) {
+            Node& n = *queue[processed - shown];
+            hits = hits || !n.candidates.empty() || !n.opened;
+            for (auto& child : n.children) queue.push_back(std::move(child));
+            n.children = {};
+            ++processed;
+        }
+        if (processed == before) return;
+        const std::size_t limit = std::min(total(), shown + ReadAhead);
+        const std::size_t work = limit > nextToRead ? limit - nextToRead : 0;
+        // The one who shows is woken for what it must look at, and otherwise only now and
+        // then: waking it for every directory would cost more than reading it.
+        if (showWaiting && (hits || work == 0 || processed - shown >= ShowBatch))
+            shownWake.notify_one();
+        if (processed == total()) {
+            readersWake.notify_all();  // the end
+            return;
+        }
+        for (std::size_t i = 0; i < std::min<std::size_t>(work, idleReaders); ++i)
+            readersWake.notify_one();
+    }
+
+    // Opens a directory from the drive's root, through its real path in pieces.
+    int openFromRoot(const Node& node) const {
+        std::vector<const std::string*> parts;
+        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(&n->hostName);
+        int fd = drive.host->openDirectoryAt(drive.rootFd, ".");
+        std::string piece;
+        for (auto part = parts.rbegin(); fd >= 0 && part != parts.rend();) {
+            piece.clear();
+            while (part != parts.rend() &&
+                   (piece.empty() || piece.size() + (*part)->size() < PathPieceBytes)) {
+                if (!piece.empty()) piece += '/';
+                piece += **part++;
+            }
+            const int next = drive.host->openDirectoryAt(fd, piece.c_str());
+            drive.host->close(fd);
+            fd = next;
+        }
+        return fd;
+    }
+
+    // Lets go of one use of a directory's open descriptor.
+    void release(Node& node) {
+        if (node.fdUsers.fetch_sub(1) != 1) return;
+        const int fd = std::exchange(node.fd, -1);
+        drive.host->close(fd);
+        kept.fetch_sub(1);
+    }
+
+    void readNode(const std::shared_ptr<Node>& node, Scratch& scratch) {
+        HostCalls& host = *drive.host;
+        Node* parent = node->parent.get();
+        int fd = -1;
+        if (!parent)
+            fd = host.openDirectoryAt(drive.rootFd, ".");
+        else if (parent->fd >= 0)
+            fd = host.openDirectoryAt(parent->fd, node->hostName.c_str());
+        else
+            fd = openFromRoot(*node);
+        if (parent && parent->fd >= 0) release(*parent);
+        if (fd < 0) return;
+        if (!list(node, fd, scratch)) {
+            host.close(fd);
+            node->children.clear();
+            node->candidates.clear();
+            return;
+        }
+        node->opened = true;
+        const std::size_t users = node->children.size() + (node->candidates.empty() ? 0 : 1);
+        if (users > 0 && kept.fetch_add(1) < keptLimit) {
+            node->fd = fd;
+            node->fdUsers = users;
+        } else {
+            if (users > 0) kept.fetch_sub(1);
+            host.close(fd);
+        }
+    }
+
+    // Reads an open directory: its subdirectories to walk and the entries that may match.
+    bool list(const std::shared_ptr<Node>& node, int fd, Scratch& s) {
+        HostCalls& host = *drive.host;
+        s.names.clear();
+        s.entries.clear();
+        bool needNames = false;  // some entry that matters may have a DOS name of its own
+        const bool aliasesMayMatch = pattern.aliasesMayMatch();
+        for (;;) {
+            const ssize_t n = host.readEntries(fd, s.buffer.data(), s.buffer.size());
+            if (n < 0) return false;
+            if (n == 0) break;
+            if (stop) return false;
+            for (ssize_t at = 0; at < n;) {
+                const auto* d = reinterpret_cast<const dirent64*>(s.buffer.data() + at);
+                at += d->d_reclen;
+                if (isDotOrDotDot(d->d_name)) continue;
+                const std::string_view name(d->d_name);
+                Scratch::Entry e{s.names.size(), name.size(), Scratch::Entry::None};
+                s.names.append(name);
+                unsigned char type = d->d_type;
+                if (name[0] != '.' && type == DT_UNKNOWN) {
+                    struct stat st {};
+                    if (host.statAt(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                        type = IFTODT(st.st_mode);
+                }
+                const bool valid = IsValidShortName(name);
+                if (name[0] == '.') {
+                    // hidden: neither walked nor found
+                } else if (type == DT_DIR) {
+                    if (!drive.pseudoMount || !drive.pseudoMount(node->hostPath, name)) {
+                        e.role = Scratch::Entry::Child;
+                        needNames = needNames || !valid || hasLowerCase(name);
+                    }
+                } else if (type == DT_REG || type == DT_LNK) {
+                    if (valid ? pattern.matches(name)
+                              : aliasesMayMatch && pattern.mayMatchAlias(ShortNameAlone(name))) {
+                        e.role = Scratch::Entry::Hit;
+                        needNames = needNames || !valid || hasLowerCase(name);
+                    }
+                }
+                s.entries.push_back(e);
+            }
+        }
+        keep(node, s, needNames);
+        return true;
+    }
+
+    // Keeps the children and candidates of a directory read into `s`, in byte order, with
+    // their DOS names: a valid 8.3 name in upper case is its own; any other is asked of
+    // the names of the whole directory.
+    void keep(const std::shared_ptr<Node>& parent, Scratch& s, bool needNames) {
+        Node& node = *parent;
+        s.order.clear();
+        for (std::size_t i = 0; i < s.entries.size(); ++i)
+            if (needNames || s.entries[i].role != Scratch::Entry::None) s.order.push_back(i);
+        std::sort(s.order.begin(), s.order.end(), [&s](std::size_t a, std::size_t b) {
+            return s.name(s.entries[a]) < s.name(s.entries[b]);
+        });
+        std::vector<std::string> dosNames;
+        if (needNames) {
+            s.sorted.clear();
+            for (std::size_t i : s.order) s.sorted.push_back(s.name(s.entries[i]));
+            dosNames = ShortNames(s.sorted);
+        }
+        for (std::size_t k = 0; k < s.order.size(); ++k) {
+            const Scratch::Entry& e = s.entries[s.order[k]];
+            if (e.role == Scratch::Entry::None) continue;
+            const std::string_view hostName = s.name(e);
+            std::string dosName = needNames ? std::move(dosNames[k]) : std::string(hostName);
+            if (e.role == Scratch::Entry::Hit) {
+                if (pattern.matches(dosName))
+                    node.candidates.push_back({std::string(hostName), std::move(dosName)});
+                continue;
+            }
+            auto child = std::make_shared<Node>();
+            child->host = drive.host;
+            child->parent = parent;
+            child->hostName = hostName;
+            child->dosPath = node.dosPath + dosName + '\\';
+            if (drive.pseudoMount) child->hostPath = node.hostPath + '/' + child->hostName;
+            node.children.push_back(std::move(child));
+        }
+    }
+
+    // The host path of a directory, for the rare look that needs one.
+    std::string hostPathOf(const Node& node) const {
+        std::vector<const std::string*> parts;
+        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(&n->hostName);
+        std::string path = drive.root;
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+            if (path.empty() || path.back() != '/') path += '/';
+            path += **part;
+        }
+        return path;
+    }
+
+    // The hits of a directory whose turn has come: its candidates that are plain files.
+    void show(Node& node, WalkedDirectory& out) {
+        out.path = node.dosPath;
+        out.hits.clear();
+        if (!node.opened) {
+            if (!drive.rootPresent()) throw DosError(DriveNotReady);
+            return;
+        }
+        if (node.candidates.empty()) return;
+        const bool held = node.fd >= 0;
+        const int fd = held ? node.fd : openFromRoot(node);
+        for (const Candidate& c : node.candidates) {
+            struct stat st {};
+            if (fd < 0 || drive.host->statAt(fd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISLNK(st.st_mode) && !drive.followLink(hostPathOf(node) + '/' + c.hostName, st))
+                continue;  // a link out of the drive is a system entry
+            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) continue;
+            DirEntry& hit = out.hits.emplace_back();
+            hit.name = c.dosName;
+            hit.attribute = attr::Archive;
+            drive.dosTime(st.st_mtime, hit.time, hit.date);
+            hit.size = static_cast<std::uint64_t>(st.st_size);
+        }
+        if (held)
+            release(node);
+        else if (fd >= 0)
+            drive.host->close(fd);
+    }
+};
+
+// The reader threads, made once and lent to one walk at a time.
+class WalkPool {
+public:
+    explicit WalkPool(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    }
+    ~WalkPool() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+    }  // the threads are joined here
+
+    void start(std::shared_ptr<DirectoryWalk::State> walk) {
+        {
+            std::lock_guard lock(mutex_);
+            walk_ = std::move(walk);
+            ++generation_;
+        }
+        wake_.notify_all();
+    }
+    // Waits until no thread works on the walk any more.
+    void finish() {
+        std::unique_lock lock(mutex_);
+        walk_.reset();
+        idle_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void run() {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (walk_ && generation_ != seen); });
+            if (quit_) return;
+            seen = generation_;
+            const std::shared_ptr<DirectoryWalk::State> walk = walk_;
+            ++busy_;
+            lock.unlock();
+            walk->work();
+            lock.lock();
+            --busy_;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::shared_ptr<DirectoryWalk::State> walk_;
+    std::uint64_t generation_ = 0;
+    unsigned busy_ = 0;
+    bool quit_ = false;
+    std::vector<std::jthread> threads_;  // last: joined before the rest goes
+};
+
+DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
+    state_ = std::make_shared<State>(dos.walkDrive(drive), name);
+    auto root = std::make_shared<Node>();
+    root->host = state_->drive.host;
+    root->dosPath = std::string(1, state_->drive.letter) + ":\\";
+    if (state_->drive.pseudoMount) root->hostPath = state_->drive.root;
+    state_->queue.push_back(std::move(root));
+    if (!dos.walkPool_) {
+        reserveDescriptors(state_->drive.rootFd, state_->keptLimit + 64);
+        dos.walkPool_ = std::make_shared<WalkPool>(
+            std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders));
+    }
+    pool_ = dos.walkPool_;
+    pool_->start(state_);
+}
+
+DirectoryWalk::~DirectoryWalk() {
+    {
+        std::lock_guard lock(state_->mutex);  // so that no reader misses the wake-up
+        state_->stop = true;
+    }
+    state_->readersWake.notify_all();
+    pool_->finish();
+}
+
+DirectoryWalk::Step DirectoryWalk::Next(WalkedDirectory& out, std::chrono::milliseconds wait) {
+    State& s = *state_;
+    std::shared_ptr<Node> node;
+    {
+        std::unique_lock lock(s.mutex);
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (s.shown == s.processed) {
+            if (s.processed == s.total()) return Step::Done;
+            s.showWaiting = true;
+            const bool late = s.shownWake.wait_until(lock, until) == std::cv_status::timeout;
+            s.showWaiting = false;
+            if (late && s.shown == s.processed)
+                return s.processed == s.total() ? Step::Done : Step::Waiting;
+        }
+        node = std::move(s.queue.front());
+        s.queue.pop_front();
+        // A reader held back by the read-ahead bound may go on.
+        if (s.nextToRead == s.shown + ReadAhead && s.idleReaders > 0) s.readersWake.notify_one();
+        ++s.shown;
+    }
+    ++s.searched;
+    s.show(*node, out);
+    return Step::Directory;
+}
+
+std::size_t DirectoryWalk::DirectoriesSearched() const { return state_->searched; }
+
+}  // namespace kelp
