@@ -198,24 +198,25 @@ void DosFiles::CloseAllFiles() {
 
 void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes) {
     checkName(path);
-    std::string target;
-    if (dos_.HostPath(path, target) != 0) throw DosError(PathNotFound);
     std::uint8_t attribute = 0;
     const bool exists = dos_.GetAttributes(path, attribute) == 0;
     if (exists && (attribute & (attr::ReadOnly | attr::Directory | attr::System)))
         throw DosError(AccessError);
+    int parent = -1;
+    std::string name;
+    if (dos_.OpenParent(path, parent, name) != 0) throw DosError(PathNotFound);
+    const UniqueFd directory(parent);
     HostCalls& host = dos_.host();
     struct stat old {};
-    const bool keepMode = exists && host.stat(target.c_str(), &old) == 0;
+    const bool keepMode = exists && host.fstatat(parent, name.c_str(), &old, 0) == 0;
 
     // A name taken (left by a cut-off run under the same process number) moves on to the next.
-    const std::string stem = target.substr(0, target.rfind('/') + 1) + ".kelp-" +
-                             std::to_string(::getpid()) + "-";
+    const std::string stem = ".kelp-" + std::to_string(::getpid()) + "-";
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < TemporaryAttempts; ++attempt) {
         temporary = stem + std::to_string(++state_->temporaryCount) + ".tmp";
-        fd = host.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = host.openat(parent, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) fail(FileOperation::Open, DosCodeFromErrno(DosCall::Create, errno));
@@ -240,10 +241,10 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
     }
     if (error == 0 && host.fdatasync(fd) != 0) failure(DosCall::Write);
     if (host.close(fd) != 0 && error == 0) failure(DosCall::Write);
-    if (error == 0 && host.rename(temporary.c_str(), target.c_str()) != 0)
+    if (error == 0 && host.renameat(parent, temporary.c_str(), parent, name.c_str()) != 0)
         failure(DosCall::Rename);
     if (error != 0) {
-        host.unlink(temporary.c_str());
+        host.unlinkat(parent, temporary.c_str(), 0);
         throw DosError(error);
     }
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/dos_error.h"
+#include "platform/dos_impl.h"
 #include "platform/dos_names.h"
 #include "platform/host_calls.h"
 
@@ -22,16 +23,13 @@ namespace kelp {
 
 namespace {
 
-constexpr int DriveNotReady = 71;
 // Directories read beyond the one shown: enough to keep the readers busy on a cold disk,
 // few enough that a walk waiting for the user holds little.
 constexpr std::size_t ReadAhead = 1024;
 constexpr unsigned MaxReaders = 8;
 constexpr std::size_t ShowBatch = 256;
 constexpr std::size_t EntryBufferBytes = 64 * 1024;
-// A directory reached from the drive's root is opened in pieces of a path this long, well
-// below the host's limit on one path.
-constexpr std::size_t PathPieceBytes = 2048;
+constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 constexpr std::size_t MaxKeptDirectories = 4096;
 
 bool hasLowerCase(std::string_view name) {
@@ -115,16 +113,17 @@ void reserveDescriptors(int fd, std::size_t count) {
 }  // namespace
 
 struct DirectoryWalk::State {
-    State(WalkDrive d, const std::string& name) : drive(std::move(d)), pattern(name) {}
-    ~State() {
-        if (drive.rootFd >= 0) drive.host->close(drive.rootFd);
-    }
+    State(Dos::Impl& impl, int driveIndex, const std::string& name)
+        : m(impl), host(*impl.host), drive(driveIndex), pattern(name) {}
 
-    WalkDrive drive;
+    Dos::Impl& m;
+    HostCalls& host;
+    const int drive;
+    UniqueFd root;
+    bool pseudoMounts = false;  // some lie on the drive: host paths are kept for them
     NamePattern pattern;
     const std::size_t keptLimit = keptDirectoriesLimit();
     std::atomic<std::size_t> kept{0};  // directories held open
-    std::size_t searched = 0;  // directories handed out with their hits
 
     std::mutex mutex;
     std::condition_variable readersWake;  // more to read, room ahead, or the end
@@ -136,6 +135,7 @@ struct DirectoryWalk::State {
     std::atomic<bool> stop{false};
     unsigned idleReaders = 0;  // waiting for work
     bool showWaiting = false;  // Next waits for the directory to show
+    std::size_t searched = 0;  // directories handed out with their hits
 
     std::size_t total() const { return shown + queue.size(); }
 
@@ -189,44 +189,41 @@ struct DirectoryWalk::State {
             readersWake.notify_one();
     }
 
-    // Opens a directory from the drive's root, through its real path in pieces.
-    int openFromRoot(const Node& node) const {
-        std::vector<const std::string*> parts;
-        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(&n->hostName);
-        int fd = drive.host->openDirectoryAt(drive.rootFd, ".");
-        std::string piece;
-        for (auto part = parts.rbegin(); fd >= 0 && part != parts.rend();) {
-            piece.clear();
-            while (part != parts.rend() &&
-                   (piece.empty() || piece.size() + (*part)->size() < PathPieceBytes)) {
-                if (!piece.empty()) piece += '/';
-                piece += **part++;
-            }
-            const int next = drive.host->openDirectoryAt(fd, piece.c_str());
-            drive.host->close(fd);
-            fd = next;
-        }
-        return fd;
+    // The host names from the root down to a directory.
+    static std::vector<std::string> partsOf(const Node& node) {
+        std::vector<std::string> parts;
+        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(n->hostName);
+        std::reverse(parts.begin(), parts.end());
+        return parts;
+    }
+
+    // Opens a directory for reading beneath its parent's open handle.
+    int openBelow(int parentFd, const std::string& name, int flags) {
+        return m.openBeneath(drive, parentFd, name, flags, 0).release();
+    }
+
+    // Opens a directory from the drive's root one name at a time, never through a link:
+    // for a directory whose parent is no longer held open.
+    int openFromRoot(const Node& node) {
+        const std::vector<std::string> parts = partsOf(node);
+        UniqueFd fd(openBelow(root.get(), "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
+        for (std::size_t i = 0; fd && i < parts.size(); ++i)
+            fd.reset(openBelow(fd.get(), parts[i],
+                               i + 1 == parts.size() ? ReadFlags : O_PATH | O_DIRECTORY | O_NOFOLLOW));
+        return fd.release();
     }
 
     // Lets go of one use of a directory's open descriptor.
     void release(Node& node) {
         if (node.fdUsers.fetch_sub(1) != 1) return;
-        const int fd = std::exchange(node.fd, -1);
-        drive.host->close(fd);
+        host.close(std::exchange(node.fd, -1));
         kept.fetch_sub(1);
     }
 
     void readNode(const std::shared_ptr<Node>& node, Scratch& scratch) {
-        HostCalls& host = *drive.host;
         Node* parent = node->parent.get();
-        int fd = -1;
-        if (!parent)
-            fd = host.openDirectoryAt(drive.rootFd, ".");
-        else if (parent->fd >= 0)
-            fd = host.openDirectoryAt(parent->fd, node->hostName.c_str());
-        else
-            fd = openFromRoot(*node);
+        const int fd = parent && parent->fd >= 0 ? openBelow(parent->fd, node->hostName, ReadFlags)
+                                                 : openFromRoot(*node);
         if (parent && parent->fd >= 0) release(*parent);
         if (fd < 0) return;
         if (!list(node, fd, scratch)) {
@@ -248,7 +245,6 @@ struct DirectoryWalk::State {
 
     // Reads an open directory: its subdirectories to walk and the entries that may match.
     bool list(const std::shared_ptr<Node>& node, int fd, Scratch& s) {
-        HostCalls& host = *drive.host;
         s.names.clear();
         s.entries.clear();
         bool needNames = false;  // some entry that matters may have a DOS name of its own
@@ -268,14 +264,14 @@ struct DirectoryWalk::State {
                 unsigned char type = d->d_type;
                 if (name[0] != '.' && type == DT_UNKNOWN) {
                     struct stat st {};
-                    if (host.statAt(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    if (host.fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                         type = IFTODT(st.st_mode);
                 }
                 const bool valid = IsValidShortName(name);
                 if (name[0] == '.') {
                     // hidden: neither walked nor found
                 } else if (type == DT_DIR) {
-                    if (!drive.pseudoMount || !drive.pseudoMount(node->hostPath, name)) {
+                    if (!pseudoMounts || !m.isPseudoMount(node->hostPath, name)) {
                         e.role = Scratch::Entry::Child;
                         needNames = needNames || !valid || hasLowerCase(name);
                     }
@@ -321,25 +317,13 @@ struct DirectoryWalk::State {
                 continue;
             }
             auto child = std::make_shared<Node>();
-            child->host = drive.host;
+            child->host = &host;
             child->parent = parent;
             child->hostName = hostName;
             child->dosPath = node.dosPath + dosName + '\\';
-            if (drive.pseudoMount) child->hostPath = node.hostPath + '/' + child->hostName;
+            if (pseudoMounts) child->hostPath = JoinHost(node.hostPath, child->hostName);
             node.children.push_back(std::move(child));
         }
-    }
-
-    // The host path of a directory, for the rare look that needs one.
-    std::string hostPathOf(const Node& node) const {
-        std::vector<const std::string*> parts;
-        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(&n->hostName);
-        std::string path = drive.root;
-        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-            if (path.empty() || path.back() != '/') path += '/';
-            path += **part;
-        }
-        return path;
     }
 
     // The hits of a directory whose turn has come: its candidates that are plain files.
@@ -347,7 +331,7 @@ struct DirectoryWalk::State {
         out.path = node.dosPath;
         out.hits.clear();
         if (!node.opened) {
-            if (!drive.rootPresent()) throw DosError(DriveNotReady);
+            m.requireDisk(drive);
             return;
         }
         if (node.candidates.empty()) return;
@@ -355,21 +339,24 @@ struct DirectoryWalk::State {
         const int fd = held ? node.fd : openFromRoot(node);
         for (const Candidate& c : node.candidates) {
             struct stat st {};
-            if (fd < 0 || drive.host->statAt(fd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (fd < 0 || host.fstatat(fd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            if (S_ISLNK(st.st_mode) && !drive.followLink(hostPathOf(node) + '/' + c.hostName, st))
-                continue;  // a link out of the drive is a system entry
+            if (S_ISLNK(st.st_mode)) {
+                std::vector<std::string> parts = partsOf(node);
+                parts.push_back(c.hostName);
+                if (!m.followLink(drive, root.get(), parts, st)) continue;  // leaves the drive
+            }
             if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) continue;
             DirEntry& hit = out.hits.emplace_back();
             hit.name = c.dosName;
             hit.attribute = attr::Archive;
-            drive.dosTime(st.st_mtime, hit.time, hit.date);
+            m.clock.dosTime(st.st_mtime, hit.time, hit.date);
             hit.size = static_cast<std::uint64_t>(st.st_size);
         }
         if (held)
             release(node);
         else if (fd >= 0)
-            drive.host->close(fd);
+            host.close(fd);
     }
 };
 
@@ -430,14 +417,22 @@ private:
 };
 
 DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
-    state_ = std::make_shared<State>(dos.walkDrive(drive), name);
+    Dos::Impl& m = *dos.impl_;
+    if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped) throw DosError(DriveNotReady);
+    state_ = std::make_shared<State>(m, drive, name);
+    State& s = *state_;
+    s.root = m.openRoot(drive);
+    if (!s.root) m.requireDisk(drive);
+    const std::string& hostRoot = m.drives[drive].root;
+    s.pseudoMounts = std::any_of(m.pseudoMounts.begin(), m.pseudoMounts.end(),
+                                 [&](const std::string& point) { return InsideRoot(point, hostRoot); });
     auto root = std::make_shared<Node>();
-    root->host = state_->drive.host;
-    root->dosPath = std::string(1, state_->drive.letter) + ":\\";
-    if (state_->drive.pseudoMount) root->hostPath = state_->drive.root;
-    state_->queue.push_back(std::move(root));
+    root->host = &s.host;
+    root->dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    if (s.pseudoMounts) root->hostPath = hostRoot;
+    s.queue.push_back(std::move(root));
     if (!dos.walkPool_) {
-        reserveDescriptors(state_->drive.rootFd, state_->keptLimit + 64);
+        reserveDescriptors(s.root.get(), s.keptLimit + 64);
         dos.walkPool_ = std::make_shared<WalkPool>(
             std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders));
     }

@@ -1,7 +1,8 @@
 #pragma once
 // A breadth-first walk over the plain directories of a drive that looks for one name: each
-// directory is read once, opened beneath its parent's open handle (no path from the root,
-// so no length limit), and the one read gives both its subdirectories and the entries whose
+// directory is read once, opened beneath its parent's open handle as every access of the
+// disk layer is opened beneath the drive's root (no path from the root, so no length
+// limit), and the one read gives both its subdirectories and the entries whose
 // DOS names match; only those are stat'ed, when their directory's turn comes. Only real
 // directories are entered: a link to a directory is never followed, so every directory is
 // reached at its real path and no loop can form. Hidden directories and the mount points
@@ -12,41 +13,18 @@
 // still come out in breadth-first order. Memory follows the width of the walk's front.
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
 
-struct stat;
-
 namespace kelp {
-
-class HostCalls;
 
 // One directory of a walk with the plain files in it whose DOS names match.
 struct WalkedDirectory {
     std::string path;            // "C:\", "C:\DOS\SUB\"
     std::vector<DirEntry> hits;  // in byte order of their host names
-};
-
-// What the disk layer tells a walk about the drive it walks.
-struct WalkDrive {
-    HostCalls* host = nullptr;
-    char letter = 'C';
-    std::string root;  // the drive's host directory
-    int rootFd = -1;   // that directory, open; the walk closes it
-    // Whether a subdirectory of a host directory is the mount point of a pseudo file
-    // system; empty when none lies on the drive.
-    std::function<bool(const std::string& directory, std::string_view name)> pseudoMount;
-    // Whether a symbolic link resolves inside the drive, with its target's stat.
-    std::function<bool(const std::string& path, struct stat& st)> followLink;
-    std::function<bool()> rootPresent;
-    std::function<void(std::time_t, std::uint16_t&, std::uint16_t&)> dosTime;
 };
 
 class WalkPool;

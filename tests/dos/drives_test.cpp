@@ -100,7 +100,7 @@ TEST_F(DosTest, ChangeDirectoryRefusesWhatIsNoDirectoryAndKeepsTheState) {
     EXPECT_EQ(dos->ChangeDirectory("1:\\"), doscode::InvalidDrive);
     // The host refusing to enter leaves DOS where it was.
     struct NoEntry : RealHostCalls {
-        int chdir(const char*) override {
+        int fchdir(int) override {
             errno = EACCES;
             return -1;
         }

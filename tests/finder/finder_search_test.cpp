@@ -157,13 +157,12 @@ TEST_F(FinderTest, DriveWithoutADiskBlinksNotReadyAndTheDriveListStaysUsable) {
 class LockedDirectories : public RealHostCalls {
 public:
     explicit LockedDirectories(int error) : error_(error) {}
-    int openDirectoryAt(int directory, const char* relative) override {
-        const std::string path = relative;
-        if (path == "LOCKED" || path.ends_with("/LOCKED")) {
+    ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
+        if (fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "LOCKED") {
             errno = error_;
             return -1;
         }
-        return RealHostCalls::openDirectoryAt(directory, relative);
+        return RealHostCalls::readEntries(dirFd, buffer, size);
     }
 
 private:
