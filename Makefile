@@ -31,6 +31,7 @@ install: build
 bench: build
 	@cmake --build $(BUILD) --target benchmarks
 	@$(BUILD)/kelp_bench
+	@bench/walk_race.sh $(BUILD)/kelpfind
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 
 clean:

@@ -64,9 +64,8 @@ constexpr std::size_t LocationPathLength = 55;
 constexpr int StatusRow = 24;
 constexpr int TextColumn = 3;  // the prompt, the work area and the status line
 
-// The listing table: records of 39 characters, blanks between listings.
+// A hit's listing record: 39 characters.
 constexpr std::size_t RecordLength = 39;
-constexpr std::size_t InitialRecords = 512;
 const std::string BlankRecord(RecordLength, ' ');
 
 constexpr auto ProgressInterval = std::chrono::milliseconds(200);
@@ -98,7 +97,6 @@ KelpFind::KelpFind(Machine& machine, std::chrono::milliseconds progressAfter)
 
 void KelpFind::Run() {
     console_.StartConsole();
-    listing_.assign(InitialRecords + 1, BlankRecord);
     DetectDrives();
     console_.SetColours(White, Black);
     DrawFinderScreen();
@@ -303,18 +301,18 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
     bool found = false;
     bool stopped = false;
     DirectoryWalk walk(machine_.dos, driveText[0] - 'A', fileName);
-    WalkedDirectory place;
+    std::string path;
+    DirEntry hit;
     for (;;) {
-        const DirectoryWalk::Step step = walk.Next(place, KeyInterval);
+        const DirectoryWalk::Step step = walk.Next(path, KeyInterval);
         if (step == DirectoryWalk::Step::Done) break;
         if (SearchStopped(walk.DirectoriesSearched())) {
             stopped = true;
             break;
         }
-        if (step == DirectoryWalk::Step::Waiting || place.hits.empty()) continue;
+        if (step == DirectoryWalk::Step::Waiting || !walk.NextHit(hit)) continue;
         found = true;
-        ListHits(place);
-        if (!ShowHits(place.path)) {
+        if (!ShowHits(walk, path, hit)) {
             stopped = true;
             break;
         }
@@ -327,26 +325,19 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
     ClearWorkArea();
 }
 
-void KelpFind::ListHits(const WalkedDirectory& place) {
-    for (std::size_t k = 1; k < listing_.size() && listing_[k] != BlankRecord; ++k)
-        listing_[k] = BlankRecord;
-    if (listing_.size() <= place.hits.size()) listing_.resize(place.hits.size() + 1, BlankRecord);
-    for (std::size_t j = 0; j < place.hits.size(); ++j)
-        WriteListingRecord(listing_[j + 1], place.hits[j], false);
-    entryCount_ = place.hits.size();
-}
-
-bool KelpFind::ShowHits(const std::string& path) {
+bool KelpFind::ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry hit) {
     ShowStatus(Str(text::EscToStop), Yellow);
     PutText(LocationRow, TextColumn, std::string(LocationWidth, ' '));
     const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
     PutText(LocationRow, TextColumn, Str(text::Location) + path.substr(from));
-    for (std::size_t j = 1; j <= entryCount_; ++j) {
-        PutText(FoundRow, TextColumn, Str(text::FoundFile) + listing_[j]);
+    do {
+        record_ = BlankRecord;
+        WriteListingRecord(record_, hit, false);
+        PutText(FoundRow, TextColumn, Str(text::FoundFile) + record_);
         std::string key;
         WaitAndDrain(key);
         if (key == keys::Esc) return false;
-    }
+    } while (walk.NextHit(hit));
     StartTiming();
     return true;
 }

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "platform/dos_walk.h"
@@ -46,11 +45,9 @@ private:
     std::string CheckName();
 
     void SearchAndShow(const std::string& driveText, const std::string& fileName);
-    // Puts the records of a directory's hits into the listing table and sets the entry
-    // count.
-    void ListHits(const WalkedDirectory& place);
-    // Shows the hits of one directory; false when the user stopped the search.
-    bool ShowHits(const std::string& path);
+    // Shows the hits of the directory the walk is at, starting with `hit`, one key each;
+    // false when the user stopped the search.
+    bool ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry hit);
     void ClearWorkArea();
 
     // While the search runs: whether Esc was pressed; after a while also how far it got.
@@ -75,9 +72,8 @@ private:
     int cursorOffset_ = 0;
     int textLength_ = 0;
 
-    // The hits of the directory shown.
-    std::vector<std::string> listing_;
-    std::size_t entryCount_ = 0;
+    // The record of the hit shown.
+    std::string record_;
 
     // Long-search progress.
     SteadyClock::time_point searchStart_;

@@ -326,37 +326,55 @@ struct DirectoryWalk::State {
         }
     }
 
-    // The hits of a directory whose turn has come: its candidates that are plain files.
-    void show(Node& node, WalkedDirectory& out) {
-        out.path = node.dosPath;
-        out.hits.clear();
-        if (!node.opened) {
-            m.requireDisk(drive);
-            return;
+    // The directory being shown, the next of its candidates to look at, and the handle
+    // they are stat'ed through (held by the node, or opened again for them).
+    std::shared_ptr<Node> current;
+    std::size_t nextCandidate = 0;
+    bool looking = false;  // its handle is taken
+    int currentFd = -1;
+    bool currentHeld = false;
+
+    // Moves on to `node`: done with the directory shown before.
+    void showNext(std::shared_ptr<Node> node) {
+        if (current && currentHeld)
+            release(*current);
+        else if (currentFd >= 0)
+            host.close(currentFd);
+        current = std::move(node);
+        nextCandidate = 0;
+        looking = false;
+        currentFd = -1;
+        currentHeld = false;
+        if (current && !current->opened) m.requireDisk(drive);
+    }
+
+    // The next candidate of the directory shown that is a plain file.
+    bool nextHit(DirEntry& hit) {
+        if (!current || current->candidates.empty()) return false;
+        if (!looking) {
+            looking = true;
+            currentHeld = current->fd >= 0;
+            currentFd = currentHeld ? current->fd : openFromRoot(*current);
         }
-        if (node.candidates.empty()) return;
-        const bool held = node.fd >= 0;
-        const int fd = held ? node.fd : openFromRoot(node);
-        for (const Candidate& c : node.candidates) {
+        while (nextCandidate < current->candidates.size()) {
+            const Candidate& c = current->candidates[nextCandidate++];
             struct stat st {};
-            if (fd < 0 || host.fstatat(fd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (currentFd < 0 ||
+                host.fstatat(currentFd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             if (S_ISLNK(st.st_mode)) {
-                std::vector<std::string> parts = partsOf(node);
+                std::vector<std::string> parts = partsOf(*current);
                 parts.push_back(c.hostName);
                 if (!m.followLink(drive, root.get(), parts, st)) continue;  // leaves the drive
             }
             if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) continue;
-            DirEntry& hit = out.hits.emplace_back();
             hit.name = c.dosName;
             hit.attribute = attr::Archive;
             m.clock.dosTime(st.st_mtime, hit.time, hit.date);
             hit.size = static_cast<std::uint64_t>(st.st_size);
+            return true;
         }
-        if (held)
-            release(node);
-        else if (fd >= 0)
-            host.close(fd);
+        return false;
     }
 };
 
@@ -441,6 +459,7 @@ DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
 }
 
 DirectoryWalk::~DirectoryWalk() {
+    state_->showNext(nullptr);
     {
         std::lock_guard lock(state_->mutex);  // so that no reader misses the wake-up
         state_->stop = true;
@@ -449,7 +468,7 @@ DirectoryWalk::~DirectoryWalk() {
     pool_->finish();
 }
 
-DirectoryWalk::Step DirectoryWalk::Next(WalkedDirectory& out, std::chrono::milliseconds wait) {
+DirectoryWalk::Step DirectoryWalk::Next(std::string& path, std::chrono::milliseconds wait) {
     State& s = *state_;
     std::shared_ptr<Node> node;
     {
@@ -470,9 +489,12 @@ DirectoryWalk::Step DirectoryWalk::Next(WalkedDirectory& out, std::chrono::milli
         ++s.shown;
     }
     ++s.searched;
-    s.show(*node, out);
+    path = node->dosPath;
+    s.showNext(std::move(node));
     return Step::Directory;
 }
+
+bool DirectoryWalk::NextHit(DirEntry& hit) { return state_->nextHit(hit); }
 
 std::size_t DirectoryWalk::DirectoriesSearched() const { return state_->searched; }
 

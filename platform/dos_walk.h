@@ -3,7 +3,7 @@
 // directory is read once, opened beneath its parent's open handle as every access of the
 // disk layer is opened beneath the drive's root (no path from the root, so no length
 // limit), and the one read gives both its subdirectories and the entries whose
-// DOS names match; only those are stat'ed, when their directory's turn comes. Only real
+// DOS names match; those are stat'ed one at a time, as their hits are asked for. Only real
 // directories are entered: a link to a directory is never followed, so every directory is
 // reached at its real path and no loop can form. Hidden directories and the mount points
 // of pseudo file systems are not entered.
@@ -15,17 +15,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/dos.h"
 
 namespace kelp {
-
-// One directory of a walk with the plain files in it whose DOS names match.
-struct WalkedDirectory {
-    std::string path;            // "C:\", "C:\DOS\SUB\"
-    std::vector<DirEntry> hits;  // in byte order of their host names
-};
 
 class WalkPool;
 
@@ -40,10 +33,13 @@ public:
     DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
     enum class Step { Directory, Waiting, Done };
-    // The next directory in breadth-first order into `out`, waiting for it at most `wait`
-    // (Waiting when it is not read yet; Done after the last one). Throws DosError(71) when
-    // the drive went away.
-    Step Next(WalkedDirectory& out, std::chrono::milliseconds wait);
+    // The DOS path of the next directory in breadth-first order ("C:\", "C:\DOS\SUB\")
+    // into `path`, waiting for it at most `wait` (Waiting when it is not read yet; Done
+    // after the last one). Throws DosError(71) when the drive went away.
+    Step Next(std::string& path, std::chrono::milliseconds wait);
+    // The next plain file of that directory whose DOS name matches, in byte order of the
+    // host names, with its size, date and time; false when there is none left.
+    bool NextHit(DirEntry& hit);
     // Directories handed out so far.
     std::size_t DirectoriesSearched() const;
 
