@@ -28,6 +28,7 @@ namespace {
 constexpr std::size_t ReadAhead = 1024;
 constexpr unsigned MaxReaders = 8;
 constexpr std::size_t ShowBatch = 256;
+constexpr std::size_t ClaimBatch = 16;
 constexpr std::size_t EntryBufferBytes = 64 * 1024;
 constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 constexpr std::size_t MaxKeptDirectories = 4096;
@@ -93,6 +94,8 @@ struct Scratch {
     std::string_view name(const Entry& e) const { return {names.data() + e.at, e.length}; }
 };
 
+unsigned readerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders); }
+
 std::size_t keptDirectoriesLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
@@ -113,12 +116,13 @@ void reserveDescriptors(int fd, std::size_t count) {
 }  // namespace
 
 struct DirectoryWalk::State {
-    State(Dos::Impl& impl, int driveIndex, const std::string& name)
-        : m(impl), host(*impl.host), drive(driveIndex), pattern(name) {}
+    State(Dos::Impl& impl, int driveIndex, const std::string& name, unsigned readerCount)
+        : m(impl), host(*impl.host), drive(driveIndex), readers(readerCount), pattern(name) {}
 
     Dos::Impl& m;
     HostCalls& host;
     const int drive;
+    const unsigned readers;
     UniqueFd root;
     bool pseudoMounts = false;  // some lie on the drive: host paths are kept for them
     NamePattern pattern;
@@ -142,16 +146,19 @@ struct DirectoryWalk::State {
     // A reader thread's part: reads directories until the walk ends or stops.
     void work() {
         Scratch scratch;
+        std::vector<std::shared_ptr<Node>> batch;
         std::unique_lock lock(mutex);
         for (;;) {
             if (stop) return;
-            if (nextToRead < total() && nextToRead < shown + ReadAhead) {
-                std::shared_ptr<Node> node = queue[nextToRead - shown];
-                ++nextToRead;
+            if (const std::size_t count = claimable()) {
+                batch.assign(queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown),
+                             queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown + count));
+                nextToRead += count;
                 lock.unlock();
-                readNode(node, scratch);
+                for (const auto& node : batch) readNode(node, scratch);
                 lock.lock();
-                node->read = true;
+                for (const auto& node : batch) node->read = true;
+                batch.clear();
                 advance();
                 continue;
             }
@@ -160,6 +167,21 @@ struct DirectoryWalk::State {
             readersWake.wait(lock);
             --idleReaders;
         }
+    }
+
+    // Directories waiting to be read within the read-ahead bound. Under the lock.
+    std::size_t readable() const {
+        const std::size_t limit = std::min(total(), shown + ReadAhead);
+        return limit > nextToRead ? limit - nextToRead : 0;
+    }
+
+    // How many of them a reader takes at once: a share that leaves some for every reader,
+    // so that a narrow front is still read in parallel, and fewer trips to the lock when
+    // the front is wide.
+    std::size_t claimable() const {
+        const std::size_t waiting = readable();
+        if (waiting == 0) return 0;
+        return std::clamp<std::size_t>(waiting / (2 * readers), 1, ClaimBatch);
     }
 
     // Queues the children of the directories read, in order, and wakes whom that gives
@@ -175,8 +197,7 @@ struct DirectoryWalk::State {
             ++processed;
         }
         if (processed == before) return;
-        const std::size_t limit = std::min(total(), shown + ReadAhead);
-        const std::size_t work = limit > nextToRead ? limit - nextToRead : 0;
+        const std::size_t work = readable();
         // The one who shows is woken for what it must look at, and otherwise only now and
         // then: waking it for every directory would cost more than reading it.
         if (showWaiting && (hits || work == 0 || processed - shown >= ShowBatch))
@@ -185,7 +206,8 @@ struct DirectoryWalk::State {
             readersWake.notify_all();  // the end
             return;
         }
-        for (std::size_t i = 0; i < std::min<std::size_t>(work, idleReaders); ++i)
+        const std::size_t wanted = std::min<std::size_t>(work / ClaimBatch + 1, idleReaders);
+        for (std::size_t i = 0; i < std::min(work, wanted); ++i)
             readersWake.notify_one();
     }
 
@@ -437,7 +459,7 @@ private:
 DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     Dos::Impl& m = *dos.impl_;
     if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped) throw DosError(DriveNotReady);
-    state_ = std::make_shared<State>(m, drive, name);
+    state_ = std::make_shared<State>(m, drive, name, readerCount());
     State& s = *state_;
     s.root = m.openRoot(drive);
     if (!s.root) m.requireDisk(drive);
@@ -451,8 +473,7 @@ DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     s.queue.push_back(std::move(root));
     if (!dos.walkPool_) {
         reserveDescriptors(s.root.get(), s.keptLimit + 64);
-        dos.walkPool_ = std::make_shared<WalkPool>(
-            std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders));
+        dos.walkPool_ = std::make_shared<WalkPool>(readerCount());
     }
     pool_ = dos.walkPool_;
     pool_->start(state_);
