@@ -119,6 +119,47 @@ TEST_F(CopyTest, NewDestinationTakesTheSourcesLongName) {
     EXPECT_EQ(Contents(root / "EMPTY" / "SHORT.TXT"), "report");
 }
 
+TEST_F(CopyTest, MoveRenamesWithinOneFileSystemAndCopiesAcrossThem) {
+    MakeFile("SRC/my notes.txt", "notes");
+    SetTime(MakeFile("SRC/B.TXT", "b"), LocalTime(1999, 1, 2, 3, 4));
+    char pattern[] = "/dev/shm/kelpmove-XXXXXX";
+    const bool other = mkdtemp(pattern) != nullptr;
+    struct stat here {};
+    struct stat there {};
+    const bool apart = other && stat(root.c_str(), &here) == 0 && stat(pattern, &there) == 0 &&
+                       here.st_dev != there.st_dev;
+    Dos& d = Mount({{'D', apart ? pattern : (base / "d").string()}});
+    fs::create_directories(base / "d");
+    std::string buffer(100, ' ');
+    int result = -2;
+    bool renamed = false;
+    // Within C: the entry moves; the long name, bytes and time come along, the old
+    // destination of that name is replaced.
+    const std::string alias = DosNameOf(d, "C:\\SRC\\", root / "SRC" / "my notes.txt");
+    MoveOneFile(d, state, "C:\\SRC\\" + alias, "C:\\DST\\" + alias, buffer, result, renamed);
+    EXPECT_EQ(result, copycode::Copied);
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(Contents(root / "DST" / "my notes.txt"), "notes");
+    EXPECT_FALSE(fs::exists(root / "SRC" / "my notes.txt"));
+    MoveOneFile(d, state, "C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::Copied);
+    EXPECT_EQ(Contents(root / "DST" / "OLD.TXT"), "source");
+    // Refusals are those of a copy, and nothing moves.
+    MoveOneFile(d, state, "C:\\SRC\\B.TXT", "C:\\DST\\RO.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::DestinationReadOnly);
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(fs::exists(root / "SRC" / "B.TXT"));
+    ExpectNothingHeld();
+    if (!apart) GTEST_SKIP() << "no second file system to move across";
+    // Across file systems it is a copy; the caller deletes the source.
+    MoveOneFile(d, state, "C:\\SRC\\B.TXT", "D:\\B.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::Copied);
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(Contents(fs::path(pattern) / "B.TXT"), "b");
+    EXPECT_TRUE(fs::exists(root / "SRC" / "B.TXT"));
+    fs::remove_all(pattern);
+}
+
 struct RefusalCase {
     const char* what;
     std::string source;

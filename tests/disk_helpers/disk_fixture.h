@@ -42,6 +42,23 @@ inline std::vector<std::string> Names(const fs::path& directory) {
     return names;
 }
 
+// The DOS name under which a directory of a drive lists a host file, found by identity
+// rather than by spelling, so that the test holds whatever form the aliases take.
+inline std::string DosNameOf(Dos& dos, const std::string& dosDirectory, const fs::path& hostFile) {
+    struct stat st {};
+    if (stat(hostFile.c_str(), &st) != 0) return "";
+    FindState search;
+    DirEntry entry;
+    for (int code = dos.FindFirst(dosDirectory + "*.*", 0, search, entry); code == 0;
+         code = dos.FindNext(search, entry)) {
+        FileId id;
+        if (dos.Identity(dosDirectory + entry.name, id) == 0 && id.inode == st.st_ino &&
+            id.device == static_cast<std::uint64_t>(st.st_dev))
+            return entry.name;
+    }
+    return "";
+}
+
 class DiskTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(root); }
