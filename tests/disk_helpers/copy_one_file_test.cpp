@@ -107,15 +107,15 @@ TEST_F(CopyTest, NewDestinationTakesTheSourcesLongName) {
     fs::create_directories(root / "EMPTY");
     MakeFile("OTHER/my report 2025.txt", "older report");
     Mount();
-    EXPECT_EQ(Copy("C:\\SRC\\MYREPO~1.TXT", "C:\\EMPTY\\MYREPO~1.TXT"), copycode::Copied);
+    EXPECT_EQ(Copy("C:\\SRC\\MYRE~7TH.TXT", "C:\\EMPTY\\MYRE~7TH.TXT"), copycode::Copied);
     EXPECT_EQ(Names(root / "EMPTY"), std::vector<std::string>{"my report 2026.txt"});
     EXPECT_EQ(Contents(root / "EMPTY" / "my report 2026.txt"), "report");
     // Where an entry of that DOS name exists, that entry is replaced.
-    EXPECT_EQ(Copy("C:\\SRC\\MYREPO~1.TXT", "C:\\OTHER\\MYREPO~1.TXT"), copycode::Copied);
+    EXPECT_EQ(Copy("C:\\SRC\\MYRE~7TH.TXT", "C:\\OTHER\\MYRE~XMO.TXT"), copycode::Copied);
     EXPECT_EQ(Names(root / "OTHER"), std::vector<std::string>{"my report 2025.txt"});
     EXPECT_EQ(Contents(root / "OTHER" / "my report 2025.txt"), "report");
     // Another destination name is kept as given.
-    EXPECT_EQ(Copy("C:\\SRC\\MYREPO~1.TXT", "C:\\EMPTY\\SHORT.TXT"), copycode::Copied);
+    EXPECT_EQ(Copy("C:\\SRC\\MYRE~7TH.TXT", "C:\\EMPTY\\SHORT.TXT"), copycode::Copied);
     EXPECT_EQ(Contents(root / "EMPTY" / "SHORT.TXT"), "report");
 }
 
@@ -224,7 +224,7 @@ TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
         {"C:\\SRC\\A.TXT", "D:\\A.TXT"},            // another drive letter on the directory
         {"C:\\SRC\\A.TXT", "C:\\SRC\\LINK.TXT"},    // a hard link
         {"C:\\SRC\\A.TXT", "C:\\VIA\\A.TXT"},       // a directory link
-        {"C:\\SRC\\MYNOTE~1.TXT", "D:\\mynote~1.txt"}};  // an alias
+        {"C:\\SRC\\MYNO~72O.TXT", "D:\\myno~72o.txt"}};  // an alias
     for (const auto& [source, destination] : pairs) {
         EXPECT_EQ(Copy(source, destination), copycode::SameFile)
             << source << " " << destination;
