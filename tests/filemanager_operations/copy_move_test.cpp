@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(CopyMoveTest, CopiesTheMarkedFilesWithTheirTimesAndShowsTheListAgainUnmarked) {
-    Function(Copy);
+    ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0, 1, 3});
     std::string title;
@@ -60,7 +60,7 @@ TEST_F(CopyMoveTest, CopiesTheMarkedFilesWithTheirTimesAndShowsTheListAgainUnmar
 
 TEST_F(CopyMoveTest, MoveDeletesTheSourcesAndTheReadListNoLongerShowsThem) {
     MakeFile(d / "B.TXT", "old B on D");
-    Function(Move);
+    ChooseFunction(op::Move);
     SourceDirectory(1);
     Mark({1, 2});
     Drive(1);
@@ -76,7 +76,7 @@ TEST_F(CopyMoveTest, MoveDeletesTheSourcesAndTheReadListNoLongerShowsThem) {
 }
 
 TEST_F(CopyMoveTest, EscInTheDestinationDriveListCopiesNothing) {
-    Function(Copy);
+    ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0});
     terminal.key(keys::Esc);
@@ -94,7 +94,7 @@ TEST_F(CopyMoveTest, EscInTheDestinationDriveListCopiesNothing) {
 
 TEST_F(CopyMoveTest, EscAtTheDestinationRootGoesBackToTheDestinationDriveList) {
     fs::create_directories(d / "SUB");
-    Function(Copy);
+    ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0});
     Drive(1);
@@ -121,7 +121,7 @@ struct Failure {
 class CopyFailureTest : public CopyMoveTest {
 protected:
     Failure CopyAllTo(int destinationDowns, HostCalls* host = nullptr) {
-        Function(Copy);
+        ChooseFunction(op::Copy);
         SourceDirectory(1);
         Mark({0, 1, 2, 3});
         Drive(destinationDowns);
@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(CopyFailureTest, SameDirectoryAsDestinationIsFileAlreadyExists) {
-    Function(Copy);
+    ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0});
     Drive(0);  // C:
@@ -167,7 +167,7 @@ TEST_F(CopyFailureTest, SameDirectoryAsDestinationIsFileAlreadyExists) {
 TEST_F(CopyFailureTest, SameFileThroughAnotherDriveLetterIsFileAlreadyExists) {
     DosConfig config = Config();
     config.drives.push_back({'E', (c / "SRC").string()});
-    Function(Copy);
+    ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0});
     Drive(2);  // E:, the same host directory as C:\SRC
@@ -231,7 +231,7 @@ int FullDiskChild(const fs::path& c, const fs::path& d) {
     ScriptedTerminal terminal;
     FixedClock clock;
     terminal.key(keys::Tab);
-    for (int i = 0; i < Move; ++i) terminal.key(keys::Down);
+    for (int i = 0; i < op::Move; ++i) terminal.key(keys::Down);
     terminal.key(keys::Tab).key(keys::Down).key(keys::Enter);  // C:
     terminal.key(keys::Down).key(keys::Enter);                 // C:\BIG
     terminal.key(keys::Plus).key(keys::Plus).key(keys::Enter);  // both files
@@ -297,7 +297,7 @@ TEST_F(CopyMoveTest, LongMoveShowsItsProgressAndEscStopsItLeavingNothingPartial)
     host.escAt = 40;  // the ninth copy of B.TXT, after 800 of its bytes
     // The machine exists at the first wait: hand it over then.
     terminal.look([&](const Screen&) { host.machine = machine.get(); });
-    Function(Move);
+    ChooseFunction(op::Move);
     SourceDirectory(1);
     Mark({0, 1, 2});
     Drive(1);

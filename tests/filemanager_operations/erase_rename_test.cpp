@@ -15,7 +15,7 @@ protected:
 };
 
 TEST_F(DiskOperationsTest, EraseDeletesExactlyTheMarkedFilesAndShowsTheListReadAgain) {
-    Function(Erase);
+    ChooseFunction(op::Erase);
     SourceDirectory(1);
     Mark({0, 2, 3});
     std::vector<std::string> lines;
@@ -28,7 +28,7 @@ TEST_F(DiskOperationsTest, EraseDeletesExactlyTheMarkedFilesAndShowsTheListReadA
 }
 
 TEST_F(DiskOperationsTest, EraseWithNothingMarkedDeletesTheHighlightedFile) {
-    Function(Erase);
+    ChooseFunction(op::Erase);
     SourceDirectory(1);
     terminal.key(keys::Down).key(keys::Enter);
     Run();
@@ -36,7 +36,7 @@ TEST_F(DiskOperationsTest, EraseWithNothingMarkedDeletesTheHighlightedFile) {
 }
 
 TEST_F(DiskOperationsTest, ErasingAFileGoneSinceTheListShowsFileNotFound) {
-    Function(Erase);
+    ChooseFunction(op::Erase);
     SourceDirectory(1);
     terminal.look([&](const Screen&) { fs::remove(c / "SRC" / "A.TXT"); });
     terminal.key(keys::Enter);
@@ -62,7 +62,7 @@ class RenameRules : public DiskOperationsTest,
 
 TEST_P(RenameRules, TakeOnlyEightThreeNames) {
     const RenameCase& k = GetParam();
-    Function(Rename);
+    ChooseFunction(op::Rename);
     SourceDirectory(1);
     terminal.key(keys::Enter);  // A.TXT, highlighted
     std::string prompt;
@@ -115,7 +115,7 @@ TEST_F(OperationsTest, NoFilesLineTouchesNothingOfItsName) {
     // An empty list, with a directory and a hidden file that the line's "No" could name.
     fs::create_directories(c / "EMPTY" / "No");
     MakeFile(c / "EMPTY" / ".No", "hidden");
-    Function(Rename);
+    ChooseFunction(op::Rename);
     Drive(1);
     terminal.key(keys::Down).key(keys::Enter);  // EMPTY, whose list shows No
     terminal.key(keys::Enter);                   // its path line: EMPTY itself
@@ -133,7 +133,7 @@ TEST_F(OperationsTest, NoFilesLineTouchesNothingOfItsName) {
 }
 
 TEST_F(DiskOperationsTest, MakeDirectoryRefusesAnExtensionAndMakesTheName) {
-    Function(MakeDir);
+    ChooseFunction(op::MakeDir);
     SourceDirectory(1);  // SRC, chosen at once by Enter for this function
     std::string prompt;
     terminal.look([&](const Screen& s) { prompt = StatusRow(s); });
@@ -157,7 +157,7 @@ TEST_F(OperationsTest, MakeDirectoryBeepsForAPathOfSixtyThreeCharacters) {
     Drive(1);
     for (int level = 0; level < 6; ++level) terminal.key(keys::Down).key(keys::Enter);
     terminal.key(keys::Tab);  // Make Directory chosen in the list of EEEEEEE
-    for (int i = 0; i < MakeDir; ++i) terminal.key(keys::Down);
+    for (int i = 0; i < op::MakeDir; ++i) terminal.key(keys::Down);
     terminal.key(keys::Tab).key(keys::Down).key(keys::Enter);  // F: chosen
     terminal.type("ABCDE").key(keys::Enter);
     Run();
@@ -167,7 +167,7 @@ TEST_F(OperationsTest, MakeDirectoryBeepsForAPathOfSixtyThreeCharacters) {
 
 TEST_F(DiskOperationsTest, MakeDirectoryOfAnExistingNameIsDirectoryNotEmpty) {
     fs::create_directories(c / "SRC" / "OLD");
-    Function(MakeDir);
+    ChooseFunction(op::MakeDir);
     SourceDirectory(1);  // SRC, chosen at once
     terminal.type("OLD").key(keys::Enter);
     std::string message;
@@ -179,7 +179,7 @@ TEST_F(DiskOperationsTest, MakeDirectoryOfAnExistingNameIsDirectoryNotEmpty) {
 
 TEST_F(DiskOperationsTest, RemoveDirectoryRemovesAnEmptyOneAndRefusesOneWithFiles) {
     fs::create_directories(c / "OLD");
-    Function(RemoveDir);
+    ChooseFunction(op::RemoveDir);
     Drive(1);
     terminal.key(keys::Down).key(keys::Enter);  // OLD (before SRC): removed
     std::string title;

@@ -32,8 +32,10 @@ namespace kelp {
 namespace fs = std::filesystem;
 
 // The function box's functions, by their place in it.
-enum Function { Copy = 3, Move = 4, Erase = 5, Rename = 6, Display = 7, Print = 8, MakeDir = 9,
-                RemoveDir = 10 };
+namespace op {
+constexpr int Copy = 3, Move = 4, Erase = 5, Rename = 6, Display = 7, Print = 8, MakeDir = 9,
+              RemoveDir = 10;
+}  // namespace op
 
 inline std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -103,7 +105,7 @@ protected:
     const Screen& screen() const { return machine->screen; }
 
     // From the start: the function chosen in the box, then back to the drive list.
-    ScriptedTerminal& Function(int function) {
+    ScriptedTerminal& ChooseFunction(int function) {
         terminal.key(keys::Tab);
         for (int i = 0; i < function; ++i) terminal.key(keys::Down);
         return terminal.key(keys::Tab);
