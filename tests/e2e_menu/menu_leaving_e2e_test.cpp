@@ -14,24 +14,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits with a bound until `path` holds `lines` lines.
-bool WaitForLines(const fs::path& path, int lines) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        std::ifstream in(path);
-        int count = 0;
-        for (std::string line; std::getline(in, line);) ++count;
-        if (count == lines) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
 int LinesOf(const fs::path& path) {
     std::ifstream in(path);
     int count = 0;
     for (std::string line; std::getline(in, line);) ++count;
     return count;
+}
+
+// Waits with a bound until `path` holds `lines` lines.
+bool WaitForLines(const fs::path& path, int lines) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LinesOf(path) != lines) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 class LeavingTheLoop : public ::testing::Test {
@@ -62,6 +59,20 @@ protected:
         return tmux;
     }
 
+    // Enter runs the item once; the menu comes back after it.
+    void RunTheItem(const test::TmuxSession& tmux) {
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(WaitForLines(dir / "count.txt", 1)) << tmux.capture();
+        ASSERT_TRUE(tmux.waitFor("F1 - Mod"));
+    }
+
+    // The menu's error message is shown; a key takes it away.
+    static void AcknowledgeError(const test::TmuxSession& tmux, const std::string& message) {
+        ASSERT_TRUE(tmux.waitFor(message));
+        tmux.sendKeys({"Space"});
+        ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Error #") == std::string::npos; }));
+    }
+
     const test::TemporaryDirectory temporary{"kelp-e2e-leave"};
     const fs::path dir = temporary.path();
 };
@@ -71,9 +82,7 @@ TEST_F(LeavingTheLoop, CtrlCInTheMenuEndsTheLoopWithoutAQuestion) {
     std::ofstream(dir / "menu.lst", std::ios::binary)
         << " 0  0  5  0  7  15 \r\n*** KELP-MENU ***\r\n 0  0 Mark\r\nmark.sh\r\n";
     auto tmux = StartLoop();
-    tmux->sendKeys({"Enter"});
-    ASSERT_TRUE(WaitForLines(dir / "count.txt", 1)) << tmux->capture();
-    ASSERT_TRUE(tmux->waitFor("F1 - Mod"));
+    RunTheItem(*tmux);
     tmux->sendKeys({"F1"});
     ASSERT_TRUE(tmux->waitFor("BAT files need BAT extension"));
     tmux->sendKeys({"C-c"});
@@ -86,9 +95,7 @@ TEST_F(LeavingTheLoop, AReadOnlyMenuFileIsShownOnceAndTheNextEscLeaves) {
     fs::permissions(dir / "menu.lst", fs::perms::owner_read);
     auto tmux = StartLoop();
     tmux->sendKeys({"Escape"});
-    ASSERT_TRUE(tmux->waitFor("Error #"));
-    tmux->sendKeys({"Space"});
-    ASSERT_TRUE(tmux->waitFor([](const std::string& s) { return s.find("Error #") == std::string::npos; }));
+    AcknowledgeError(*tmux, "Error #");
     tmux->sendKeys({"Escape"});
     ASSERT_TRUE(tmux->waitFor("LOOP-ENDED"));
     EXPECT_FALSE(fs::exists(dir / "count.txt"));
@@ -96,13 +103,9 @@ TEST_F(LeavingTheLoop, AReadOnlyMenuFileIsShownOnceAndTheNextEscLeaves) {
 
 TEST_F(LeavingTheLoop, APickBatThatCannotBeWrittenEndsTheLoopWithTheMenusMessage) {
     auto tmux = StartLoop();
+    RunTheItem(*tmux);
     tmux->sendKeys({"Enter"});
-    ASSERT_TRUE(WaitForLines(dir / "count.txt", 1)) << tmux->capture();
-    ASSERT_TRUE(tmux->waitFor("F1 - Mod"));
-    tmux->sendKeys({"Enter"});
-    ASSERT_TRUE(tmux->waitFor("Error # 75"));
-    tmux->sendKeys({"Space"});
-    ASSERT_TRUE(tmux->waitFor([](const std::string& s) { return s.find("Error #") == std::string::npos; }));
+    AcknowledgeError(*tmux, "Error # 75");
     tmux->sendKeys({"Enter"});
     ASSERT_TRUE(tmux->waitFor("LOOP-ENDED"));
     EXPECT_NE(tmux->capture().find("kelpmenu: cannot write pick.bat (error 75): the menu loop ends"),
