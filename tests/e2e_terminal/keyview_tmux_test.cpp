@@ -167,6 +167,16 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
         {SIGINT, "", back + "130"},
         {SIGSEGV, "", back + "139"},
         {SIGABRT, "", back + "134"},
+        // every other signal whose default action ends the process
+        {SIGQUIT, "", back + "131"},
+        {SIGUSR1, "", back + "138"},
+        {SIGUSR2, "", back + "140"},
+        {SIGPIPE, "", back + "141"},
+        {SIGALRM, "", back + "142"},
+        {SIGXCPU, "", back + "152"},
+        {SIGVTALRM, "", back + "154"},
+        {SIGTRAP, "", back + "133"},
+        {SIGRTMIN + 2, "", back + std::to_string(128 + SIGRTMIN + 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal ? "signal " + std::to_string(c.signal) : "key " + c.key);
