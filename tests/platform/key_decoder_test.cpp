@@ -7,6 +7,7 @@
 
 #include "console/keys.h"
 #include "platform/key_decoder.h"
+#include "platform/mouse_driver.h"
 
 namespace kelp {
 namespace {
@@ -158,6 +159,40 @@ TEST(MouseDecoder, ReportsBecomeDriverEventsAtOneBasedCells) {
     for (const Case& c : cases)
         EXPECT_EQ(DecodeMouse(c.state, c.row, c.column), c.actions) << std::hex << c.state << " at " << std::dec
                                                                     << c.row << "," << c.column;
+}
+
+// A touchpad tap or a fast click: the press and the release arrive in one read, and
+// ncurses 6.4 reports one event with only "button 1 released" set. The driver counts the
+// press it never saw, at the same cell, so that the program moves there before it chooses.
+TEST(MouseDecoder, AFastClickReportedAsAReleaseAloneIsAPressAndARelease) {
+    MouseDriver mouse;
+    mouse.setAvailable(true);
+    auto feed = [&](unsigned long state, int row, int column) {
+        for (const MouseAction& a : DecodeMouse(state, row, column)) {
+            if (a.press)
+                mouse.press(a.button, a.row, a.column);
+            else
+                mouse.release(a.button, a.row, a.column);
+        }
+    };
+    using namespace mousebits;
+    feed(Of(1, Released), 10, 30);
+    MouseDriver::ButtonInfo press = mouse.pressInfo(0), release = mouse.releaseInfo(0);
+    EXPECT_EQ(press.count, 1);
+    EXPECT_EQ(release.count, 1);
+    EXPECT_EQ(std::pair(press.x, press.y), std::pair(30 * 8, 10 * 8));
+    EXPECT_EQ(std::pair(release.x, release.y), std::pair(30 * 8, 10 * 8));
+
+    // held: the press and the release come as two reports, and count once each
+    feed(Of(1, Pressed), 4, 5);
+    feed(Of(1, Released), 4, 6);
+    press = mouse.pressInfo(0);
+    release = mouse.releaseInfo(0);
+    EXPECT_EQ(press.count, 1);
+    EXPECT_EQ(release.count, 1);
+    EXPECT_EQ(press.x, 5 * 8);
+    EXPECT_EQ(release.x, 6 * 8);
+    EXPECT_EQ(mouse.pressInfo(1).count + mouse.releaseInfo(1).count, 0);
 }
 
 }  // namespace
