@@ -149,6 +149,9 @@ void TerminalSignals::stopUntilContinued() {
     // this program (a batch interpreter, a shell running it) give the terminal back too.
     kill(0, SIGTSTP);  // stops here until continued
     SetHandler(SIGTSTP, OnDeferredSignal, SA_RESTART);
+    // This stop's own continue: the terminal comes back as it was left, and leaving the
+    // full screen once more would move the shell's cursor.
+    take(SIGCONT);
 }
 
 }  // namespace kelp
