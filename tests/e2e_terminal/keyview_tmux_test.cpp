@@ -167,6 +167,16 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
         {SIGINT, "", back + "130"},
         {SIGSEGV, "", back + "139"},
         {SIGABRT, "", back + "134"},
+        // every other signal whose default action ends the process
+        {SIGQUIT, "", back + "131"},
+        {SIGUSR1, "", back + "138"},
+        {SIGUSR2, "", back + "140"},
+        {SIGPIPE, "", back + "141"},
+        {SIGALRM, "", back + "142"},
+        {SIGXCPU, "", back + "152"},
+        {SIGVTALRM, "", back + "154"},
+        {SIGTRAP, "", back + "133"},
+        {SIGRTMIN + 2, "", back + std::to_string(128 + SIGRTMIN + 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal ? "signal " + std::to_string(c.signal) : "key " + c.key);
@@ -217,6 +227,43 @@ TEST_P(SuspendInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BySignalOrCtrlZ, SuspendInTmux, ::testing::Bool());
+
+// Resuming takes the full screen back without touching the shell's screen, and leaving it
+// puts the cursor where the shell left it: what comes next follows the shell's lines.
+TEST_F(KeyViewInTmux, AfterSuspendAndFgTheShellsLinesStayAndOutputFollowsThem) {
+    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
+                                          test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}, {"PS1", "$ "}}});
+    tmux_->sendText("echo one; echo two; " + Program());
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("Key 0:"));
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return viewer() > 0; }));
+    tmux_->sendKeys({"C-z"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
+        return modes() == "0 1 0 0" && screen.find("Stopped") != std::string::npos;
+    }));
+    tmux_->sendText("echo between");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("\nbetween\n"));
+    tmux_->sendText("fg");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
+        return modes() == "1 0 1 1" && screen.find("B0  ░▒▓│┤") != std::string::npos;
+    }));
+    tmux_->sendKeys({"C-q"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return modes() == "0 1 0 0"; }));
+    tmux_->sendText("echo three");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("\nthree\n"));
+    const std::string screen = tmux_->capture();
+    const std::size_t two = screen.find("\ntwo\n"), stopped = screen.find("Stopped"),
+                      between = screen.find("\nbetween\n"), fg = screen.find("$ fg\n"),
+                      three = screen.find("\nthree\n");
+    EXPECT_NE(two, std::string::npos) << screen;
+    EXPECT_LT(two, stopped) << screen;
+    EXPECT_LT(stopped, between) << screen;
+    EXPECT_LT(between, fg) << screen;
+    EXPECT_LT(fg, three) << screen;
+}
 
 TEST_F(KeyViewInTmux, TooSmallATerminalShowsANoticeUntilResized) {
     start();

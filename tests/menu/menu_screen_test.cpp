@@ -225,6 +225,15 @@ TEST_F(MenuScreenTest, LeftPressMovesTheHighlightAndReleaseRunsIt) {
     EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
 }
 
+// A fast click comes as a release alone: it runs the item clicked, not the one highlighted.
+TEST_F(MenuScreenTest, AReleaseWithoutItsPressRunsTheItemClicked) {
+    SetTitles(0, {"Backup", "Editor", "Games"});
+    SaveMenu();
+    terminal.release(0, 11, 31);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
+}
+
 TEST_F(MenuScreenTest, LegendWordsActAsTheirKeysAndRightClickIsEsc) {
     SetTitles(0, {"Backup", "Editor"});
     SaveMenu();
