@@ -1,26 +1,21 @@
 #include "helpers/list_directory.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kelp {
 
 namespace {
 
-constexpr std::size_t RecordLength = 39;
 constexpr std::size_t NameWidth = 12;
 constexpr std::size_t SizeEnd = 19;  // position of the size's last character
 constexpr std::size_t SizeWidth = 8;
 constexpr std::size_t DateAt = 22;
 constexpr std::size_t TimeAt = 32;
 
-// Writes one character where the element has room for it; an element is never lengthened.
-void Put(std::string& element, std::size_t position, char c) {
-    if (position < element.size()) element[position] = c;
-}
-
-void PutTwoDigits(std::string& element, std::size_t position, unsigned number) {
-    Put(element, position, static_cast<char>('0' + number / 10));
-    Put(element, position + 1, static_cast<char>('0' + number % 10));
+void PutTwoDigits(std::string& record, std::size_t position, unsigned number) {
+    record[position] = static_cast<char>('0' + number / 10);
+    record[position + 1] = static_cast<char>('0' + number % 10);
 }
 
 // The size as at most 8 characters: bytes, or whole kilobytes with K, megabytes with M
@@ -34,37 +29,53 @@ std::string SizeText(std::uint64_t size) {
     return text;
 }
 
+// The whole record of an entry, every character of the element written: what an earlier,
+// longer listing left there must never show through.
 void WriteRecord(std::string& element, const DirEntry& entry, bool directories) {
-    for (std::size_t i = 0; i < NameWidth; ++i)
-        Put(element, i, i < entry.name.size() ? entry.name[i] : ' ');
-    if (directories) return;
+    std::string record(element.size(), ' ');
+    record.replace(0, std::min(entry.name.size(), NameWidth), entry.name, 0, NameWidth);
+    if (!directories) {
+        record.resize(std::max(record.size(), listing::RecordLength), ' ');
+        const unsigned hours = entry.time >> 11;
+        const unsigned minutes = (entry.time >> 5) & 0x3F;
+        PutTwoDigits(record, TimeAt, hours % 12 == 0 ? 12 : hours % 12);
+        record[TimeAt + 2] = ':';
+        PutTwoDigits(record, TimeAt + 3, minutes);
+        record[TimeAt + 5] = hours < 12 ? 'a' : 'p';
+        record[TimeAt + 6] = '\0';
 
-    const unsigned hours = entry.time >> 11;
-    const unsigned minutes = (entry.time >> 5) & 0x3F;
-    const unsigned clockHours = hours % 12 == 0 ? 12 : hours % 12;
-    PutTwoDigits(element, TimeAt, clockHours);
-    Put(element, TimeAt + 2, ':');
-    PutTwoDigits(element, TimeAt + 3, minutes);
-    Put(element, TimeAt + 5, hours < 12 ? 'a' : 'p');
-    Put(element, TimeAt + 6, '\0');
+        const unsigned year = 1980 + (entry.date >> 9);
+        const unsigned month = (entry.date >> 5) & 0x0F;
+        const unsigned day = entry.date & 0x1F;
+        PutTwoDigits(record, DateAt, month);
+        record[DateAt + 2] = '-';
+        PutTwoDigits(record, DateAt + 3, day);
+        record[DateAt + 5] = '-';
+        PutTwoDigits(record, DateAt + 6, year % 100);
 
-    const unsigned year = ((entry.date >> 9) + 80) % 100;
-    PutTwoDigits(element, DateAt, (entry.date >> 5) & 0x0F);
-    Put(element, DateAt + 2, '-');
-    PutTwoDigits(element, DateAt + 3, entry.date & 0x1F);
-    Put(element, DateAt + 5, '-');
-    PutTwoDigits(element, DateAt + 6, year);
+        const std::string size = SizeText(entry.size);
+        record.replace(SizeEnd + 1 - size.size(), size.size(), size);
 
-    const std::string size = SizeText(entry.size);
-    for (std::size_t i = 0; i < size.size(); ++i)
-        Put(element, SizeEnd + 1 - size.size() + i, size[i]);
+        // The full date and time for a chronological sort, where the element has room.
+        if (record.size() >= listing::FileRecordLength) {
+            PutTwoDigits(record, listing::TimeKeyAt, year / 100);
+            PutTwoDigits(record, listing::TimeKeyAt + 2, year % 100);
+            PutTwoDigits(record, listing::TimeKeyAt + 4, month);
+            PutTwoDigits(record, listing::TimeKeyAt + 6, day);
+            PutTwoDigits(record, listing::TimeKeyAt + 8, hours);
+            PutTwoDigits(record, listing::TimeKeyAt + 10, minutes);
+            PutTwoDigits(record, listing::TimeKeyAt + 12, (entry.time & 0x1F) * 2);
+        }
+    }
+    element = std::move(record);
 }
 
 // Element `index`, created as blanks as long as the record before it (39 when there is
 // none) when the table is too short.
 std::string& Element(std::vector<std::string>& table, std::size_t index) {
     while (table.size() <= index) {
-        const std::size_t length = table.size() >= 2 ? table.back().size() : RecordLength;
+        const std::size_t length =
+            table.size() >= 2 ? table.back().size() : listing::RecordLength;
         table.emplace_back(length, ' ');
     }
     return table[index];
