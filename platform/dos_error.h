@@ -6,23 +6,6 @@
 
 namespace kelp {
 
-// Run-time error numbers that more than one layer raises or tests.
-namespace errnum {
-constexpr int DeviceTimeout = 24;  // the printer does not answer
-constexpr int DeviceFault = 25;    // the printer failed while printing
-constexpr int OutOfPaper = 27;
-constexpr int FileNotFound = 53;
-constexpr int DeviceFailure = 57;  // any other disk or device fault
-constexpr int FileExists = 58;
-constexpr int DiskFull = 61;
-constexpr int BadFileName = 64;
-constexpr int PermissionDenied = 70;  // also a write-protected disk
-constexpr int DriveNotReady = 71;
-constexpr int MediaError = 72;
-constexpr int AccessError = 75;
-constexpr int PathNotFound = 76;
-}  // namespace errnum
-
 class DosError : public std::runtime_error {
 public:
     explicit DosError(int number)
@@ -40,10 +23,11 @@ constexpr int DeviceTimeout = 24;
 constexpr int DeviceFault = 25;
 constexpr int OutOfPaper = 27;
 constexpr int FileNotFound = 53;
+constexpr int DeviceFailure = 57;  // any other disk or device fault
 constexpr int FileAlreadyExists = 58;
 constexpr int DiskFull = 61;
 constexpr int BadFileName = 64;
-constexpr int PermissionDenied = 70;
+constexpr int PermissionDenied = 70;  // also a write-protected disk
 constexpr int DiskNotReady = 71;
 constexpr int DiskMediaError = 72;
 constexpr int FeatureUnavailable = 73;
