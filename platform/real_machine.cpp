@@ -33,7 +33,8 @@ int RunOnRealMachine(const std::function<void(Machine&)>& program) {
         SystemClock clock;
         const bool mouse = MouseAllowed();
         CursesTerminal terminal(mouse);
-        Machine machine(terminal, clock, dos, mouse);
+        HostPrinter printer(PrinterConfig::fromEnvironment(), dos.host());
+        Machine machine(terminal, clock, dos, mouse, &printer);
         program(machine);
         return 0;
     } catch (const std::exception& error) {
