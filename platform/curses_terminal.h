@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -21,21 +22,6 @@ struct screen;
 struct _win_st;
 
 namespace kelp {
-
-// The Unicode code point of a code page 437 byte (graphic forms for 1-31 and 127; 0 is a
-// blank).
-char32_t Cp437ToUnicode(std::uint8_t code);
-// The code page 437 byte of a typed character outside ASCII, where it has one among the
-// codes 128-254 (codes below 128 would arrive as controls, 255 means "no key").
-std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
-
-// How a byte is shown where the terminal cannot show Unicode: a curses line-drawing
-// character (ACS code letter such as 'q' for a horizontal line) or a plain ASCII character.
-struct AsciiGlyph {
-    bool lineDrawing;
-    char character;
-};
-AsciiGlyph Cp437ToAscii(std::uint8_t code);
 
 // Terminal colour number (curses order: 0 black, 1 red, 2 green, 3 yellow, 4 blue,
 // 5 magenta, 6 cyan, 7 white, 8-15 bright) of a PC colour number 0-15.
