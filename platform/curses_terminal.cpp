@@ -99,7 +99,7 @@ std::string KeyStringOf(bool functionKey, int code) {
     return {};
 }
 
-CursesTerminal::CursesTerminal(bool mouse) {
+CursesTerminal::CursesTerminal(bool mouse, BoxLines lines) : lines_(lines) {
     // Our handlers go in first, so that curses leaves these signals to us.
     signals_.emplace(EndCursesAtCrash);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
@@ -252,14 +252,17 @@ void CursesTerminal::drawCell(int row, int column, const Cell& cell) {
         pair = pairOf(style.foreground, style.background);
     else if ((cell.attribute & 0x70) != 0)
         attributes |= A_REVERSE;  // no colours: a light background shows reversed
-    if (utf8_) {
+    const AsciiGlyph plain = Cp437ToAscii(cell.character);
+    if (utf8_ && !(plain.lineDrawing && lines_ != BoxLines::Unicode)) {
         const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
         cchar_t glyph{};
         setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
-        const AsciiGlyph g = Cp437ToAscii(cell.character);
-        const chtype shown = g.lineDrawing ? NCURSES_ACS(g.character) : static_cast<unsigned char>(g.character);
+        chtype shown = static_cast<unsigned char>(plain.character);
+        if (plain.lineDrawing)
+            shown = lines_ == BoxLines::Ascii ? static_cast<chtype>(LineDrawingAscii(plain.character))
+                                              : NCURSES_ACS(plain.character);
         mvwaddch(stdscr, row, column, shown | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
     }
 }

@@ -82,6 +82,22 @@ TEST_F(KeyViewInTmux, WithoutUnicodeDrawsLinesAndAsciiStandIns) {
     EXPECT_NE(rows[10].find("CueaaaaceeeiiiAA"), std::string::npos) << rows[10];
 }
 
+// For fonts without the double lines: KELP_LINES draws every box with single lines or
+// with ASCII; the other glyphs stay.
+TEST_F(KeyViewInTmux, KelpLinesDrawsBoxesWithSingleLinesOrAscii) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"single", {"B0  ░▒▓│┤┤┤┐┐┤│┐┘┘┘┐", "C0  └┴┬├─┼├├└┌┴┬├─┼┴", "D0  ┴┬┬└└┌┌┼┼┘┌█▄▌▐▀"}},
+        {"ascii", {"B0  ░▒▓|++++++|+++++", "C0  ++++-++++++++-++", "D0  +++++++++++█▄▌▐▀"}},
+    };
+    for (const auto& [setting, grid] : cases) {
+        SCOPED_TRACE(setting);
+        startIn("KELP_LINES=" + std::string(setting) + " " + Program() + "; exec sh");
+        const std::vector<std::string> rows = tmux_->lines();
+        for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(rows[13 + i], grid[i]);
+        EXPECT_EQ(rows[10], "80  ÇüéâäàåçêëèïîìÄÅ");
+    }
+}
+
 TEST_F(KeyViewInTmux, KeysGiveTheirKeyStrings) {
     start();
     struct Case {
