@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,12 @@ void CursesTerminal::restore() {
     delwin(input_);
     signals_->armCrashHook(false);
     endwin();
+    if (clearOnLeave_) {
+        // The terminal's own screen, now shown again, is cleared with its clear sequence.
+        const char* clear = tigetstr("clear");
+        if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+        std::fflush(stdout);
+    }
     delscreen(screen_);
     screen_ = nullptr;
     signals_.reset();
@@ -190,6 +197,9 @@ constexpr wint_t ControlZ = 26;
 
 void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
     handleSignals();
+    // While the "needs 80x25" notice stands in for the screen, keys and clicks are read
+    // and dropped: the program must not act on what the user cannot see.
+    const bool shown = LINES >= Screen::Rows && COLS >= Screen::Columns;
     for (;;) {
         wint_t code = 0;
         const int kind = wget_wch(input_, &code);
@@ -199,7 +209,7 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
             repaint_ = true;
         } else if (functionKey && code == KEY_MOUSE) {
             MEVENT event{};
-            if (getmouse(&event) == OK)
+            if (getmouse(&event) == OK && shown)
                 for (const MouseAction& a : DecodeMouse(event.bstate, event.y, event.x)) {
                     if (a.press)
                         mouse.press(a.button, a.row, a.column);
@@ -209,6 +219,8 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
         } else if (!functionKey && code == ControlZ) {
             // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
             suspend();
+        } else if (!shown) {
+            continue;
         } else if (functionKey) {
             decoder_.feedKey(KeyStringOf(true, static_cast<int>(code)));
         } else {

@@ -64,6 +64,7 @@ public:
               std::chrono::milliseconds timeout) override;
     void beep() override;
     bool mouseAvailable() const override { return mouse_; }
+    void clearOnLeave() override { clearOnLeave_ = true; }
 
 private:
     void render(const Screen& screen);
@@ -84,6 +85,7 @@ private:
     bool mouse_ = false;
     int colours_ = 0;
     bool fits_ = true;
+    bool clearOnLeave_ = false;
     bool repaint_ = true;
     int cursorShown_ = -1;  // -1 unknown, 0 hidden, 1 shown
     std::optional<std::uint8_t> borderShown_;
