@@ -73,6 +73,9 @@ void KelpMenu::EndRun(const CommandParts& command) {
     ended_ = true;
 }
 
-void KelpMenu::RunCommand(const std::string& line) { EndRun(AnalyseCommand(line)); }
+void KelpMenu::RunCommand(const std::string& line) {
+    EndRun(AnalyseCommand(line));
+    machine_.terminal.clearOnLeave();
+}
 
 }  // namespace kelp

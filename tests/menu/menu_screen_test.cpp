@@ -234,6 +234,23 @@ TEST_F(MenuScreenTest, AReleaseWithoutItsPressRunsTheItemClicked) {
     EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
 }
 
+// The PC had one screen: a command the menu ends to run starts on a cleared terminal.
+TEST_F(MenuScreenTest, RunningACommandClearsTheTerminalsOwnScreen) {
+    SetTitles(0, {"Backup"});
+    SaveMenu();
+    terminal.key("\r");
+    EXPECT_TRUE(RunMenu());
+    EXPECT_TRUE(terminal.clearsOnLeave());
+}
+
+// Leaving the loop keeps the terminal's screen for the loop's own cls.
+TEST_F(MenuScreenTest, EscLeavesTheTerminalsScreenAsItWas) {
+    SaveMenu();
+    terminal.key(keys::Esc);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_FALSE(terminal.clearsOnLeave());
+}
+
 TEST_F(MenuScreenTest, LegendWordsActAsTheirKeysAndRightClickIsEsc) {
     SetTitles(0, {"Backup", "Editor"});
     SaveMenu();
