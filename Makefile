@@ -1,10 +1,10 @@
-# Front door of the suite: make run, make test, make install.
+# Front door of the suite: make run, make test, make install, make deb.
 BUILD   ?= build
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR  ?= $(BUILD)/run
 
-.PHONY: all deps configure build test run install bench clean
+.PHONY: all deps configure build test run install deb screenshots bench clean
 
 all: build
 
@@ -25,8 +25,18 @@ run: build
 	@mkdir -p $(RUNDIR)
 	@cd $(RUNDIR) && PATH="$(abspath $(BUILD)):$$PATH" $(abspath $(BUILD))/kelpshell
 
+# Stripped programs and the manual pages; the build keeps its debugging information.
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of the programs, the manual pages and the README, in $(BUILD).
+deb: build
+	@scripts/deps.sh dpkg-dev file
+	@cd $(BUILD) && cpack -G DEB
+
+# Pictures of the programs' screens for the README, taken in tmux (screenshots/).
+screenshots: build
+	@screenshots/make_screenshots.sh $(BUILD)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks

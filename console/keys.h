@@ -13,6 +13,7 @@ inline const std::string Enter{'\x0d'};
 inline const std::string Esc{'\x1b'};
 inline const std::string Plus{'+'};
 inline const std::string F1 = extended(59);
+inline const std::string F2 = extended(60);
 inline const std::string F3 = extended(61);
 inline const std::string F4 = extended(62);
 inline const std::string F5 = extended(63);

@@ -107,4 +107,9 @@ CommandParts KelpMenu::LeaveLoopCommand() const {
     return leave;
 }
 
+void KelpMenu::RunCommand(const CommandParts& command) {
+    EndRun(command);
+    machine_.terminal.clearOnLeave();
+}
+
 }  // namespace kelp

@@ -29,8 +29,6 @@ int NumberAt(const std::string& text, std::size_t start, std::size_t length = st
 
 bool InTables(int index) { return index >= 0 && index < MenuDefinition::TableSize; }
 
-constexpr int IllegalFunctionCall = 5;
-
 std::string NumberField(int value) { return Console::NumberString(value) + " "; }
 
 }  // namespace
@@ -87,7 +85,7 @@ void KelpMenu::LoadMenuFile() {
 
     while (!files_.EndOfFile(file)) {
         const std::string record = files_.LineInput(file);
-        if (record.size() < 6) Console::RaiseError(5);
+        if (record.size() < 6) Console::RaiseError(errnum::IllegalFunctionCall);
         const int item = NumberAt(record, 0, 2);
         const int page = NumberAt(record, 2, 4);
         // A record outside the tables is skipped, its command line with it.
@@ -97,7 +95,7 @@ void KelpMenu::LoadMenuFile() {
         if (stored) menu_.commands[item][page] = std::move(line);
     }
     files_.CloseFile(file);
-    if (!headerRead) Console::RaiseError(IllegalFunctionCall);
+    if (!headerRead) Console::RaiseError(errnum::IllegalFunctionCall);
     backUpMenu_ = false;
 }
 

@@ -4,7 +4,6 @@
 namespace kelp {
 
 namespace {
-constexpr int FileNotFound = 53;
 constexpr int BrightWhite = 15;
 constexpr int Black = 0;
 constexpr int White = 7;
@@ -46,7 +45,7 @@ void KelpMenu::Flow() {
 // No menu.lst while loading is the first run: both files from the defaults, and the end.
 // Any other failure shows its number, blinking, and the menu comes back after a key.
 KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
-    if (failedAt == Resume::Load && number == FileNotFound) return Resume::FirstRun;
+    if (failedAt == Resume::Load && number == errnum::FileNotFound) return Resume::FirstRun;
     files_.CloseAllFiles();
     // A hand-edited file may give the highlights the background's colour: the message
     // must be seen all the same.

@@ -294,6 +294,32 @@ TEST_F(MenuScreenTest, LeftPressMovesTheHighlightAndReleaseRunsIt) {
     EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
 }
 
+// A fast click comes as a release alone: it runs the item clicked, not the one highlighted.
+TEST_F(MenuScreenTest, AReleaseWithoutItsPressRunsTheItemClicked) {
+    SetTitles(0, {"Backup", "Editor", "Games"});
+    SaveMenu();
+    terminal.release(0, 11, 31);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
+}
+
+// The PC had one screen: a command the menu ends to run starts on a cleared terminal.
+TEST_F(MenuScreenTest, RunningACommandClearsTheTerminalsOwnScreen) {
+    SetTitles(0, {"Backup"});
+    SaveMenu();
+    terminal.key("\r");
+    EXPECT_TRUE(RunMenu());
+    EXPECT_TRUE(terminal.clearsOnLeave());
+}
+
+// Leaving the loop keeps the terminal's screen for the loop's own cls.
+TEST_F(MenuScreenTest, EscLeavesTheTerminalsScreenAsItWas) {
+    SaveMenu();
+    terminal.key(keys::Esc);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_FALSE(terminal.clearsOnLeave());
+}
+
 TEST_F(MenuScreenTest, LegendWordsActAsTheirKeysAndRightClickIsEsc) {
     SetTitles(0, {"Backup", "Editor"});
     SaveMenu();
