@@ -139,9 +139,10 @@ private:
     bool mousePresent_ = false;
     bool frameShown_ = false;  // the menu's boxes and legend are on the screen
     bool ended_ = false;
-    // An end of run failed and was shown, or Ctrl-C was pressed: the next end gives up a
-    // menu.lst that cannot be written and ends the program when pick.bat cannot be.
-    bool forceEnd_ = false;
+    // The end of the run was tried before (its failure shown) or Ctrl-C was pressed: the
+    // end gives up a menu.lst that cannot be written and ends the program when pick.bat
+    // cannot be written.
+    bool endTried_ = false;
     // menu.lst was opened but not taken whole: the first save keeps it as menu.bak.
     bool backUpMenu_ = false;
     std::string homeDrive_;

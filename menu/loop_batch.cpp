@@ -79,8 +79,8 @@ void KelpMenu::WriteLoopBatch(const CommandParts& command) {
 void KelpMenu::EndRun(const CommandParts& command) {
     console_.ClearScreen();
     frameShown_ = false;
-    const bool lastTry = forceEnd_;
-    forceEnd_ = true;
+    const bool lastTry = endTried_;
+    endTried_ = true;
     try {
         SaveMenuFile();
     } catch (DosError&) {

@@ -18,7 +18,7 @@ void KelpMenu::Run() {
         // Ctrl-C ends the loop at once, as Esc does, whatever the menu was doing; the end
         // asks nothing and cannot hold the user in the menu.
         files_.CloseAllFiles();
-        forceEnd_ = true;
+        endTried_ = true;
         EndRun(LeaveLoopCommand());
     }
 }
