@@ -33,6 +33,9 @@ struct MenuDefinition {
     void SetDefaults();
 };
 
+// `colour` where it shows on `background`; else `fallback`, or Black on a White background.
+int VisibleColour(int colour, int background, int fallback);
+
 // The bytes of menu.lst for a definition: items 0-9 of pages 0-9.
 std::string MenuFileText(const MenuDefinition& menu);
 

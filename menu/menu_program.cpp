@@ -5,8 +5,6 @@ namespace kelp {
 
 namespace {
 constexpr int BrightWhite = 15;
-constexpr int Black = 0;
-constexpr int White = 7;
 }  // namespace
 
 void KelpMenu::Run() {
@@ -49,9 +47,8 @@ KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
     files_.CloseAllFiles();
     // A hand-edited file may give the highlights the background's colour: the message
     // must be seen all the same.
-    int colour = menu_.highlights;
-    if (colour == menu_.background) colour = menu_.background == White ? Black : BrightWhite;
-    console_.SetColours(colour + 16, menu_.background);
+    console_.SetColours(VisibleColour(menu_.highlights, menu_.background, BrightWhite) + 16,
+                        menu_.background);
     PrintAt(21, 7, menutext::ErrorLead);
     console_.PrintNumber(number, true);
     UseLetters();

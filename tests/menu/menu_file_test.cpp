@@ -125,6 +125,23 @@ TEST_F(MenuTest, DamagedMenuFileShowsItsErrorAndTheMenuGoesOnWithWhatWasRead) {
     }
 }
 
+// Letters in the background's colour would hide every item for good: they are read as
+// White, or Black on a White background.
+TEST_F(MenuTest, LettersInTheBackgroundColourAreReadAsAColourThatShows) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" 0  0  5  3  3  15 ", " 0  0  5  3  7  15 "},
+        {" 0  0  5  7  7  15 ", " 0  0  5  7  0  15 "},
+        {" 0  0  5  0  0  0 ", " 0  0  5  0  7  0 "},
+        {" 0  0  5  1  9  15 ", " 0  0  5  1  9  15 "},
+    };
+    for (const auto& [line, read] : cases) {
+        WriteHostFile(root / "menu.lst", DosLines({line, "T"}));
+        terminal.key("\x1b");
+        EXPECT_TRUE(RunMenu());
+        EXPECT_EQ(MenuFile().substr(0, read.size()), read) << line;
+    }
+}
+
 TEST_F(MenuTest, AnErrorIsShownVisiblyWhenTheHighlightsAreTheBackgroundColour) {
     WriteHostFile(root / "menu.lst", DosLines({" 0  0  5  3  3  3 ", "T", " 0  0 No command"}));
     terminal.look([](const Screen& s) {
