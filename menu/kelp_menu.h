@@ -82,8 +82,6 @@ private:
     void WriteLoopBatch(const CommandParts& command);
     void EndRun(const CommandParts& command);
     CommandParts LeaveLoopCommand() const;
-    // Ends the run to run a command: the terminal's screen is cleared for it too.
-    void RunCommand(const CommandParts& command);
 
     // Screen and loop.
     void StartUp();

@@ -97,6 +97,9 @@ void KelpMenu::EndRun(const CommandParts& command) {
     }
     console_.SetColours(15, 0);
     console_.ClearScreen();
+    // A command starts on a clear terminal, as on the PC; leaving keeps it for the loop's cls.
+    if (!command.runLine.empty() && command.runLine != menutext::LeaveLoop)
+        machine_.terminal.clearOnLeave();
     ended_ = true;
 }
 
@@ -105,11 +108,6 @@ CommandParts KelpMenu::LeaveLoopCommand() const {
     leave.runLine = menutext::LeaveLoop;
     leave.directory = homeDirectory_;
     return leave;
-}
-
-void KelpMenu::RunCommand(const CommandParts& command) {
-    EndRun(command);
-    machine_.terminal.clearOnLeave();
 }
 
 }  // namespace kelp

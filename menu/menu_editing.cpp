@@ -61,7 +61,7 @@ void KelpMenu::DosCommand() {
     const std::string line =
         PromptField(EditRow, 6, prompt, "", 69 - static_cast<int>(prompt.size()));
     const CommandParts typed = AnalyseCommand(line);
-    if (HoldsCommand(typed)) RunCommand(typed);
+    if (HoldsCommand(typed)) EndRun(typed);
 }
 
 }  // namespace kelp

@@ -319,7 +319,7 @@ void KelpMenu::RunSelectedItem() {
         return;
     }
     menu_.startItem = selected_;
-    RunCommand(chosen);
+    EndRun(chosen);
 }
 
 }  // namespace kelp
