@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing;
+# `deps.sh fuzz` those of the fuzz build (clang and its sanitizer and libFuzzer runtimes).
 # As root it runs apt-get itself; otherwise it prints the one command to run and fails.
 set -euo pipefail
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for p in g++ cmake ninja-build make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux; do
+packages=(g++ cmake ninja-build make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-dev)
+for p in "${packages[@]}"; do
   have_pkg "$p" || need+=("$p")
 done
 [ ${#need[@]} -eq 0 ] && exit 0
