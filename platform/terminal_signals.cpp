@@ -31,7 +31,9 @@ struct SavedAction {
 };
 std::vector<SavedAction> savedActions;
 
-bool IsCrash(int signal) { return std::ranges::find(CrashSignals, signal) != std::end(CrashSignals); }
+bool IsCrash(int signal) {
+    return std::find(std::begin(CrashSignals), std::end(CrashSignals), signal) != std::end(CrashSignals);
+}
 
 extern "C" void OnDeferredSignal(int signal) {
     const int saved = errno;
