@@ -6,6 +6,7 @@ namespace kelp::keys {
 
 inline std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 
+inline const std::string CtrlC{'\x03'};
 inline const std::string Backspace{'\x08'};
 inline const std::string Tab{'\x09'};
 inline const std::string Enter{'\x0d'};

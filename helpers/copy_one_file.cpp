@@ -72,7 +72,7 @@ int WriteFailed(int error) {
     if (error == ENOSPC || error == EDQUOT) return copycode::DiskFull;
     if (error == EROFS) throw DosError(errnum::PermissionDenied);
     DosCodeFromErrno(DosCall::Write, error);  // raises 71 or 72 for a drive gone or unreadable
-    throw DosError(errnum::DeviceFailure);
+    throw DosError(errnum::DeviceIOError);
 }
 
 // The host path the copy is put at, or the DOS error that creating the destination gives:

@@ -7,6 +7,7 @@ namespace kelp {
 
 namespace {
 
+constexpr std::size_t RecordLength = 39;
 constexpr std::size_t NameWidth = 12;
 constexpr std::size_t SizeEnd = 19;  // position of the size's last character
 constexpr std::size_t SizeWidth = 8;
@@ -35,7 +36,7 @@ void WriteRecord(std::string& element, const DirEntry& entry, bool directories) 
     std::string record(element.size(), ' ');
     record.replace(0, std::min(entry.name.size(), NameWidth), entry.name, 0, NameWidth);
     if (!directories) {
-        record.resize(std::max(record.size(), listing::RecordLength), ' ');
+        record.resize(std::max(record.size(), RecordLength), ' ');
         const unsigned hours = entry.time >> 11;
         const unsigned minutes = (entry.time >> 5) & 0x3F;
         PutTwoDigits(record, TimeAt, hours % 12 == 0 ? 12 : hours % 12);
@@ -44,28 +45,14 @@ void WriteRecord(std::string& element, const DirEntry& entry, bool directories) 
         record[TimeAt + 5] = hours < 12 ? 'a' : 'p';
         record[TimeAt + 6] = '\0';
 
-        const unsigned year = 1980 + (entry.date >> 9);
-        const unsigned month = (entry.date >> 5) & 0x0F;
-        const unsigned day = entry.date & 0x1F;
-        PutTwoDigits(record, DateAt, month);
+        PutTwoDigits(record, DateAt, (entry.date >> 5) & 0x0F);
         record[DateAt + 2] = '-';
-        PutTwoDigits(record, DateAt + 3, day);
+        PutTwoDigits(record, DateAt + 3, entry.date & 0x1F);
         record[DateAt + 5] = '-';
-        PutTwoDigits(record, DateAt + 6, year % 100);
+        PutTwoDigits(record, DateAt + 6, ((entry.date >> 9) + 80) % 100);
 
         const std::string size = SizeText(entry.size);
         record.replace(SizeEnd + 1 - size.size(), size.size(), size);
-
-        // The full date and time for a chronological sort, where the element has room.
-        if (record.size() >= listing::FileRecordLength) {
-            PutTwoDigits(record, listing::TimeKeyAt, year / 100);
-            PutTwoDigits(record, listing::TimeKeyAt + 2, year % 100);
-            PutTwoDigits(record, listing::TimeKeyAt + 4, month);
-            PutTwoDigits(record, listing::TimeKeyAt + 6, day);
-            PutTwoDigits(record, listing::TimeKeyAt + 8, hours);
-            PutTwoDigits(record, listing::TimeKeyAt + 10, minutes);
-            PutTwoDigits(record, listing::TimeKeyAt + 12, (entry.time & 0x1F) * 2);
-        }
     }
     element = std::move(record);
 }
@@ -74,8 +61,7 @@ void WriteRecord(std::string& element, const DirEntry& entry, bool directories) 
 // none) when the table is too short.
 std::string& Element(std::vector<std::string>& table, std::size_t index) {
     while (table.size() <= index) {
-        const std::size_t length =
-            table.size() >= 2 ? table.back().size() : listing::RecordLength;
+        const std::size_t length = table.size() >= 2 ? table.back().size() : RecordLength;
         table.emplace_back(length, ' ');
     }
     return table[index];

@@ -7,23 +7,14 @@
 // character 0 as its first character (the end mark). The table grows as needed; new
 // elements are blanks as long as the element before them.
 // Record (0-based): 0-11 name, 12-19 size right-aligned, 22-29 MM-DD-YY, 32-36 HH:MM,
-// 37 'a' or 'p', 38 a character 0; in an element of 53 characters or more, 39-52 the
-// full date and time as YYYYMMDDhhmmss, the key of a chronological sort. Directory
+// 37 'a' or 'p', 38 a character 0 (the rest of a longer element blank). Directory
 // listings fill 0-11 and blank the rest.
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
 
 namespace kelp {
-
-namespace listing {
-constexpr std::size_t RecordLength = 39;      // the record as shown, up to its character 0
-constexpr std::size_t TimeKeyAt = 39;         // YYYYMMDDhhmmss of a file's date and time
-constexpr std::size_t TimeKeyLength = 14;
-constexpr std::size_t FileRecordLength = 53;  // a file record with its time key
-}  // namespace listing
 
 void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table);
 

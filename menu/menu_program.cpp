@@ -1,14 +1,30 @@
-// The flow of one run of kelpmenu and its one error handler.
+// The flow of one run of kelpmenu, its one error handler, and Ctrl-C.
 #include "menu/kelp_menu.h"
 
 namespace kelp {
 
 namespace {
 constexpr int FileNotFound = 53;
-}
+constexpr int BrightWhite = 15;
+constexpr int Black = 0;
+constexpr int White = 7;
+}  // namespace
 
 void KelpMenu::Run() {
     StartUp();
+    console_.SetBreakCheck(true);
+    try {
+        Flow();
+    } catch (const BreakPressed&) {
+        // Ctrl-C ends the loop at once, as Esc does, whatever the menu was doing; the end
+        // asks nothing and cannot hold the user in the menu.
+        files_.CloseAllFiles();
+        forceEnd_ = true;
+        EndRun(LeaveLoopCommand());
+    }
+}
+
+void KelpMenu::Flow() {
     Resume resume = Resume::Load;
     while (!ended_) {
         try {
@@ -32,7 +48,11 @@ void KelpMenu::Run() {
 KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
     if (failedAt == Resume::Load && number == FileNotFound) return Resume::FirstRun;
     files_.CloseAllFiles();
-    console_.SetColours(menu_.highlights + 16, menu_.background);
+    // A hand-edited file may give the highlights the background's colour: the message
+    // must be seen all the same.
+    int colour = menu_.highlights;
+    if (colour == menu_.background) colour = menu_.background == White ? Black : BrightWhite;
+    console_.SetColours(colour + 16, menu_.background);
     PrintAt(21, 7, menutext::ErrorLead);
     console_.PrintNumber(number, true);
     UseLetters();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,7 @@ std::string KeyStringOf(bool functionKey, int code) {
     return {};
 }
 
-CursesTerminal::CursesTerminal(bool mouse) {
+CursesTerminal::CursesTerminal(bool mouse, BoxLines lines) : lines_(lines) {
     // Our handlers go in first, so that curses leaves these signals to us.
     signals_.emplace(EndCursesAtCrash);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
@@ -153,6 +154,12 @@ void CursesTerminal::restore() {
     delwin(input_);
     signals_->armCrashHook(false);
     endwin();
+    if (clearOnLeave_) {
+        // The terminal's own screen, now shown again, is cleared with its clear sequence.
+        const char* clear = tigetstr("clear");
+        if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+        std::fflush(stdout);
+    }
     delscreen(screen_);
     screen_ = nullptr;
     signals_.reset();
@@ -190,6 +197,9 @@ constexpr wint_t ControlZ = 26;
 
 void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
     handleSignals();
+    // While the "needs 80x25" notice stands in for the screen, keys and clicks are read
+    // and dropped: the program must not act on what the user cannot see.
+    const bool shown = LINES >= Screen::Rows && COLS >= Screen::Columns;
     for (;;) {
         wint_t code = 0;
         const int kind = wget_wch(input_, &code);
@@ -199,7 +209,7 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
             repaint_ = true;
         } else if (functionKey && code == KEY_MOUSE) {
             MEVENT event{};
-            if (getmouse(&event) == OK)
+            if (getmouse(&event) == OK && shown)
                 for (const MouseAction& a : DecodeMouse(event.bstate, event.y, event.x)) {
                     if (a.press)
                         mouse.press(a.button, a.row, a.column);
@@ -209,6 +219,8 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
         } else if (!functionKey && code == ControlZ) {
             // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
             suspend();
+        } else if (!shown) {
+            continue;
         } else if (functionKey) {
             decoder_.feedKey(KeyStringOf(true, static_cast<int>(code)));
         } else {
@@ -252,14 +264,17 @@ void CursesTerminal::drawCell(int row, int column, const Cell& cell) {
         pair = pairOf(style.foreground, style.background);
     else if ((cell.attribute & 0x70) != 0)
         attributes |= A_REVERSE;  // no colours: a light background shows reversed
-    if (utf8_) {
+    const AsciiGlyph plain = Cp437ToAscii(cell.character);
+    if (utf8_ && !(plain.lineDrawing && lines_ != BoxLines::Unicode)) {
         const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
         cchar_t glyph{};
         setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
-        const AsciiGlyph g = Cp437ToAscii(cell.character);
-        const chtype shown = g.lineDrawing ? NCURSES_ACS(g.character) : static_cast<unsigned char>(g.character);
+        chtype shown = static_cast<unsigned char>(plain.character);
+        if (plain.lineDrawing)
+            shown = lines_ == BoxLines::Ascii ? static_cast<chtype>(LineDrawingAscii(plain.character))
+                                              : NCURSES_ACS(plain.character);
         mvwaddch(stdscr, row, column, shown | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
     }
 }

@@ -44,12 +44,17 @@ CellStyle StyleOf(std::uint8_t attribute, int colours);
 // give none.
 std::string KeyStringOf(bool functionKey, int code);
 
+// How boxes are drawn: with their Unicode glyphs (double lines included) where the
+// locale is UTF-8, with the terminal's own line characters (single lines, as outside
+// UTF-8), or with ASCII '+', '-' and '|', for fonts that lack the double lines.
+enum class BoxLines { Unicode, Single, Ascii };
+
 class CursesTerminal : public Terminal {
 public:
     // Takes over the terminal on standard input and output; throws std::runtime_error
     // when there is none or curses cannot drive it. Without `mouse` the terminal keeps
     // its own use of the mouse (selecting text) and reports none.
-    explicit CursesTerminal(bool mouse = true);
+    explicit CursesTerminal(bool mouse = true, BoxLines lines = BoxLines::Unicode);
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -59,6 +64,7 @@ public:
               std::chrono::milliseconds timeout) override;
     void beep() override;
     bool mouseAvailable() const override { return mouse_; }
+    void clearOnLeave() override { clearOnLeave_ = true; }
 
 private:
     void render(const Screen& screen);
@@ -75,9 +81,11 @@ private:
     ::screen* screen_ = nullptr;
     ::_win_st* input_ = nullptr;
     bool utf8_ = false;
+    BoxLines lines_;
     bool mouse_ = false;
     int colours_ = 0;
     bool fits_ = true;
+    bool clearOnLeave_ = false;
     bool repaint_ = true;
     int cursorShown_ = -1;  // -1 unknown, 0 hidden, 1 shown
     std::optional<std::uint8_t> borderShown_;

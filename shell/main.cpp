@@ -1,5 +1,9 @@
 // kelpshell: the command interpreter that runs pick.bat, on the drives of KELP_DRIVES.
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
+#include <cstring>
 
 #include <exception>
 #include <filesystem>
@@ -20,9 +24,11 @@ int main(int argc, char** argv) {
     try {
         std::error_code error;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        std::setlocale(LC_CTYPE, "");
+        const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         kelp::Dos dos(kelp::DosConfig::fromEnvironment());
         kelp::Shell shell(dos, kelp::ShellSetup{STDIN_FILENO, STDOUT_FILENO, self.string(),
-                                                self.parent_path().string()});
+                                                self.parent_path().string(), utf8});
         return shell.Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& failure) {
         std::cerr << "kelpshell: " << failure.what() << '\n';

@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
     MakeFile("SRC/my notes.txt", "notes");
     fs::create_hard_link(root / "SRC" / "A.TXT", root / "SRC" / "LINK.TXT");
+    fs::create_directory_symlink("SRC", root / "VIA");
     Mount({{'D', (root / "SRC").string()}});
     const auto before = Tree(root);
     const std::vector<std::pair<std::string, std::string>> pairs = {
@@ -222,6 +223,7 @@ TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
         {"C:\\SRC\\A.TXT", "C:\\src\\a.txt"},       // case
         {"C:\\SRC\\A.TXT", "D:\\A.TXT"},            // another drive letter on the directory
         {"C:\\SRC\\A.TXT", "C:\\SRC\\LINK.TXT"},    // a hard link
+        {"C:\\SRC\\A.TXT", "C:\\VIA\\A.TXT"},       // a directory link
         {"C:\\SRC\\MYNO~72O.TXT", "D:\\myno~72o.txt"}};  // an alias
     for (const auto& [source, destination] : pairs) {
         EXPECT_EQ(Copy(source, destination), copycode::SameFile)

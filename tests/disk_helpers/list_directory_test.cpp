@@ -98,28 +98,6 @@ TEST_F(DiskTest, TableGrowsForEveryEntry) {
     EXPECT_EQ(table.back(), '\0' + Blanks(38));
 }
 
-TEST_F(DiskTest, FileRecordsWithRoomCarryTheFullDateAndTimeInSortableForm) {
-    // The two-digit years of these sort 2024 before 1980 and 1999; their keys do not.
-    const std::vector<std::pair<const char*, std::time_t>> files = {
-        {"A.TXT", LocalTime(2024, 6, 1, 13, 15, 8)},
-        {"B.TXT", LocalTime(1980, 1, 1, 0, 0)},
-        {"C.TXT", LocalTime(1999, 12, 31, 23, 59, 58)},
-        {"D.TXT", LocalTime(2024, 6, 1, 11, 30)}};
-    for (const auto& [name, when] : files) SetTime(MakeFile(name), when);
-    std::vector<std::string> table = {Pattern("C:\\*.*"), Blanks(listing::FileRecordLength)};
-    ListDirectory(Mount(), 0, table);
-    ASSERT_EQ(table.size(), 6u);
-    EXPECT_EQ(table[1], "A.TXT              1  06-01-24  01:15p" + std::string(1, '\0') +
-                            "20240601131508");
-    EXPECT_EQ(table[2].substr(listing::TimeKeyAt), "19800101000000");
-    EXPECT_EQ(table[3].substr(listing::TimeKeyAt), "19991231235958");
-    EXPECT_EQ(table[4].substr(listing::TimeKeyAt), "20240601113000");
-    // An element of 39 characters holds the record alone.
-    std::vector<std::string> shown = {Pattern("C:\\A.TXT"), Blanks()};
-    ListDirectory(*dos, 0, shown);
-    EXPECT_EQ(shown[1], "A.TXT              1  06-01-24  01:15p" + std::string(1, '\0'));
-}
-
 TEST_F(DiskTest, EveryRecordIsWrittenWholeOverWhatAnEarlierListingLeft) {
     constexpr int Files = 390;
     std::error_code error;
