@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/curses_terminal.h"
 #include "platform/screen.h"
 

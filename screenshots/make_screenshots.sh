@@ -10,8 +10,8 @@ build=$(cd "${1:-$here/../build}" && pwd)
 cmake --build "$build" --target kelp_capture_to_screen >/dev/null
 
 work=$(mktemp -d /tmp/kelp-screenshots-XXXXXX)
-socket="kelp-screenshots-$$"
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
+socket=""
+cleanup() { [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 
 # The drive: a few directories and files with fixed times, and a menu of some items.
@@ -31,11 +31,13 @@ printf '%s\r\n' ' 0  0  5  1  15  14 ' '*** KELP-MENU ***' \
 
 # Starts PROGRAM in a fresh pane in the drive's MENU directory.
 start() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  tmux -L "$socket" -f /dev/null new-session -d -s shot -x 80 -y 25 -c "$drive/MENU" \
+  [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
+  socket="kelp-screenshots-$$-$1"  # a server of its own for each program
+  # No status line from the start, so the program never sees a pane of 24 rows.
+  tmux -L "$socket" -f /dev/null start-server \; set-option -g status off \; \
+    new-session -d -s shot -x 80 -y 25 -c "$drive/MENU" \
     -e TERM=tmux-256color -e LANG=C.UTF-8 -e "KELP_DRIVES=C=$drive" -e KELP_MOUSE=0 \
     "$build/$1"
-  tmux -L "$socket" set-option -t shot status off >/dev/null
 }
 keys() { tmux -L "$socket" send-keys -t shot "$@"; }
 # Waits (at most 10 s) until the screen shows TEXT.
@@ -93,9 +95,15 @@ shoot kelpfind
 if [ -x "$build/kelpcopy" ]; then
   start kelpcopy
   wait_for "Select Drive"
+  before=$(screen)
+  keys Down
+  wait_change "$before"
   keys Enter
   wait_for "Select Directory"
-  keys Down Enter
+  before=$(screen)
+  keys Down
+  wait_change "$before"
+  keys Enter
   wait_for "Select File(s)"
   shoot kelpcopy
 else

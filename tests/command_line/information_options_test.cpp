@@ -17,7 +17,7 @@ using test::RunCommand;
 using test::TmuxOptions;
 using test::TmuxSession;
 
-const std::vector<std::string> Programs{"kelpmenu", "kelpfind", "kelpshell"};
+const std::vector<std::string> Programs{"kelpmenu", "kelpcopy", "kelpfind", "kelpshell"};
 
 std::string Program(const std::string& name) { return KELP_BIN_DIR "/" + name; }
 
@@ -116,12 +116,14 @@ TEST(OtherArguments, StillStartTheProgram) {
     struct Case {
         std::string name;
         std::vector<std::string> arguments;
-        std::string screen;  // what the started program shows
+        std::string screen;     // what the started program shows
+        std::string lastScreen;  // after Esc, where one more key ends it; empty: Esc ends it
     };
     const std::vector<Case> cases{
-        {"kelpmenu", {"--frobnicate"}, "Find a File"},
-        {"kelpfind", {"C:"}, "Filename to find.."},
-        {"kelpfind", {"-h", "--help"}, "Filename to find.."},
+        {"kelpmenu", {"--frobnicate"}, "Find a File", ""},
+        {"kelpcopy", {"D:"}, "Select Drive", "Help: the README of the Kelp suite"},
+        {"kelpfind", {"C:"}, "Filename to find..", ""},
+        {"kelpfind", {"-h", "--help"}, "Filename to find..", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " " + c.arguments.front());
@@ -139,6 +141,10 @@ TEST(OtherArguments, StillStartTheProgram) {
         TmuxSession tmux(command, options);
         ASSERT_TRUE(tmux.waitFor(c.screen));
         tmux.sendKeys({"Escape"});
+        if (!c.lastScreen.empty()) {
+            ASSERT_TRUE(tmux.waitFor(c.lastScreen));
+            tmux.sendKeys({"Space"});
+        }
         ASSERT_TRUE(tmux.waitForExit());
         EXPECT_EQ(tmux.exitStatus(), 0);
     }
