@@ -52,12 +52,13 @@ void CheckWords(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::ofstream(BatchFile(), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const kelp::BatchSource source{BatchFile().parent_path().string(), BatchFile().string()};
     std::uint64_t offset = 0;
     std::string line;
     for (std::size_t lines = 0;; ++lines) {
         Require(lines <= size, "reading ends: each line takes at least one byte");
         const std::uint64_t before = offset;
-        const kelp::BatchRead read = kelp::ReadBatchLine(BatchFile().string(), offset, line);
+        const kelp::BatchRead read = kelp::ReadBatchLine(source, offset, line);
         if (read != kelp::BatchRead::Line) break;
         Require(offset > before && offset <= size, "each line moves the offset on, within the file");
         Require(line.find('\n') == std::string::npos, "no line holds a line feed");

@@ -120,7 +120,11 @@ int Shell::Run(const std::vector<std::string>& arguments) {
         RunLine(Join(arguments.begin() + 1, arguments.end()));
     } else if (std::filesystem::is_regular_file(arguments.front(), error)) {
         const std::string hostPath = std::filesystem::absolute(arguments.front(), error).string();
-        EnterBatch(Batch{{HostRootOf(hostPath), hostPath}, 0, arguments}, false);
+        // The words after the name are a DOS command tail, split as DOS splits it.
+        std::vector<std::string> parameters{arguments.front()};
+        for (const auto& word : SplitParameters(Join(arguments.begin() + 1, arguments.end())))
+            parameters.push_back(word);
+        EnterBatch(Batch{{HostRootOf(hostPath), hostPath}, 0, parameters}, false);
     } else {
         RunLine(Join(arguments.begin(), arguments.end()));
     }
