@@ -5,6 +5,7 @@
 // erased, renamed, displayed or printed, or a directory is made or removed. Esc in the
 // first drive list leads to the exit screen, which ends the run.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -197,12 +198,29 @@ private:
     // Whether the file list holds files (not the "No Files" line).
     bool HasFiles() const { return state_.fileMaxIndex >= 0; }
 
+    // ---- The operations' own helpers and state (copy_move.cpp, erase_rename.cpp) ------
+    // Called before each block of a copy: shows "file k of n" and the share done on the
+    // progress row once the operation has run half a second; false when Esc asks to stop.
+    bool CopyProgressed(std::uint64_t done, std::uint64_t total);
+
+    // The name field of NameEntry: a file name, a directory name (no extension).
+    static constexpr int FileNameMaximum = 12;
+    static constexpr int DirectoryNameMaximum = 8;
+
+    struct CopyRun {
+        int file = 0;   // the file being copied, 1-based
+        int files = 0;  // how many are marked
+        std::chrono::steady_clock::time_point started;
+        bool shown = false;  // the progress row has been written
+    };
+
     Machine& machine_;
     Console console_;
     DosFiles files_;
     FileManagerState state_;
     CopyState copyState_;
     std::string copyBuffer_;
+    CopyRun copyRun_;
 };
 
 }  // namespace kelp

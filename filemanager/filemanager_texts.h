@@ -61,4 +61,10 @@ inline const std::string DirectoryNotEmpty = "Directory Not Empty";
 inline const std::string PathNotFound = "Path Not Found";
 inline const std::string UndefinedError = "Undefined Error";
 
+// ---- Texts of the operations' own additions ----
+// The progress row of a long copy or move: "File 2 of 3  45%   Esc - Stop".
+inline const std::string ProgressFile = "File ";
+inline const std::string ProgressOf = " of ";
+inline const std::string ProgressStop = "Esc - Stop";
+
 }  // namespace kelp::copytext
