@@ -16,9 +16,7 @@ TEST(FileManagerEndToEnd, DosFunctionsStartsKelpcopyAndItsExitScreenLeadsBackToT
     std::filesystem::create_directories(dir / "letters");
     std::ofstream(dir / "letters" / "hello.txt") << "hello\r\n";
 
-    // PATH is set in the pane's shell: tmux gives a new pane the server's own PATH.
-    test::TmuxSession tmux("PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
-                           "kelpshell; echo LOOP-ENDED; exec sh",
+    test::TmuxSession tmux(test::MenuLoopCommand,
                            {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
                             .directory = dir.string()});
     ASSERT_TRUE(tmux.started());
