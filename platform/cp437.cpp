@@ -86,4 +86,6 @@ AsciiGlyph Cp437ToAscii(std::uint8_t code) {
     return {false, c};
 }
 
+char LineDrawingAscii(char letter) { return letter == 'x' ? '|' : letter == 'q' ? '-' : '+'; }
+
 }  // namespace kelp

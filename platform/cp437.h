@@ -1,6 +1,6 @@
 #pragma once
-// Code page 437, the PC's character set: the glyph of every byte, for showing text on a
-// terminal without letting any byte act as a control.
+// Code page 437, the PC's character set: the glyph of each byte in Unicode, the byte of a
+// typed character, and plain stand-ins for terminals that cannot show Unicode.
 #include <cstdint>
 #include <optional>
 
@@ -20,5 +20,9 @@ struct AsciiGlyph {
     char character;
 };
 AsciiGlyph Cp437ToAscii(std::uint8_t code);
+
+// The ASCII form of a line-drawing letter of Cp437ToAscii: '|', '-' or '+' for a corner
+// or a crossing.
+char LineDrawingAscii(char letter);
 
 }  // namespace kelp

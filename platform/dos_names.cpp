@@ -1,8 +1,8 @@
 #include "platform/dos_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace kelp {
@@ -10,7 +10,6 @@ namespace kelp {
 namespace {
 
 constexpr std::string_view ShortNamePunctuation = "!#$%&'()-@^_`{}~";
-constexpr std::size_t AliasStemLength = 6;
 constexpr std::size_t NameLength = 8;
 constexpr std::size_t ExtensionLength = 3;
 
@@ -72,13 +71,58 @@ struct ShortKey {
     }
 };
 
-// The alias of a host name with number `n`: the stem shortened so that STEM~N fits 8.
-std::string alias(const std::string& stem, const std::string& extension, int n) {
-    const std::string number = "~" + std::to_string(n);
-    std::string name = stem.substr(0, NameLength - number.size()) + number;
-    if (!extension.empty()) name += "." + extension;
-    return name;
+// An alias is a few characters of the host name's stem, `~`, a hash of the whole host
+// name in digits and letters, and the first characters of its last extension. A clash
+// with another name of the same directory moves the later one (in byte order) on to the
+// next hash value; when the short form has no room left near its hash, longer hashes
+// with shorter stems follow.
+struct AliasForm {
+    std::size_t stemLength;
+    std::size_t hashLength;
+    std::uint64_t tries;  // values tried in this form before the next one
+};
+constexpr std::array<AliasForm, 3> AliasForms = {
+    {{4, 3, 16}, {2, 5, 64}, {0, 7, ~std::uint64_t{0}}}};
+constexpr std::string_view HashDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// FNV-1a: the same host name gives the same alias on every host and in every run.
+std::uint64_t nameHash(std::string_view name) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
+
+// The parts of a host name an alias is made of.
+struct AliasSource {
+    std::string stem;  // valid characters, upper-cased, at most 4
+    std::string extension;
+    std::uint64_t hash;
+
+    explicit AliasSource(std::string_view host) : hash(nameHash(host)) {
+        // Leading dots (hidden names) are not an extension separator.
+        host.remove_prefix(std::min(host.find_first_not_of('.'), host.size()));
+        const std::size_t dot = host.rfind('.');
+        stem = validPrefix(host.substr(0, dot), AliasForms[0].stemLength);
+        if (stem.empty()) stem = "FILE";
+        if (dot != std::string_view::npos)
+            extension = validPrefix(host.substr(dot + 1), ExtensionLength);
+    }
+
+    // The alias in `form`, `step` values on from the name's own hash.
+    std::string alias(const AliasForm& form, std::uint64_t step) const {
+        std::uint64_t values = 1;
+        for (std::size_t i = 0; i < form.hashLength; ++i) values *= HashDigits.size();
+        std::uint64_t value = (hash + step) % values;
+        std::string name = stem.substr(0, form.stemLength) + "~" + std::string(form.hashLength, '0');
+        for (std::size_t i = name.size(); value != 0; value /= HashDigits.size())
+            name[--i] = HashDigits[value % HashDigits.size()];
+        if (!extension.empty()) name += "." + extension;
+        return name;
+    }
+};
 
 }  // namespace
 
@@ -139,23 +183,24 @@ std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHost
         const auto it = std::lower_bound(kept.begin(), kept.end(), key);
         return (it != kept.end() && it->sameName(key)) || !aliases.insert(candidate).second;
     };
-    std::unordered_map<std::string, int> nextNumber;  // per STEM.EXT
     for (std::size_t i : needAlias) {
-        std::string_view host = sortedHostNames[i];
-        // Leading dots (hidden names) are not an extension separator.
-        host.remove_prefix(std::min(host.find_first_not_of('.'), host.size()));
-        const std::size_t dot = host.rfind('.');
-        std::string stem = validPrefix(host.substr(0, dot), AliasStemLength);
-        if (stem.empty()) stem = "FILE";
-        const std::string extension =
-            dot == std::string_view::npos ? "" : validPrefix(host.substr(dot + 1), ExtensionLength);
-        int& n = nextNumber.try_emplace(stem + "." + extension, 1).first->second;
-        std::string candidate = alias(stem, extension, n);
-        while (taken(candidate)) candidate = alias(stem, extension, ++n);
-        ++n;
+        const AliasSource source(sortedHostNames[i]);
+        std::string candidate;
+        for (const AliasForm& form : AliasForms) {
+            for (std::uint64_t step = 0; step < form.tries && candidate.empty(); ++step) {
+                candidate = source.alias(form, step);
+                if (taken(candidate)) candidate.clear();
+            }
+            if (!candidate.empty()) break;
+        }
         names[i] = std::move(candidate);
     }
     return names;
+}
+
+std::string ShortNameAlone(std::string_view hostName) {
+    if (IsValidShortName(hostName)) return std::string(hostName);
+    return AliasSource(hostName).alias(AliasForms[0], 0);
 }
 
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames) {

@@ -16,10 +16,15 @@ bool IsValidShortName(std::string_view name);
 bool HasWildcardOrControl(std::string_view name);
 
 // The DOS names of the host names of one directory, given in byte order: valid 8.3 names
-// keep their spelling (the first of names that differ only in case), the others get
-// STEM~N.EXT aliases numbered in byte order within each stem and extension.
+// keep their spelling (the first of names that differ only in case), the others get an
+// alias made from the host name alone (MYRE~K3Q.TXT: a few characters of the name, `~`,
+// a hash of the whole name, the extension), so that no sibling added, removed or renamed
+// moves it; only two names whose aliases clash are told apart, by byte order.
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames);
-// The same, with an empty string for each host name that is its own DOS name.
+// The DOS name of a host name where its directory cannot be listed: the name itself when
+// it is a valid 8.3 name, else its alias.
+std::string ShortNameAlone(std::string_view hostName);
+// The same as ShortNames, with an empty string for each host name that is its own DOS name.
 std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames);
 
 // A search pattern in its 8 + 3 form: `*` fills the rest of its part with `?`.

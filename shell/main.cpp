@@ -9,10 +9,18 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/command_line.h"
 #include "platform/dos.h"
 #include "shell/shell.h"
 
+constexpr kelp::ProgramUsage Usage{
+    "kelpshell", "[FILE.BAT | /c LINE | --help | --version]",
+    "The command interpreter of the suite. Alone it runs pick.bat of the current directory\n"
+    "(starting kelpmenu first when there is none); FILE.BAT runs a batch file; /c LINE runs\n"
+    "one command line.\n"};
+
 int main(int argc, char** argv) {
+    if (const auto answered = kelp::AnswerInformationOption(argc, argv, Usage)) return *answered;
     try {
         std::error_code error;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);

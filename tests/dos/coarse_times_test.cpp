@@ -37,7 +37,7 @@ TEST_F(DosTest, AFileMadeInTheSameTickAsTheLastChangeIsFoundByEveryName) {
     File("D/long name two.txt");
     EXPECT_EQ(dos->GetAttributes("C:\\D\\new.txt", attribute), 0);
     EXPECT_EQ(dos->GetAttributes("C:\\D\\NEW.TXT", attribute), 0);
-    EXPECT_EQ(dos->GetAttributes("C:\\D\\LONGNA~2.TXT", attribute), 0);
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\LONG~QAQ.TXT", attribute), 0);
 }
 
 }  // namespace

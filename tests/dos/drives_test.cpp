@@ -47,7 +47,7 @@ TEST_F(DosTest, StartsOnTheDriveAndDirectoryOfTheWorkingDirectory) {
         const char* directory;
     };
     const Case cases[] = {
-        {"", ""}, {"srv/menu", "srv\\menu"}, {"Long Directory Name/sub", "LONGDI~1\\sub"}};
+        {"", ""}, {"srv/menu", "srv\\menu"}, {"Long Directory Name/sub", "LONG~SLJ\\sub"}};
     for (const Case& c : cases) {
         auto dos = MakeDos(c.start);
         EXPECT_EQ(dos->CurrentDrive(), 2) << c.start;
@@ -110,11 +110,25 @@ TEST_F(DosTest, ChangeDirectoryRefusesWhatIsNoDirectoryAndKeepsTheState) {
     EXPECT_EQ(refusing->CurrentDirectory(0), "");
 }
 
+TEST_F(DosTest, ADirectoryMadeBesideTheHomeDirectoryNeverTakesItsAlias) {
+    Dir("Menu Folder");
+    auto dos = MakeDos("Menu Folder");
+    EXPECT_EQ(dos->CurrentDirectory(0), "MENU~8E6");
+    Dir("Menu Fo Archive");
+    Dir("Menu");
+    fs::rename(root / "Menu", root / "Menu Fold");
+    auto later = MakeDos();
+    EXPECT_EQ(Names(*later, "C:\\MENU~*.*"),
+              (std::vector<std::string>{"MENU~BSV", "MENU~PU5", "MENU~8E6"}));
+    EXPECT_EQ(later->ChangeDirectory("\\MENU~8E6"), 0);
+    EXPECT_EQ(fs::current_path(), root / "Menu Folder");
+}
+
 TEST_F(DosTest, ChangeDirectoryTakesDosNamesAndKeepsThem) {
     Dir("My Projects/src");
     auto dos = MakeDos();
-    EXPECT_EQ(dos->ChangeDirectory("\\myproj~1\\SRC"), 0);
-    EXPECT_EQ(dos->CurrentDirectory(0), "MYPROJ~1\\src");
+    EXPECT_EQ(dos->ChangeDirectory("\\mypr~u6b\\SRC"), 0);
+    EXPECT_EQ(dos->CurrentDirectory(0), "MYPR~U6B\\src");
     EXPECT_EQ(fs::current_path(), root / "My Projects/src");
 }
 

@@ -19,11 +19,11 @@ TEST_F(DosTest, FindListsInByteOrderWithDotEntriesOnlyInSubdirectories) {
     Dir("Sub");
     File("Sub/y");
     auto dos = MakeDos();
-    EXPECT_EQ(Names(*dos, "C:\\*.*"), (std::vector<std::string>{"B.TXT", "Sub", "a.txt", "B~1.TXT"}));
+    EXPECT_EQ(Names(*dos, "C:\\*.*"), (std::vector<std::string>{"B.TXT", "Sub", "a.txt", "B~QOZ.TXT"}));
     EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*"), (std::vector<std::string>{".", "..", "y"}));
     EXPECT_EQ(Names(*dos, "sub/*.*", 0), (std::vector<std::string>{"y"}));
-    EXPECT_EQ(Names(*dos, "\\*.TXT"), (std::vector<std::string>{"B.TXT", "a.txt", "B~1.TXT"}));
-    EXPECT_EQ(Names(*dos, "C:B*.*"), (std::vector<std::string>{"B.TXT", "B~1.TXT"}));
+    EXPECT_EQ(Names(*dos, "\\*.TXT"), (std::vector<std::string>{"B.TXT", "a.txt", "B~QOZ.TXT"}));
+    EXPECT_EQ(Names(*dos, "C:B*.*"), (std::vector<std::string>{"B.TXT", "B~QOZ.TXT"}));
     const DirEntry dot = Entry(*dos, "SUB\\*.*");
     EXPECT_EQ(dot.attribute, attr::Directory);
 }
@@ -63,10 +63,10 @@ TEST_F(DosTest, AttributesTellDirectoriesHiddenReadOnlyAndSystemEntries) {
     };
     const Case cases[] = {
         {"dir", attr::Directory},
-        {"HIDDEN~1", attr::Hidden | attr::Archive},
+        {"HIDD~EG5", attr::Hidden | attr::Archive},
         {"plain.txt", attr::Archive},
         {"locked.txt", attr::ReadOnly | attr::Archive},
-        {"GIT~1", attr::Hidden | attr::Directory},
+        {"GIT~ZNJ", attr::Hidden | attr::Directory},
         {"pipe", attr::System},
         {"outside", attr::System},
         {"dangling", attr::System},
@@ -122,8 +122,8 @@ TEST_F(DosTest, LookupsIgnoreCaseAndTakeAliases) {
     const Case cases[] = {
         {"REPORT.TXT", "Report.Txt"}, {"report.txt", "Report.Txt"},
         {"README", "README"},         {"Readme", "Readme"},
-        {"readme", "README"},         {"README~1", "Readme"},
-        {"quarte~1.txt", "quarterly report.txt"},
+        {"readme", "README"},         {"READ~XGN", "Readme"},
+        {"quar~zkk.txt", "quarterly report.txt"},
         {"QUARTERLY REPORT.TXT", "quarterly report.txt"},
     };
     for (const Case& c : cases) {
@@ -148,14 +148,14 @@ TEST_F(DosTest, DescendingIntoAListedDirectoryFindsWhatIsThereNow) {
     File("SUB/twin.txt");
     File("keep/k.txt");
     auto dos = MakeDos();
-    EXPECT_EQ(Names(*dos, "C:\\*.*"), (std::vector<std::string>{"SUB", "keep", "SUB~1"}));
-    EXPECT_EQ(Names(*dos, "C:\\SUB~1\\*.*", 0), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(Names(*dos, "C:\\*.*"), (std::vector<std::string>{"SUB", "keep", "SUB~KZ9"}));
+    EXPECT_EQ(Names(*dos, "C:\\SUB~KZ9\\*.*", 0), std::vector<std::string>{"old.txt"});
     EXPECT_EQ(Names(*dos, "C:\\sub\\*.*", 0), std::vector<std::string>{"old.txt"});
     EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*", 0), std::vector<std::string>{"twin.txt"});
     // Replaced after the listing: by another directory, then by a link out of the drive.
     fs::rename(root / "sub", root / "gone");
     File("sub/new.txt");
-    EXPECT_EQ(Names(*dos, "C:\\SUB~1\\*.*", 0), std::vector<std::string>{"new.txt"});
+    EXPECT_EQ(Names(*dos, "C:\\SUB~KZ9\\*.*", 0), std::vector<std::string>{"new.txt"});
     Names(*dos, "C:\\*.*");
     fs::remove_all(root / "keep");
     fs::create_directory_symlink("/etc", root / "keep");

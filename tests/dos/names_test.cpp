@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "platform/dos_names.h"
 
 namespace kelp {
@@ -24,7 +27,7 @@ TEST(WildcardPattern, MatchesByTheEightPlusThreeRule) {
         {"???????????", "ANYNAME.EXT", false}, {"????????.???", "ANYNAME.EXT", true},
         {"*.", "MAKEFILE", true},        {"*.", "A.B", false},
         {"LONGERNAME.TXT", "LONGERNA.TXT", true},  // parts cut at 8 and 3
-        {"?", "..", false},              {"X*", "XY~1.TXT", false},
+        {"?", "..", false},              {"X*", "XY~K3Q.TXT", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NamePattern(c.pattern).matches(c.name), c.matches)
@@ -47,7 +50,9 @@ TEST(ShortName, ValidNamesKeepTheirSpelling) {
     for (const Case& c : cases) EXPECT_EQ(IsValidShortName(c.name), c.valid) << c.name;
 }
 
-TEST(ShortName, AliasesAreNumberedInByteOrderOfHostNames) {
+// Aliases are written into menu.lst and pick.bat: these must come out the same in every
+// version, on every host.
+TEST(ShortName, AliasesAreMadeFromTheHostNameAlone) {
     struct Case {
         std::vector<std::string_view> hosts;  // in byte order
         std::vector<std::string> dos;
@@ -55,32 +60,63 @@ TEST(ShortName, AliasesAreNumberedInByteOrderOfHostNames) {
     const Case cases[] = {
         {{"Makefile", "notes.txt"}, {"Makefile", "notes.txt"}},
         {{"my repository.tar.gz", "myrepository.txt", "myrepository2.txt"},
-         {"MYREPO~1.GZ", "MYREPO~1.TXT", "MYREPO~2.TXT"}},
+         {"MYRE~4XN.GZ", "MYRE~KTT.TXT", "MYRE~D5L.TXT"}},
         // case twins: the first in byte order keeps its name
-        {{"README", "Readme", "readme"}, {"README", "README~1", "README~2"}},
-        // a real 8.3 name that looks like an alias is skipped
-        {{"LONGNA~1.TXT", "longname1.txt", "longname2.txt"},
-         {"LONGNA~1.TXT", "LONGNA~2.TXT", "LONGNA~3.TXT"}},
+        {{"README", "Readme", "readme"}, {"README", "READ~XGN", "READ~3D3"}},
         // hidden names: the leading dot is no extension
-        {{".bashrc", ".config.json", ".x"}, {"BASHRC~1", "CONFIG~1.JSO", "X~1"}},
+        {{".bashrc", ".config.json", ".x"}, {"BASH~H6G", "CONF~JX1.JSO", "X~MX7"}},
         // nothing valid left in the stem
-        {{"+++.txt", "\xe6\x97\xa5\xe6\x9c\xac"}, {"FILE~1.TXT", "FILE~1"}},
+        {{"+++.txt", "\xe6\x97\xa5\xe6\x9c\xac"}, {"FILE~IWU.TXT", "FILE~0Y9"}},
         // invalid characters dropped from stem and extension
-        {{"a b+c[d].t x t"}, {"ABCD~1.TXT"}},
-        {{"name."}, {"NAME~1"}},
+        {{"a b+c[d].t x t"}, {"ABCD~KIG.TXT"}},
+        {{"name."}, {"NAME~248"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ShortNames(c.hosts), c.dos) << c.hosts.front();
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortNames(c.hosts), c.dos) << c.hosts.front();
+        for (std::size_t i = 0; i < c.hosts.size(); ++i) {
+            if (c.hosts[i] == "Readme" || c.hosts[i] == "readme") continue;  // twins need the listing
+            EXPECT_EQ(ShortNameAlone(c.hosts[i]), c.dos[i]) << c.hosts[i];
+        }
+    }
 }
 
-TEST(ShortName, TenAliasesOfOneStemStillFitEightCharacters) {
+TEST(ShortName, NoSiblingAddedRemovedOrRenamedMovesAnAlias) {
+    const std::vector<std::string_view> alone = {"Menu Folder"};
+    const std::string menu = ShortNames(alone)[0];
+    EXPECT_EQ(menu, "MENU~8E6");
+    const std::vector<std::vector<std::string_view>> directories = {
+        {"Menu Fo Archive", "Menu Folder"},
+        {"MENU~1", "Menu Folder", "Menu Folder 2"},
+        {"A menu folder", "Menu Folder", "menu folder"},
+        {"Menu Folder", "Menu Folder.old", "Menu Folders", "menu"},
+    };
+    for (const auto& hosts : directories) {
+        const auto names = ShortNames(hosts);
+        const auto at = std::find(hosts.begin(), hosts.end(), "Menu Folder") - hosts.begin();
+        EXPECT_EQ(names[static_cast<std::size_t>(at)], menu) << hosts.front();
+    }
+}
+
+TEST(ShortName, OnlyAClashOfAliasesIsToldApartByByteOrder) {
+    // Two host names whose aliases are the same, and a real 8.3 name equal to it.
+    EXPECT_EQ(ShortNameAlone("long name 378.txt"), "LONG~PAE.TXT");
+    EXPECT_EQ(ShortNameAlone("long name 521.txt"), "LONG~PAE.TXT");
+    EXPECT_EQ(ShortNames({"long name 378.txt", "long name 521.txt"}),
+              (std::vector<std::string>{"LONG~PAE.TXT", "LONG~PAF.TXT"}));
+    EXPECT_EQ(ShortNames({"LONG~PAE.TXT", "long name 378.txt", "long name 521.txt"}),
+              (std::vector<std::string>{"LONG~PAE.TXT", "LONG~PAF.TXT", "LONG~PAG.TXT"}));
+}
+
+TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
+    // More names than the short form has hash values: longer hashes take the rest.
     std::vector<std::string> hosts;
-    for (int i = 0; i < 12; ++i) hosts.push_back("document-" + std::string(1, char('a' + i)) + ".txt");
+    for (int i = 0; i < 60000; ++i) hosts.push_back("img_" + std::to_string(100000 + i) + ".jpeg");
+    std::sort(hosts.begin(), hosts.end());
     const std::vector<std::string_view> views(hosts.begin(), hosts.end());
     const auto names = ShortNames(views);
-    EXPECT_EQ(names[0], "DOCUME~1.TXT");
-    EXPECT_EQ(names[8], "DOCUME~9.TXT");
-    EXPECT_EQ(names[9], "DOCUM~10.TXT");
-    EXPECT_EQ(names[11], "DOCUM~12.TXT");
+    std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), names.size());
+    for (const auto& name : names) ASSERT_TRUE(IsValidShortName(name)) << name;
 }
 
 TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {

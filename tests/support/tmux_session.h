@@ -245,6 +245,11 @@ public:
         return out;
     }
 
+    // Appends from now on every byte the pane's command writes to its terminal to `file`.
+    void recordOutput(const std::string& file) const {
+        Tmux({"pipe-pane", "-o", "-t", Target, "exec cat >>'" + file + "'"});
+    }
+
     // Resizes the window, as a user resizing their terminal does.
     void resize(int columns, int rows) const {
         Tmux({"resize-window", "-t", Target, "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -1,0 +1,223 @@
+// The drive table: letters over host directories, the current drive and directory of
+// each, and the host working directory that follows the current one.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_error.h"
+#include "platform/dos_impl.h"
+#include "platform/dos_names.h"
+
+namespace kelp {
+
+namespace {
+
+// File systems whose mount points are System entries, so that a walk never enters them.
+constexpr std::array<std::string_view, 21> PseudoFileSystems = {
+    "proc",   "sysfs",    "devtmpfs",  "devpts",      "cgroup",    "cgroup2",  "securityfs",
+    "debugfs", "tracefs", "pstore",    "bpf",         "configfs",  "fusectl",  "mqueue",
+    "hugetlbfs", "binfmt_misc", "autofs", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
+
+std::string trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Undoes the octal escapes (\040 for a blank ...) of a mount point in mountinfo.
+std::string unescapeMountPoint(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size()) {
+            out += static_cast<char>(std::strtol(text.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::unordered_set<std::string> pseudoMountPoints() {
+    std::unordered_set<std::string> points;
+    std::ifstream in("/proc/self/mountinfo");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint, word;
+        fields >> id >> parent >> device >> root >> mountPoint;
+        while (fields >> word && word != "-") {
+        }
+        std::string type;
+        fields >> type;
+        if (std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), type) !=
+            PseudoFileSystems.end())
+            points.insert(unescapeMountPoint(mountPoint));
+    }
+    return points;
+}
+
+}  // namespace
+
+DosConfig DosConfig::parse(const std::string& drives, const std::string& floppies) {
+    DosConfig config;
+    std::array<std::string, DriveCount> roots;
+    std::string cwd;
+    RealHostCalls().getcwd(cwd);
+    std::istringstream items(drives);
+    for (std::string item; std::getline(items, item, ',');) {
+        item = trim(item);
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string letter = trim(item.substr(0, equals));
+        const std::string root = trim(item.substr(equals + 1));
+        if (letter.size() != 1 || root.empty()) continue;
+        const char l = UpperName(letter)[0];
+        if (l < 'A' || l > 'Z') continue;
+        roots[l - 'A'] = root;
+    }
+    for (int i = 0; i < DriveCount; ++i) {
+        if (roots[i].empty()) continue;
+        std::string canonical;
+        if (RealHostCalls().realpath(roots[i].c_str(), canonical) != 0)
+            canonical = NormalHostPath(roots[i], cwd);
+        config.drives.push_back({static_cast<char>('A' + i), canonical});
+    }
+    if (config.drives.empty()) config.drives.push_back({DefaultDrive, "/"});
+    config.floppies = trim(floppies) == "2" ? 2 : 1;
+    return config;
+}
+
+DosConfig DosConfig::fromEnvironment() {
+    const char* drives = std::getenv("KELP_DRIVES");
+    const char* floppies = std::getenv("KELP_FLOPPIES");
+    return parse(drives ? drives : "", floppies ? floppies : "");
+}
+
+std::string Dos::Impl::hostOf(int drive, const std::vector<std::string>& parts) const {
+    std::string out = drives[drive].root;
+    for (const auto& p : parts) out = JoinHost(out, p);
+    return out;
+}
+
+bool Dos::Impl::rootPresent(int drive) {
+    if (drive < 0 || drive >= DriveCount || !drives[drive].mapped) return false;
+    struct stat st {};
+    return host->stat(drives[drive].root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void Dos::Impl::requireDisk(int drive) {
+    if (!rootPresent(drive)) throw DosError(DriveNotReady);
+}
+
+// 0 = current, 1 = A; -1 when out of range.
+int Dos::Impl::driveIndex(int drive) const {
+    if (drive == 0) return current;
+    return drive >= 1 && drive <= DriveCount ? drive - 1 : -1;
+}
+
+// Makes `drive` current in the host working directory; false when it cannot enter.
+bool Dos::Impl::enter(int drive, const std::vector<std::string>& hostParts) {
+    return host->chdir(hostOf(drive, hostParts).c_str()) == 0;
+}
+
+void Dos::Impl::startIn(std::string directory) {
+    if (directory.empty()) host->getcwd(directory);
+    std::string canonical;
+    if (host->realpath(directory.c_str(), canonical) == 0) directory = canonical;
+    int best = -1;
+    for (int i = 0; i < DriveCount; ++i) {
+        if (!drives[i].mapped || !rootPresent(i) || !InsideRoot(directory, drives[i].root))
+            continue;
+        if (best < 0 || drives[i].root.size() > drives[best].root.size()) best = i;
+    }
+    if (best < 0) {
+        for (int i = DriveCount - 1; i >= 0; --i)
+            if (drives[i].mapped) current = i;
+        return;
+    }
+    current = best;
+    Drive& d = drives[best];
+    std::istringstream in(directory.substr(d.root == "/" ? 0 : d.root.size()));
+    for (std::string part; std::getline(in, part, '/');) {
+        if (part.empty()) continue;
+        d.dosDir.push_back(dosNameOf(hostOf(best, d.hostDir), part));
+        d.hostDir.push_back(part);
+    }
+}
+
+Dos::Dos(DosConfig config, HostCalls* host) : impl_(std::make_unique<Impl>(host)) {
+    Impl& m = *impl_;
+    if (config.drives.empty()) config.drives.push_back({DefaultDrive, "/"});
+    std::string cwd;
+    m.host->getcwd(cwd);
+    int highest = 0;
+    for (const auto& mapping : config.drives) {
+        const char letter = UpperName(std::string(1, mapping.letter))[0];
+        if (letter < 'A' || letter > 'Z' || mapping.hostRoot.empty()) continue;
+        Impl::Drive& d = m.drives[letter - 'A'];
+        d.mapped = true;
+        if (m.host->realpath(mapping.hostRoot.c_str(), d.root) != 0)
+            d.root = NormalHostPath(mapping.hostRoot, cwd);
+        highest = std::max(highest, letter - 'A' + 1);
+    }
+    m.logicalDrives = std::max(highest, MinLogicalDrives);
+    m.floppies = config.floppies == 2 ? 2 : 1;
+    m.pseudoMounts = pseudoMountPoints();
+    for (const auto& point : m.pseudoMounts)
+        m.pseudoMountParents.insert(NormalHostPath(point + "/..", "/"));
+    m.startIn(config.startDirectory);
+}
+
+Dos::~Dos() {
+    for (const auto& [number, h] : impl_->handles) impl_->host->close(h.fd);
+}
+
+int Dos::CurrentDrive() const { return impl_->current; }
+
+int Dos::SelectDrive(int drive) {
+    Impl& m = *impl_;
+    if (drive >= 0 && drive < DriveCount && m.drives[drive].mapped &&
+        m.enter(drive, m.drives[drive].hostDir))
+        m.current = drive;
+    return m.logicalDrives;
+}
+
+int Dos::FloppyCount() const { return impl_->floppies; }
+
+std::optional<std::uint64_t> Dos::FreeSpace(int drive) {
+    Impl& m = *impl_;
+    const int index = m.driveIndex(drive);
+    if (!m.rootPresent(index)) return std::nullopt;
+    struct statvfs st {};
+    if (m.host->statvfs(m.drives[index].root.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::string Dos::CurrentDirectory(int drive) const {
+    const int index = impl_->driveIndex(drive);
+    if (index < 0) return "";
+    std::string out;
+    for (const auto& part : impl_->drives[index].dosDir) {
+        if (!out.empty()) out += '\\';
+        out += part;
+    }
+    return out;
+}
+
+int Dos::ChangeDirectory(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r, true)) return code;
+    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (r.drive == m.current && !m.enter(r.drive, r.hostParts)) return doscode::PathNotFound;
+    m.drives[r.drive].hostDir = std::move(r.hostParts);
+    m.drives[r.drive].dosDir = std::move(r.dosParts);
+    return 0;
+}
+
+HostCalls& Dos::host() { return *impl_->host; }
+
+}  // namespace kelp

@@ -1,0 +1,67 @@
+// Changes of directory entries: delete, rename, make and remove directories.
+#include <cerrno>
+
+#include "platform/dos_impl.h"
+
+namespace kelp {
+
+int Dos::Delete(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolveExisting(path, r)) return code;
+    if (r.isRoot() || (!r.leavesDrive && S_ISDIR(r.st.st_mode)) || m.readOnlyFile(r))
+        return doscode::AccessDenied;
+    if (m.host->unlink(r.host.c_str()) != 0) return DosCodeFromErrno(DosCall::Delete, errno);
+    return 0;
+}
+
+int Dos::Rename(const std::string& from, const std::string& to) {
+    Impl& m = *impl_;
+    Impl::Resolved source, target;
+    if (const int code = m.resolveExisting(from, source)) return code;
+    if (const int code = m.resolve(to, target)) return code;
+    if (source.drive != target.drive) return doscode::NotSameDevice;
+    if (source.isRoot() || target.isRoot() || target.badName) return doscode::AccessDenied;
+    if (target.exists) {
+        struct stat a {}, b {};
+        const bool same = m.host->lstat(source.host.c_str(), &a) == 0 &&
+                          m.host->lstat(target.host.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                          a.st_ino == b.st_ino;
+        if (!same) return doscode::AccessDenied;  // never over an existing name
+        // Another spelling of the same entry: take the new spelling as typed.
+        target.host = JoinHost(m.hostOf(target.drive, {target.hostParts.begin(),
+                                                         target.hostParts.end() - 1}),
+                               to.substr(to.find_last_of("\\/:") + 1));
+        if (target.host == source.host) return 0;
+    }
+    if (m.host->rename(source.host.c_str(), target.host.c_str()) != 0)
+        return DosCodeFromErrno(DosCall::Rename, errno);
+    return 0;
+}
+
+int Dos::MakeDirectory(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (r.badName || r.isRoot()) return doscode::PathNotFound;
+    if (r.exists) return doscode::AccessDenied;
+    if (m.host->mkdir(r.host.c_str(), 0777) != 0)
+        return DosCodeFromErrno(DosCall::MakeDirectory, errno);
+    return 0;
+}
+
+int Dos::RemoveDirectory(const std::string& path) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (r.isRoot()) return doscode::CurrentDirectory;
+    for (int i = 0; i < DriveCount; ++i)
+        if (m.drives[i].mapped && m.hostOf(i, m.drives[i].hostDir) == r.host)
+            return doscode::CurrentDirectory;
+    if (m.host->rmdir(r.host.c_str()) != 0)
+        return DosCodeFromErrno(DosCall::RemoveDirectory, errno);
+    return 0;
+}
+
+}  // namespace kelp

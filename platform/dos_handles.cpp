@@ -1,0 +1,133 @@
+// Handles: open, create, read, write, seek and close files, and their date and time.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/dos_impl.h"
+
+namespace kelp {
+
+namespace {
+
+constexpr int FirstHandle = 5;
+
+}  // namespace
+
+int Dos::Impl::addHandle(int fd, AccessMode mode, int& handle) {
+    int number = FirstHandle;
+    while (handles.count(number)) ++number;
+    handles[number] = {fd, mode};
+    handle = number;
+    return 0;
+}
+
+Dos::Impl::Handle* Dos::Impl::handleOf(int handle) {
+    const auto it = handles.find(handle);
+    return it == handles.end() ? nullptr : &it->second;
+}
+
+int Dos::Open(const std::string& path, AccessMode mode, int& handle) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolveExisting(path, r)) return code;
+    if (r.leavesDrive || !S_ISREG(r.st.st_mode)) return doscode::AccessDenied;
+    if (mode != AccessMode::Read && m.readOnlyFile(r)) return doscode::AccessDenied;
+    const int flags = mode == AccessMode::Read ? O_RDONLY : mode == AccessMode::Write ? O_WRONLY : O_RDWR;
+    const int fd = m.host->open(r.host.c_str(), flags, 0);
+    if (fd < 0) return DosCodeFromErrno(DosCall::Open, errno);
+    return m.addHandle(fd, mode, handle);
+}
+
+int Dos::Create(const std::string& path, std::uint8_t attribute, int& handle) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (r.badName) return doscode::FileNotFound;
+    if (r.exists && (r.leavesDrive || !S_ISREG(r.st.st_mode) || m.readOnlyFile(r)))
+        return doscode::AccessDenied;
+    const mode_t mode = attribute & attr::ReadOnly ? 0444 : 0666;
+    const int fd = m.host->open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, mode);
+    if (fd < 0) return DosCodeFromErrno(DosCall::Create, errno);
+    return m.addHandle(fd, AccessMode::ReadWrite, handle);
+}
+
+int Dos::Read(int handle, void* buffer, std::size_t count, std::size_t& done) {
+    Impl& m = *impl_;
+    done = 0;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    if (h->mode == AccessMode::Write) return doscode::AccessDenied;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = m.host->read(h->fd, bytes + done, count - done);
+        if (n < 0) return DosCodeFromErrno(DosCall::Read, errno);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Dos::Write(int handle, const void* buffer, std::size_t count, std::size_t& done) {
+    Impl& m = *impl_;
+    done = 0;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    if (h->mode == AccessMode::Read) return doscode::AccessDenied;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = m.host->write(h->fd, bytes + done, count - done);
+        if (n < 0) {
+            const int code = DosCodeFromErrno(DosCall::Write, errno);
+            return code == doscode::DiskFull ? 0 : code;  // a short write tells disk full
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Dos::Seek(int handle, std::int64_t offset, int origin, std::uint64_t& position) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    constexpr std::array<int, 3> whence = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin < 0 || origin > 2) return 1;  // invalid function
+    const off_t at = m.host->lseek(h->fd, static_cast<off_t>(offset), whence[origin]);
+    if (at < 0) return DosCodeFromErrno(DosCall::Read, errno);
+    position = static_cast<std::uint64_t>(at);
+    return 0;
+}
+
+int Dos::Close(int handle) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    const int fd = h->fd;
+    m.handles.erase(handle);
+    if (m.host->close(fd) != 0 && errno == EIO) throw DosError(57);
+    return 0;
+}
+
+int Dos::GetFileTime(int handle, std::uint16_t& time, std::uint16_t& date) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    struct stat st {};
+    if (m.host->fstat(h->fd, &st) != 0) return DosCodeFromErrno(DosCall::Read, errno);
+    m.clock.dosTime(st.st_mtime, time, date);
+    return 0;
+}
+
+int Dos::SetFileTime(int handle, std::uint16_t time, std::uint16_t date) {
+    Impl& m = *impl_;
+    const Impl::Handle* h = m.handleOf(handle);
+    if (!h) return doscode::InvalidHandle;
+    const std::time_t when = HostTimeOf(time, date);
+    if (when == static_cast<std::time_t>(-1)) return 1;  // invalid function: not a date
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    if (m.host->futimens(h->fd, times) != 0) return DosCodeFromErrno(DosCall::Write, errno);
+    return 0;
+}
+
+}  // namespace kelp
