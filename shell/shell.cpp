@@ -223,8 +223,12 @@ void Shell::Execute(std::string line, bool fromBatch) {
         if (shown) PrintLine(Prompt() + line);
         Dispatch(line);
     } catch (const DosError& error) {
-        PrintLine(CriticalErrorText(error.number()));
+        ReportCriticalError(error);
     }
+}
+
+void Shell::ReportCriticalError(const DosError& error) {
+    PrintLine(CriticalErrorText(error.number()));
 }
 
 Shell::Parsed Shell::Parse(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_error.h"
 #include "shell/batch_file.h"
 #include "shell/programs.h"
 #include "shell/redirection.h"
@@ -75,6 +76,8 @@ private:
     // One line: label, expansion and echo of a batch line, then the command.
     void Execute(std::string line, bool fromBatch);
     void Dispatch(const std::string& line);
+    // The message of a disk fault that ended a command ("Drive not ready" ...).
+    void ReportCriticalError(const DosError& error);
     void RunParsed(const Parsed& command);
     void RunPipeline(const std::vector<std::string>& commands);
     // The program a pipeline starts for a command; empty when it starts none.
