@@ -39,7 +39,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             return arguments;
         }
         case Parsed::Kind::SecondInterpreter:
-            return {setup_.shellProgram, "/c", command.rest};
+            return {setup_.shellProgram, "/c", ForHostShell(command.rest)};
         case Parsed::Kind::Batch:  // a batch file in a pipe runs in a second interpreter
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {
@@ -48,7 +48,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
                 PrintLine(shelltext::BadCommand);
                 return {};
             }
-            return {HostShell, "-c", command.plain};
+            return {HostShell, "-c", ForHostShell(command.plain)};
         }
         default:
             return {};

@@ -499,8 +499,21 @@ void Shell::Exit(const std::string&) {
     EndBatchJob();
 }
 
+std::string Shell::ForHostShell(const std::string& line) const {
+    const std::string quoted = QuotedForHostShell(forValue_);
+    if (forValue_.empty() || quoted == forValue_) return line;
+    std::string result;
+    for (std::size_t at = 0;;) {
+        const auto found = line.find(forValue_, at);
+        result += line.substr(at, found - at);
+        if (found == std::string::npos) return result;
+        result += quoted;
+        at = found + forValue_.size();
+    }
+}
+
 void Shell::SecondInterpreter(const std::string& line) {
-    AfterChild(RunChild({setup_.shellProgram, "/c", line},
+    AfterChild(RunChild({setup_.shellProgram, "/c", ForHostShell(line)},
                         ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
 }
 
@@ -511,7 +524,7 @@ void Shell::RunHost(const std::string& line, bool menu) {
         AfterChild(std::nullopt, menu);
         return;
     }
-    AfterChild(RunChild({HostShell, "-c", line}, place), menu);
+    AfterChild(RunChild({HostShell, "-c", ForHostShell(line)}, place), menu);
 }
 
 void Shell::AfterChild(const std::optional<int>& status, bool menu) {

@@ -102,6 +102,9 @@ private:
     // The values a for set stands for: its words, those with wildcards as the names of
     // the files they match.
     std::vector<std::string> ForValues(const std::string& set);
+    // A line for the host shell (or a second interpreter) with the value of the running
+    // for loop quoted, so that a file's name is one word of it, whatever the name holds.
+    std::string ForHostShell(const std::string& line) const;
     // command /c LINE: LINE in a second interpreter.
     void SecondInterpreter(const std::string& line);
     // A host command line through the host shell; a first word that the host shell does
@@ -139,6 +142,7 @@ private:
     bool exit_ = false;
     bool menuFailed_ = false;     // the last menu run could not start or failed
     int errorLevel_ = 0;          // the exit status of the last program
+    std::string forValue_;        // what a for loop has put into the command it runs now
 };
 
 }  // namespace kelp
