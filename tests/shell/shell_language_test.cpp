@@ -140,8 +140,15 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
 TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
     fs::create_directory(c_ / "ODD");
     for (const auto* name : {"$(id)", "a&b", "it's", "`id`"}) WriteFile(c_ / "ODD" / name, "");
-    EXPECT_EQ(RunCase({"", "", {"@echo off", "for %%f in (ODD\\*) do printf \"<%%s>\\n\" %%f"}, ""}),
-              "<ODD\\$(id)>\n<ODD\\`id`>\n<ODD\\a&b>\n<ODD\\it's>\n");
+    const std::string shown = "<ODD\\$(id)>\n<ODD\\`id`>\n<ODD\\a&b>\n<ODD\\it's>\n";
+    // Straight, behind an if or a call, in a second interpreter and in a pipe.
+    for (const std::string command :
+         {"printf \"<%%s>\\n\" %%f", "if exist %%f printf \"<%%s>\\n\" %%f",
+          "call printf \"<%%s>\\n\" %%f", "command /c printf \"<%%s>\\n\" %%f",
+          "printf \"<%%s>\\n\" %%f | cat"})
+        EXPECT_EQ(RunCase({"", "", {"@echo off", "for %%f in (ODD\\*) do " + command}, ""}), shown)
+            << command;
+    EXPECT_FALSE(fs::exists(c_ / "b"));
 }
 
 TEST_F(BatchLanguageTest, CtrlCInACalledBatchFileEndsTheWholeJobOnY) {
