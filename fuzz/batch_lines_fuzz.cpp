@@ -1,32 +1,25 @@
 // A batch file of any bytes: the interpreter reads it one line at a time from a saved
 // offset and splits each line into words. Reading always moves on and ends; no line holds
 // a line end; the words hold no blank and together are the line without its blanks.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_directory.h"
 #include "shell/batch_file.h"
 #include "shell/redirection.h"
 #include "shell/words.h"
 
 using kelp::fuzz::Require;
-namespace fs = std::filesystem;
 
 namespace {
 
-// A drive of its own for this process, with the batch file in it; removed at exit.
+// The batch file, in a drive of its own.
 const kelp::BatchSource& Source() {
-    static const kelp::BatchSource source = [] {
-        std::string root = (fs::temp_directory_path() / "kelp-fuzz-batch-XXXXXX").string();
-        if (mkdtemp(root.data()) == nullptr) std::abort();
-        std::atexit([] { fs::remove_all(Source().root); });
-        return kelp::BatchSource{root, (fs::path(root) / "fuzz.bat").string()};
-    }();
+    static const kelp::BatchSource source{kelp::fuzz::ScratchDirectory().string(),
+                                          (kelp::fuzz::ScratchDirectory() / "fuzz.bat").string()};
     return source;
 }
 
