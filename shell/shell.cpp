@@ -176,8 +176,9 @@ void Shell::Execute(std::string line, bool fromBatch) {
     if (line.empty() || line.front() == ':') return;
     if (fromBatch) {
         static const std::vector<std::string> none;
-        line = ExpandBatchLine(line, batches_.empty() ? none : batches_.back().parameters,
-                               GetVariable);
+        line = TrimLeadingBlanks(ExpandBatchLine(
+            line, batches_.empty() ? none : batches_.back().parameters, GetVariable));
+        if (line.empty()) return;  // only parameters or variables that are not there
     }
     bool shown = fromBatch && echo_;
     if (line.front() == '@') {

@@ -68,7 +68,7 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
     const std::vector<LanguageCase> cases{
         {"parameters and shift",
          "one 'two,three;four'",
-         {"@echo off", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift", "echo %0 [%1] [%9]",
+         {"@echo off", "%7", "  %8 %9", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift", "echo %0 [%1] [%9]",
           "shift", "shift", "shift", "echo [%0] [%1]", "echo 100%% sure, %1%2 %d %x"},
          "T.BAT [one] [two] [three] [four] []\none [two] []\n[four] []\n100% sure,  %d %x\n"},
         {"set and variables",
