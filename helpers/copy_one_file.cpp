@@ -60,7 +60,7 @@ bool SameFile(Dos& dos, const std::string& a, const std::string& b) {
 int TargetName(Dos& dos, const std::string& destination, const std::string& source,
                const std::string& sourceName, CopyState& state, std::string& name) {
     if (IsDriveRoot(destination)) return doscode::AccessDenied;
-    if (const int error = dos.OpenParent(destination, state.directory, name); error != 0)
+    if (const int error = dos.OpenParent(destination, false, state.directory, name); error != 0)
         return error;
     std::uint8_t attribute = 0;
     const int existing = dos.GetAttributes(destination, attribute);
