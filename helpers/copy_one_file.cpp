@@ -37,15 +37,6 @@ std::string LastName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string HostDirectory(const std::string& hostPath) {
-    const std::size_t cut = hostPath.rfind('/');
-    return cut == 0 || cut == std::string::npos ? "/" : hostPath.substr(0, cut);
-}
-
-std::string HostJoin(const std::string& directory, const std::string& name) {
-    return directory.back() == '/' ? directory + name : directory + '/' + name;
-}
-
 // The result code of a failed open (base 1) or create (base 6) from the DOS error.
 int Classify(Dos& dos, const std::string& name, int error, int base) {
     if (error == doscode::WriteProtected) throw DosError(errnum::PermissionDenied);
@@ -75,14 +66,16 @@ int WriteFailed(int error) {
     throw DosError(errnum::DeviceIOError);
 }
 
-// The host path the copy is put at, or the DOS error that creating the destination gives:
-// an existing entry of that name is the one replaced, unless it may not be (a directory,
-// a read-only file, a device); a new one takes the source's host name when it is given
-// the source's DOS name.
-int TargetPath(Dos& dos, const std::string& destination, const std::string& source,
-               const std::string& sourceHost, std::string& target) {
+// Where the copy is put: the destination's directory, opened beneath its drive's root,
+// into state.directory, and the host name in it into `name`; or the DOS error that
+// creating the destination gives. An existing entry of that name is the one replaced,
+// unless it may not be (a directory, a read-only file, a device); a new one takes the
+// source's host name when it is given the source's DOS name.
+int TargetName(Dos& dos, const std::string& destination, const std::string& source,
+               const std::string& sourceName, CopyState& state, std::string& name) {
     if (IsDriveRoot(destination)) return doscode::AccessDenied;
-    if (const int error = dos.HostPath(destination, target); error != 0) return error;
+    if (const int error = dos.OpenParent(destination, false, state.directory, name); error != 0)
+        return error;
     std::uint8_t attribute = 0;
     const int existing = dos.GetAttributes(destination, attribute);
     if (existing == 0) {
@@ -91,29 +84,28 @@ int TargetPath(Dos& dos, const std::string& destination, const std::string& sour
         return (attribute & refused) != 0 ? doscode::AccessDenied : 0;
     }
     if (existing != doscode::FileNotFound) return existing;
-    const std::string name = LastName(destination);
-    if (!IsValidShortName(name)) return doscode::FileNotFound;
-    if (UpperName(name) == UpperName(LastName(source))) {
-        const std::string longName =
-            HostJoin(HostDirectory(target), sourceHost.substr(sourceHost.rfind('/') + 1));
+    const std::string typed = LastName(destination);
+    if (!IsValidShortName(typed)) return doscode::FileNotFound;
+    if (UpperName(typed) == UpperName(LastName(source))) {
         struct stat st {};
-        if (dos.host().lstat(longName.c_str(), &st) != 0) target = longName;
+        if (dos.host().fstatat(state.directory, sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            name = sourceName;
     }
     return 0;
 }
 
-// A new hidden file in `directory`; the DOS error of the failed create otherwise.
-int CreateTemporary(HostCalls& host, const std::string& directory, CopyState& state) {
+// A new hidden file in the destination's directory; the DOS error of the failed create
+// otherwise.
+int CreateTemporary(HostCalls& host, CopyState& state) {
     std::random_device random;
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, ".kelpcopy-%08x", static_cast<unsigned>(random()));
-        const std::string path = HostJoin(directory, name);
-        const int fd =
-            host.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+        const int fd = host.openat(state.directory, name,
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
         if (fd >= 0) {
             state.target = fd;
-            state.temporary = path;
+            state.temporary = name;
             return 0;
         }
         if (errno != EEXIST) return DosCodeFromErrno(DosCall::Create, errno);
@@ -176,11 +168,30 @@ int CopyBytes(HostCalls& host, const CopyState& state, std::string& buffer,
     }
 }
 
+// Whether the source, already open and checked, was renamed to `target` in the
+// destination's directory: only within one file system, both ends opened beneath their
+// drive's root.
+bool MovedByRename(Dos& dos, const std::string& source, const struct stat& sourceStat,
+                   const CopyState& state, const std::string& target) {
+    HostCalls& host = dos.host();
+    struct stat directory {};
+    if (host.fstat(state.directory, &directory) != 0 || directory.st_dev != sourceStat.st_dev)
+        return false;
+    int sourceDirectory = -1;
+    std::string sourceName;
+    if (dos.OpenParent(source, false, sourceDirectory, sourceName) != 0) return false;
+    const bool moved = host.renameat(sourceDirectory, sourceName.c_str(), state.directory,
+                                     target.c_str()) == 0;
+    host.close(sourceDirectory);
+    return moved;
+}
+
 // Closes what the state holds and removes a temporary copy that was not put in place.
 void Release(HostCalls& host, CopyState& state) {
     if (state.target >= 0) host.close(state.target);
     if (state.source >= 0) host.close(state.source);
-    if (!state.temporary.empty()) host.unlink(state.temporary.c_str());
+    if (!state.temporary.empty()) host.unlinkat(state.directory, state.temporary.c_str(), 0);
+    if (state.directory >= 0) host.close(state.directory);
     state = CopyState{};
 }
 
@@ -192,31 +203,24 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     // Copying a file onto itself would empty it.
     if (SameFile(dos, source, destination)) return copycode::SameFile;
 
-    int handle = 0;
-    if (const int error = dos.Open(source, AccessMode::Read, handle); error != 0)
+    // Opened beneath the source's drive root, and only a regular file.
+    if (const int error = dos.OpenHostFile(source, O_RDONLY, state.source); error != 0)
         return Classify(dos, source, error, SourceBase);
-    dos.Close(handle);
-    std::string sourceHost;
-    if (dos.HostPath(source, sourceHost) != 0) return copycode::SourceFailed;
-    // Non-blocking, so that a fifo put in the source's place cannot hang the open.
-    state.source = host.open(sourceHost.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK, 0);
     struct stat st {};
-    if (state.source < 0 || host.fstat(state.source, &st) != 0) return copycode::SourceFailed;
-    if (S_ISDIR(st.st_mode)) return copycode::SourceIsDirectory;
-    if (!S_ISREG(st.st_mode)) return copycode::SourceFailed;
+    std::string sourceHost;
+    if (host.fstat(state.source, &st) != 0 || dos.HostPath(source, sourceHost) != 0)
+        return copycode::SourceFailed;
 
     if (destination.size() > MaxName) return copycode::DestinationPathNotFound;
     std::string target;
-    int error = TargetPath(dos, destination, source, sourceHost, target);
+    int error = TargetName(dos, destination, source, sourceHost.substr(sourceHost.rfind('/') + 1),
+                           state, target);
     // A move within one file system renames; where that fails, the copy tells why.
-    struct stat directory {};
-    if (error == 0 && renamed != nullptr &&
-        host.stat(HostDirectory(target).c_str(), &directory) == 0 &&
-        directory.st_dev == st.st_dev && host.rename(sourceHost.c_str(), target.c_str()) == 0) {
+    if (error == 0 && renamed != nullptr && MovedByRename(dos, source, st, state, target)) {
         *renamed = true;
         return copycode::Copied;
     }
-    if (error == 0) error = CreateTemporary(host, HostDirectory(target), state);
+    if (error == 0) error = CreateTemporary(host, state);
     if (error != 0) return Classify(dos, destination, error, DestinationBase);
 
     if (const int code = CopyBytes(host, state, buffer, static_cast<std::uint64_t>(st.st_size),
@@ -231,7 +235,8 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     const int fd = state.target;
     state.target = -1;
     if (host.close(fd) != 0) return WriteFailed(errno);
-    if (host.rename(state.temporary.c_str(), target.c_str()) != 0) {
+    if (host.renameat(state.directory, state.temporary.c_str(), state.directory, target.c_str()) !=
+        0) {
         if (errno == EROFS) throw DosError(errnum::PermissionDenied);
         DosCodeFromErrno(DosCall::Rename, errno);  // raises for a failing disk
         return copycode::DestinationFailed;

@@ -39,7 +39,8 @@ using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)
 struct CopyState {
     int source = -1;        // host descriptor of the source; -1 when not open
     int target = -1;        // host descriptor of the temporary copy; -1 when not open
-    std::string temporary;  // host path of the temporary copy; empty when there is none
+    int directory = -1;     // host descriptor of the destination's directory, or -1
+    std::string temporary;  // name of the temporary copy in it; empty when there is none
 };
 
 // Copies `source` to `destination` (DOS paths of at most 64 characters) and sets `result`

@@ -142,10 +142,27 @@ public:
     int GetAttributes(const std::string& path, std::uint8_t& attribute);
 
     // The host path of a DOS path: existing parts by their DOS names; a last part that
-    // does not exist yet is kept as given. 3 when a directory on the way is missing.
+    // does not exist yet is kept as given. 3 when a directory on the way is missing, 5
+    // for a link out of the drive. Only a name to show or to compare: an access by it
+    // would not be resolved beneath the drive's root (OpenHostFile, OpenDirectory and
+    // OpenParent are).
     int HostPath(const std::string& path, std::string& hostPath);
     // Device and inode of what a DOS path names. 2 or 3 when it does not exist.
     int Identity(const std::string& path, FileId& id);
+    // The directory a DOS path names, opened for reading beneath its drive's root now
+    // (see dos_paths.cpp); the caller closes `fd`. 3 when it names no directory.
+    int OpenDirectory(const std::string& path, int& fd);
+    // A host descriptor of the regular file a DOS path names, opened beneath its drive's
+    // root now with `flags` (O_RDONLY, O_WRONLY or O_RDWR; O_CREAT, O_TRUNC, O_APPEND);
+    // the caller closes `fd`. 2 or 3 when missing (without O_CREAT), 5 for anything but
+    // a regular file, a link out of the drive or a read-only file opened for writing.
+    int OpenHostFile(const std::string& path, int flags, int& fd);
+    // The directory the last part of a DOS path is in, opened (O_PATH) beneath its drive's
+    // root now, and the host name of that last part (as given when it does not exist yet);
+    // the caller closes `dirFd`. With `followLink`, a last part that is a link inside the
+    // drive gives its target's directory and name instead. 3 when a directory on the way
+    // is missing, 5 for a root or a link that leads out of the drive.
+    int OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name);
 
     HostCalls& host();
 

@@ -1,5 +1,6 @@
 // The drive table: letters over host directories, the current drive and directory of
 // each, and the host working directory that follows the current one.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,9 +104,7 @@ std::string Dos::Impl::hostOf(int drive, const std::vector<std::string>& parts) 
 }
 
 bool Dos::Impl::rootPresent(int drive) {
-    if (drive < 0 || drive >= DriveCount || !drives[drive].mapped) return false;
-    struct stat st {};
-    return host->stat(drives[drive].root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return drive >= 0 && drive < DriveCount && drives[drive].mapped && openRoot(drive);
 }
 
 void Dos::Impl::requireDisk(int drive) {
@@ -118,9 +117,15 @@ int Dos::Impl::driveIndex(int drive) const {
     return drive >= 1 && drive <= DriveCount ? drive - 1 : -1;
 }
 
-// Makes `drive` current in the host working directory; false when it cannot enter.
+// Makes the directory `hostParts` of `drive` the host working directory, entered beneath
+// the drive's root; false when it cannot enter.
 bool Dos::Impl::enter(int drive, const std::vector<std::string>& hostParts) {
-    return host->chdir(hostOf(drive, hostParts).c_str()) == 0;
+    const UniqueFd root = openRoot(drive);
+    if (!root) return false;
+    std::string relative;
+    for (const auto& part : hostParts) relative += (relative.empty() ? "" : "/") + part;
+    const UniqueFd directory = openBeneath(drive, root.get(), relative, O_PATH | O_DIRECTORY, 0);
+    return directory && host->fchdir(directory.get()) == 0;
 }
 
 void Dos::Impl::startIn(std::string directory) {
@@ -140,11 +145,16 @@ void Dos::Impl::startIn(std::string directory) {
     }
     current = best;
     Drive& d = drives[best];
+    UniqueFd parent = openRoot(best);
     std::istringstream in(directory.substr(d.root == "/" ? 0 : d.root.size()));
     for (std::string part; std::getline(in, part, '/');) {
         if (part.empty()) continue;
-        d.dosDir.push_back(dosNameOf(hostOf(best, d.hostDir), part));
+        d.dosDir.push_back(parent ? dosNameOf(parent.get(), hostOf(best, d.hostDir), part)
+                                  : ShortNameAlone(part));
         d.hostDir.push_back(part);
+        if (parent)
+            parent = UniqueFd(host->openat(parent.get(), part.c_str(),
+                                           O_PATH | O_DIRECTORY | O_NOFOLLOW, 0));
     }
 }
 
@@ -190,9 +200,10 @@ int Dos::FloppyCount() const { return impl_->floppies; }
 std::optional<std::uint64_t> Dos::FreeSpace(int drive) {
     Impl& m = *impl_;
     const int index = m.driveIndex(drive);
-    if (!m.rootPresent(index)) return std::nullopt;
+    if (index < 0 || index >= DriveCount || !m.drives[index].mapped) return std::nullopt;
+    const UniqueFd root = m.openRoot(index);
     struct statvfs st {};
-    if (m.host->statvfs(m.drives[index].root.c_str(), &st) != 0) return std::nullopt;
+    if (!root || m.host->fstatvfs(root.get(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
@@ -212,7 +223,8 @@ int Dos::ChangeDirectory(const std::string& path) {
     Impl::Resolved r;
     if (const int code = m.resolve(path, r, true)) return code;
     if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
-    if (r.drive == m.current && !m.enter(r.drive, r.hostParts)) return doscode::PathNotFound;
+    if (r.drive == m.current && m.host->fchdir(r.directory.get()) != 0)
+        return doscode::PathNotFound;
     m.drives[r.drive].hostDir = std::move(r.hostParts);
     m.drives[r.drive].dosDir = std::move(r.dosParts);
     return 0;

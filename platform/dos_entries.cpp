@@ -1,4 +1,6 @@
 // Changes of directory entries: delete, rename, make and remove directories.
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "platform/dos_impl.h"
@@ -11,7 +13,8 @@ int Dos::Delete(const std::string& path) {
     if (const int code = m.resolveExisting(path, r)) return code;
     if (r.isRoot() || (!r.leavesDrive && S_ISDIR(r.st.st_mode)) || m.readOnlyFile(r))
         return doscode::AccessDenied;
-    if (m.host->unlink(r.host.c_str()) != 0) return DosCodeFromErrno(DosCall::Delete, errno);
+    if (m.host->unlinkat(m.parentOf(r), r.hostParts.back().c_str(), 0) != 0)
+        return DosCodeFromErrno(DosCall::Delete, errno);
     return 0;
 }
 
@@ -22,19 +25,21 @@ int Dos::Rename(const std::string& from, const std::string& to) {
     if (const int code = m.resolve(to, target)) return code;
     if (source.drive != target.drive) return doscode::NotSameDevice;
     if (source.isRoot() || target.isRoot() || target.badName) return doscode::AccessDenied;
+    const int sourceParent = m.parentOf(source), targetParent = m.parentOf(target);
+    std::string name = target.hostParts.back();
     if (target.exists) {
         struct stat a {}, b {};
-        const bool same = m.host->lstat(source.host.c_str(), &a) == 0 &&
-                          m.host->lstat(target.host.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-                          a.st_ino == b.st_ino;
+        const bool same =
+            m.host->fstatat(sourceParent, source.hostParts.back().c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+            m.host->fstatat(targetParent, name.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
         if (!same) return doscode::AccessDenied;  // never over an existing name
         // Another spelling of the same entry: take the new spelling as typed.
-        target.host = JoinHost(m.hostOf(target.drive, {target.hostParts.begin(),
-                                                         target.hostParts.end() - 1}),
-                               to.substr(to.find_last_of("\\/:") + 1));
-        if (target.host == source.host) return 0;
+        name = to.substr(to.find_last_of("\\/:") + 1);
+        if (target.host == source.host && name == source.hostParts.back()) return 0;
     }
-    if (m.host->rename(source.host.c_str(), target.host.c_str()) != 0)
+    if (m.host->renameat(sourceParent, source.hostParts.back().c_str(), targetParent,
+                         name.c_str()) != 0)
         return DosCodeFromErrno(DosCall::Rename, errno);
     return 0;
 }
@@ -45,7 +50,7 @@ int Dos::MakeDirectory(const std::string& path) {
     if (const int code = m.resolve(path, r)) return code;
     if (r.badName || r.isRoot()) return doscode::PathNotFound;
     if (r.exists) return doscode::AccessDenied;
-    if (m.host->mkdir(r.host.c_str(), 0777) != 0)
+    if (m.host->mkdirat(m.parentOf(r), r.hostParts.back().c_str(), 0777) != 0)
         return DosCodeFromErrno(DosCall::MakeDirectory, errno);
     return 0;
 }
@@ -59,7 +64,7 @@ int Dos::RemoveDirectory(const std::string& path) {
     for (int i = 0; i < DriveCount; ++i)
         if (m.drives[i].mapped && m.hostOf(i, m.drives[i].hostDir) == r.host)
             return doscode::CurrentDirectory;
-    if (m.host->rmdir(r.host.c_str()) != 0)
+    if (m.host->unlinkat(m.parentOf(r), r.hostParts.back().c_str(), AT_REMOVEDIR) != 0)
         return DosCodeFromErrno(DosCall::RemoveDirectory, errno);
     return 0;
 }

@@ -26,8 +26,8 @@ bool Dos::Impl::settledAt(const struct stat& st) {
 
 // Lists a host directory into `listing`, and `order` with its indices in byte order of
 // the host names; 0 or a DOS code.
-int Dos::Impl::list(const std::string& directory, DosCall call) {
-    if (host->listDirectory(directory.c_str(), listing) != 0) return DosCodeFromErrno(call, errno);
+int Dos::Impl::list(int dirFd, DosCall call) {
+    if (host->listDirectory(dirFd, listing) != 0) return DosCodeFromErrno(call, errno);
     order.resize(listing.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
@@ -35,13 +35,15 @@ int Dos::Impl::list(const std::string& directory, DosCall call) {
     return 0;
 }
 
-// `list` of a directory whose fresh stat is `st`, from the cache where it is current.
+// `list` of the directory `r` names (opened into `directory` when it must be read), from
+// the cache where it is current.
 // The names and types of directories that have not changed for a while are reused while
 // the directory's inode and its modification and change times stay the same: a walk that
 // collects a tree's directories and then searches each one reads every directory from
 // the host once. A directory changed in the last seconds is not kept, so that a change
 // within one tick of a coarse file-system clock cannot go unseen.
-int Dos::Impl::listSettled(const std::string& directory, const struct stat& st, DosCall call) {
+int Dos::Impl::listSettled(Resolved& r, UniqueFd& directory, DosCall call) {
+    const struct stat& st = r.st;
     const ListingKey key{st.st_dev, st.st_ino};
     if (const CachedListing* found = listingCache.find(key);
         found && sameTime(found->modified, st.st_mtim) && sameTime(found->changed, st.st_ctim)) {
@@ -56,7 +58,9 @@ int Dos::Impl::listSettled(const std::string& directory, const struct stat& st, 
         }
         return 0;
     }
-    if (const int code = list(directory, call)) return code;
+    if (!directory) directory = readableDirectory(r);
+    if (!directory) return DosCodeFromErrno(call, errno);
+    if (const int code = list(directory.get(), call)) return code;
     if (!settledAt(st) || listing.size() > CachedEntriesLimit / 8) return 0;
     CachedListing kept;
     kept.modified = st.st_mtim;
@@ -116,6 +120,7 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     if (directory.size() > 1 && directory.back() == '\\' && directory[directory.size() - 2] != ':')
         directory.pop_back();
     Impl::Resolved r;
+    r.toRead = exact ? Impl::Resolved::Reading::IfNotKept : Impl::Resolved::Reading::Always;
     if (const int code = m.resolve(directory, r)) return code;
     if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
     if (name.empty()) return doscode::NoMoreFiles;
@@ -137,7 +142,8 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
             state.entries.push_back(dot);
         }
     }
-    if (const int code = m.listSettled(r.host, r.st, DosCall::Find)) {
+    UniqueFd opened;  // opened only to be read or to stat entries
+    if (const int code = m.listSettled(r, opened, DosCall::Find)) {
         m.requireDisk(r.drive);
         return code;
     }
@@ -176,7 +182,10 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         m.candidates.push_back(k);
         m.toStat.push_back(m.order[k]);
     }
-    m.host->statEntries(r.host.c_str(), m.listing, m.toStat);
+    if (!m.toStat.empty()) {
+        if (!opened) opened = m.readableDirectory(r);
+        if (opened) m.host->statEntries(opened.get(), m.listing, m.toStat);
+    }
 
     state.entries.reserve(state.entries.size() + m.candidates.size());
     std::vector<Impl::ListedChild> children;
@@ -188,7 +197,11 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
             children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
         struct stat st = e.st;
         bool leaves = false;
-        if (S_ISLNK(st.st_mode)) leaves = !m.followLink(r.drive, JoinHost(r.host, e.name), st);
+        if (S_ISLNK(st.st_mode)) {
+            r.hostParts.push_back(e.name);
+            leaves = !m.followLink(r.drive, m.rootOf(r), r.hostParts, st);
+            r.hostParts.pop_back();
+        }
         const std::uint8_t a =
             m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
         if (!wanted(a)) continue;

@@ -28,29 +28,64 @@ Dos::Impl::Handle* Dos::Impl::handleOf(int handle) {
     return it == handles.end() ? nullptr : &it->second;
 }
 
+// The regular file `r` names opened with `flags` (an access mode, O_CREAT, O_TRUNC,
+// O_APPEND). One that exists is opened without blocking (a fifo put in its place) and
+// kept only when what opened is a regular file, writable when it is to be written, and
+// only then cut; a missing one is made new. 0 or a DOS code.
+int Dos::Impl::openFile(Resolved& r, int flags, mode_t mode, UniqueFd& fd) {
+    const DosCall call = flags & O_CREAT ? DosCall::Create : DosCall::Open;
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (!r.exists) {
+        if (!(flags & O_CREAT) || r.badName) return doscode::FileNotFound;
+        fd = openEntry(r, (flags & ~O_TRUNC) | O_EXCL | O_NOCTTY, mode);
+        return fd ? 0 : DosCodeFromErrno(call, errno);
+    }
+    if (r.leavesDrive || !S_ISREG(r.st.st_mode) || (writing && readOnlyFile(r)))
+        return doscode::AccessDenied;
+    fd = openEntry(r, (flags & ~(O_CREAT | O_TRUNC)) | O_NONBLOCK | O_NOCTTY, 0);
+    if (!fd) return errno == ENXIO ? doscode::AccessDenied : DosCodeFromErrno(call, errno);
+    struct stat st {};
+    if (host->fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (writing && !(st.st_mode & S_IWUSR))) {
+        fd.reset();
+        return doscode::AccessDenied;
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if ((flags & O_TRUNC) && host->ftruncate(fd.get(), 0) != 0) {
+        fd.reset();
+        return DosCodeFromErrno(DosCall::Create, errno);
+    }
+    return 0;
+}
+
 int Dos::Open(const std::string& path, AccessMode mode, int& handle) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolveExisting(path, r)) return code;
-    if (r.leavesDrive || !S_ISREG(r.st.st_mode)) return doscode::AccessDenied;
-    if (mode != AccessMode::Read && m.readOnlyFile(r)) return doscode::AccessDenied;
     const int flags = mode == AccessMode::Read ? O_RDONLY : mode == AccessMode::Write ? O_WRONLY : O_RDWR;
-    const int fd = m.host->open(r.host.c_str(), flags, 0);
-    if (fd < 0) return DosCodeFromErrno(DosCall::Open, errno);
-    return m.addHandle(fd, mode, handle);
+    UniqueFd fd;
+    if (const int code = m.openFile(r, flags, 0, fd)) return code;
+    return m.addHandle(fd.release(), mode, handle);
 }
 
 int Dos::Create(const std::string& path, std::uint8_t attribute, int& handle) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (r.badName) return doscode::FileNotFound;
-    if (r.exists && (r.leavesDrive || !S_ISREG(r.st.st_mode) || m.readOnlyFile(r)))
-        return doscode::AccessDenied;
     const mode_t mode = attribute & attr::ReadOnly ? 0444 : 0666;
-    const int fd = m.host->open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, mode);
-    if (fd < 0) return DosCodeFromErrno(DosCall::Create, errno);
-    return m.addHandle(fd, AccessMode::ReadWrite, handle);
+    UniqueFd fd;
+    if (const int code = m.openFile(r, O_RDWR | O_CREAT | O_TRUNC, mode, fd)) return code;
+    return m.addHandle(fd.release(), AccessMode::ReadWrite, handle);
+}
+
+int Dos::OpenHostFile(const std::string& path, int flags, int& fd) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    UniqueFd opened;
+    if (const int code = m.openFile(r, flags, 0666, opened)) return code;
+    fd = opened.release();
+    return 0;
 }
 
 int Dos::Read(int handle, void* buffer, std::size_t count, std::size_t& done) {

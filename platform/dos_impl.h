@@ -44,7 +44,8 @@ struct Dos::Impl {
         int fd;
         AccessMode mode;
     };
-    // What a DOS path names.
+    // What a DOS path names, with the handles it was reached by: every access to it goes
+    // through them (see dos_paths.cpp).
     struct Resolved {
         int drive = 0;
         std::vector<std::string> hostParts, dosParts;
@@ -52,8 +53,18 @@ struct Dos::Impl {
         std::string host;        // full host path (last part as given when missing)
         bool exists = false;
         bool badName = false;    // the last part holds a wildcard or control character
+        bool link = false;       // the last part is a symbolic link
         bool leavesDrive = false;  // a symbolic link out of the drive or dangling
         struct stat st {};       // lstat, or stat of a link's target inside the drive
+        bool pinned = false;     // reached as a subdirectory a listing saw (resolveListed):
+                                 // only its stat taken, nothing opened yet
+        // Set by a caller that will read the directory it names: Always when it will stat
+        // its entries too, IfNotKept when only a listing not kept would be read.
+        enum class Reading { No, IfNotKept, Always } toRead = Reading::No;
+        UniqueFd readable;       // a pinned directory opened for reading, when opened so
+        UniqueFd root;           // the drive's root, when open (rootOf)
+        UniqueFd parent;         // the directory the last part is in (O_PATH), when open
+        UniqueFd directory;      // the entry itself when it is a directory (O_PATH)
         bool isRoot() const { return hostParts.empty(); }
     };
 
@@ -125,21 +136,34 @@ struct Dos::Impl {
     void startIn(std::string directory);
 
     // Resolution (dos_paths.cpp).
+    UniqueFd openRoot(int drive);
+    UniqueFd openBeneath(int drive, int rootFd, const std::string& relative, int flags,
+                         mode_t mode);
+    UniqueFd walkBeneath(int drive, int rootFd, const std::string& relative, int flags,
+                         mode_t mode);
+    int rootOf(Resolved& r);
+    // The directory `r` names opened for reading; nothing (errno set) when it is none.
+    UniqueFd readableDirectory(Resolved& r);
     int resolve(const std::string& path, Resolved& r, bool wantDosNames = false);
     int resolveExisting(const std::string& path, Resolved& r);
     bool resolveListed(Resolved& r);
     void rememberListing(const Resolved& r, std::vector<ListedChild> children);
-    bool followLink(int drive, const std::string& path, struct stat& st);
-    bool lookup(const std::string& directory, const struct stat* directoryStat,
+    UniqueFd followLink(int drive, int rootFd, const std::vector<std::string>& parts,
+                        struct stat& st);
+    bool lookup(int dirFd, const std::string& directory, const struct stat* directoryStat,
                 const std::string& name, std::string& hostName, struct stat& st);
     const DirectoryNames* cachedNames(const std::string& directory, const struct stat& st);
-    const DirectoryNames* namesOf(const std::string& directory);
-    std::string dosNameOf(const std::string& directory, const std::string& hostName);
+    const DirectoryNames* namesOf(int dirFd, const std::string& directory);
+    std::string dosNameOf(int dirFd, const std::string& directory, const std::string& hostName);
+    // The directory the last part of `r` is in, opened when it is not yet; -1 on failure.
+    int parentOf(Resolved& r);
+    // The entry `r` names opened with `flags`, never through a link out of the drive.
+    UniqueFd openEntry(Resolved& r, int flags, mode_t mode);
 
     // Listings and attributes (dos_find.cpp).
     static bool settledAt(const struct stat& st);
-    int list(const std::string& directory, DosCall call);
-    int listSettled(const std::string& directory, const struct stat& st, DosCall call);
+    int list(int dirFd, DosCall call);
+    int listSettled(Resolved& r, UniqueFd& directory, DosCall call);
     bool isPseudoMount(const std::string& directory, std::string_view name) const;
     std::uint8_t attributeOf(std::string_view name, const struct stat& st, bool leavesDrive,
                              bool pseudoMount) const;
@@ -147,6 +171,7 @@ struct Dos::Impl {
     bool readOnlyFile(const Resolved& r) const;
 
     // Handles (dos_handles.cpp).
+    int openFile(Resolved& r, int flags, mode_t mode, UniqueFd& fd);
     int addHandle(int fd, AccessMode mode, int& handle);
     Handle* handleOf(int handle);
 };

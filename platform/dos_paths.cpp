@@ -1,5 +1,30 @@
 // Resolution: what a DOS path names on the host, never outside its drive's directory.
+//
+// Every access is resolved beneath the drive's root at the moment it is made: the root is
+// opened by its configured path, and everything below it is reached from that handle,
+// by the kernel (openat2 with RESOLVE_BENEATH, one call) or, where the kernel refuses (an
+// absolute link that points back into the drive) or lacks openat2, by a walk of one name
+// at a time that never follows a link blindly (openBeneath below, the one boundary
+// check). What an earlier call found is never trusted as it was: the current directory
+// is only host names to resolve again from the root, and a subdirectory that a listing
+// beneath the root showed is taken again only when what is found (and later opened) is
+// that very directory, by device and inode (resolveListed, readableDirectory). So a
+// directory swapped for a link out of the drive between two calls is refused.
+//
+// Opening a directory beneath a root, for a caller of its own (a tree walk):
+//  - Dos::OpenDirectory(path, fd) opens the directory a DOS path names, resolved as
+//    above, for reading (O_RDONLY | O_DIRECTORY); the caller closes it.
+//  - A subdirectory of a directory open so: HostCalls::openat(parentFd, hostName,
+//    O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0) with a host name from its listing (one
+//    part: never "..", never holding '/'). Without following a last link, a name of
+//    one part cannot lead out of its parent, so what opens is beneath the root as its
+//    parent is; a link (ELOOP) or anything but a directory (ENOTDIR) is not entered.
+//  - HostCalls::listDirectory / statEntries read and stat an open directory's entries.
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <deque>
 #include <sstream>
 
 #include "platform/dos_error.h"
@@ -40,6 +65,33 @@ bool InsideRoot(const std::string& path, const std::string& root) {
 
 namespace {
 
+constexpr int MaxLinks = 40;  // as the kernel allows on one path
+
+// The host path of `parts` below a root, relative to it ("" for the root itself).
+std::string relativeOf(const std::vector<std::string>& parts, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string relativeOf(const std::vector<std::string>& parts) {
+    return relativeOf(parts, parts.size());
+}
+
+void splitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
+    std::vector<std::string> split;
+    std::istringstream in(path);
+    for (std::string part; std::getline(in, part, '/');)
+        if (!part.empty() && part != ".") split.push_back(part);
+    if (atFront)
+        parts.insert(parts.begin(), split.begin(), split.end());
+    else
+        parts.insert(parts.end(), split.begin(), split.end());
+}
+
 // The drive and the first `count` typed parts as one key.
 std::string listedKey(int drive, const std::vector<std::string>& typedParts, std::size_t count) {
     std::string key(1, static_cast<char>('A' + drive));
@@ -51,6 +103,81 @@ std::string listedKey(int drive, const std::vector<std::string>& typedParts, std
 }
 
 }  // namespace
+
+
+UniqueFd Dos::Impl::openRoot(int drive) {
+    return UniqueFd(host->open(drives[drive].root.c_str(), O_PATH | O_DIRECTORY, 0));
+}
+
+// The boundary check: `relative` (host names below the drive's root, '/' between them)
+// opened with `flags` from the open root `rootFd`, following links only while they stay
+// beneath the root. A way out fails with EACCES.
+UniqueFd Dos::Impl::openBeneath(int drive, int rootFd, const std::string& relative, int flags,
+                                mode_t mode) {
+    const char* path = relative.empty() ? "." : relative.c_str();
+    // Nothing can lead out of a drive on the host's own root: the kernel's own lookup.
+    if (drives[drive].root == "/") return UniqueFd(host->openat(rootFd, path, flags, mode));
+    const int fd = host->openBeneath(rootFd, path, flags, mode);
+    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS)) return UniqueFd(fd);
+    return walkBeneath(drive, rootFd, relative, flags, mode);
+}
+
+// openBeneath one name at a time, for the links the kernel does not follow beneath a root
+// (absolute ones that point back into it) and for kernels without openat2: each name is
+// opened without following a link; a link's target is then walked in its place, an
+// absolute one from the root when it lies inside it, and ".." never goes above the root.
+UniqueFd Dos::Impl::walkBeneath(int drive, int rootFd, const std::string& relative, int flags,
+                                mode_t mode) {
+    const std::string& root = drives[drive].root;
+    std::vector<UniqueFd> stack;  // the directories below the root on the way
+    auto top = [&] { return stack.empty() ? rootFd : stack.back().get(); };
+    auto refuse = [](int error) {
+        errno = error;
+        return UniqueFd();
+    };
+    std::deque<std::string> parts;
+    splitInto(relative, parts, false);
+    if (parts.empty()) return UniqueFd(host->openat(rootFd, ".", flags, mode));
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string name = std::move(parts.front());
+        parts.pop_front();
+        if (name == "..") {
+            if (stack.empty()) return refuse(EACCES);
+            stack.pop_back();
+            if (parts.empty()) return UniqueFd(host->openat(top(), ".", flags, mode));
+            continue;
+        }
+        const bool last = parts.empty();
+        struct stat st {};
+        if (host->fstatat(top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (last && (flags & O_CREAT) && errno == ENOENT)
+                return UniqueFd(host->openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
+            return UniqueFd();
+        }
+        if (!S_ISLNK(st.st_mode) || (last && (flags & O_NOFOLLOW))) {
+            // Opened without following: a link put in its place since is not followed.
+            if (last) return UniqueFd(host->openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
+            const int fd =
+                host->openat(top(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, 0);
+            if (fd < 0) return UniqueFd();
+            stack.emplace_back(fd);
+            continue;
+        }
+        std::string target;
+        if (++links > MaxLinks) return refuse(ELOOP);
+        if (host->readlinkat(top(), name.c_str(), target) != 0) return UniqueFd();
+        if (!target.empty() && target[0] == '/') {
+            // Spelled from the host's root: it must name the drive's root on its way.
+            if (!InsideRoot(target, root)) return refuse(EACCES);
+            stack.clear();
+            target.erase(0, root.size());
+        }
+        splitInto(target, parts, true);
+        if (parts.empty()) return UniqueFd(host->openat(top(), ".", flags, mode));
+    }
+    return refuse(ENOENT);
+}
 
 // The host and DOS names of a directory, kept for a few recent directories while the
 // directory is unchanged (same inode and modification time), so that walking a tree by
@@ -66,39 +193,45 @@ const Dos::Impl::DirectoryNames* Dos::Impl::cachedNames(const std::string& direc
     return nullptr;
 }
 
-const Dos::Impl::DirectoryNames* Dos::Impl::namesOf(const std::string& directory) {
+// The names of the directory open as `dirFd`, whose host path is `directory`.
+const Dos::Impl::DirectoryNames* Dos::Impl::namesOf(int dirFd, const std::string& directory) {
     struct stat st {};
-    if (host->stat(directory.c_str(), &st) != 0) return nullptr;
+    if (host->fstat(dirFd, &st) != 0) return nullptr;
     if (const DirectoryNames* d = cachedNames(directory, st)) return d;
     DirectoryNames fresh{st, settledAt(st), {}, {}};
-    if (host->listNames(directory.c_str(), fresh.hostNames) != 0) return nullptr;
+    const UniqueFd readable(host->openat(dirFd, ".", O_RDONLY | O_DIRECTORY, 0));
+    if (!readable || host->listNames(readable.get(), fresh.hostNames) != 0) return nullptr;
     std::sort(fresh.hostNames.begin(), fresh.hostNames.end());
     fresh.dosNames = ShortNames({fresh.hostNames.begin(), fresh.hostNames.end()});
     return &nameCache.put(directory, std::move(fresh), 1);
 }
 
-// The DOS name of an existing host entry of a directory.
-std::string Dos::Impl::dosNameOf(const std::string& directory, const std::string& hostName) {
-    if (const DirectoryNames* d = namesOf(directory)) {
+// The DOS name of an existing host entry of a directory; where the directory cannot be
+// listed, the alias of the name alone (never the raw host name).
+std::string Dos::Impl::dosNameOf(int dirFd, const std::string& directory,
+                                 const std::string& hostName) {
+    if (const DirectoryNames* d = namesOf(dirFd, directory)) {
         const auto it = std::lower_bound(d->hostNames.begin(), d->hostNames.end(), hostName);
         if (it != d->hostNames.end() && *it == hostName)
             return d->dosNames[static_cast<std::size_t>(it - d->hostNames.begin())];
     }
-    return hostName;
+    return ShortNameAlone(hostName);
 }
 
-// Finds `name` in a host directory: exact spelling, the unique case-insensitive host
-// name, then a DOS name (alias). The host name into `hostName`. `directoryStat`, when
-// known, lets current cached names answer without asking the host first.
-bool Dos::Impl::lookup(const std::string& directory, const struct stat* directoryStat,
-                       const std::string& name, std::string& hostName, struct stat& st) {
+// Finds `name` in the directory open as `dirFd` (host path `directory`): exact spelling,
+// the unique case-insensitive host name, then a DOS name (alias). The host name into
+// `hostName`, its lstat into `st`. `directoryStat`, when known, lets current cached
+// names answer without asking the host first.
+bool Dos::Impl::lookup(int dirFd, const std::string& directory,
+                       const struct stat* directoryStat, const std::string& name,
+                       std::string& hostName, struct stat& st) {
     const DirectoryNames* d = directoryStat ? cachedNames(directory, *directoryStat) : nullptr;
     if (!d) {
-        if (host->lstat(JoinHost(directory, name).c_str(), &st) == 0) {
+        if (host->fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             hostName = name;
             return true;
         }
-        d = namesOf(directory);
+        d = namesOf(dirFd, directory);
         if (!d) return false;
     }
     const std::string* match = nullptr;
@@ -119,24 +252,26 @@ bool Dos::Impl::lookup(const std::string& directory, const struct stat* director
                 if (UpperName(d->dosNames[i]) == wanted) match = &d->hostNames[i];
         }
     }
-    if (!match || host->lstat(JoinHost(directory, *match).c_str(), &st) != 0) return false;
+    if (!match || host->fstatat(dirFd, match->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
     hostName = *match;
     return true;
 }
 
-// A symbolic link: true when it resolves inside the drive, with the target's stat.
-bool Dos::Impl::followLink(int drive, const std::string& path, struct stat& st) {
-    std::string target;
-    if (host->realpath(path.c_str(), target) != 0 || !InsideRoot(target, drives[drive].root))
-        return false;
-    return host->stat(target.c_str(), &st) == 0;
+// A symbolic link at `parts` below the root: its target opened (O_PATH) with its stat
+// when it lies inside the drive; nothing when it leads out or nowhere.
+UniqueFd Dos::Impl::followLink(int drive, int rootFd, const std::vector<std::string>& parts,
+                               struct stat& st) {
+    UniqueFd target = openBeneath(drive, rootFd, relativeOf(parts), O_PATH, 0);
+    if (target && host->fstat(target.get(), &st) != 0) target.reset();
+    return target;
 }
 
 // The subdirectories seen by recent listings, by the DOS path the caller used and their
 // DOS names exactly as listed (a spelling that the full lookup resolves to the same
 // entry): descending into a directory listed before, as a tree walk does, takes one
-// lstat that checks that it is still the very same directory. Bounded by the
-// subdirectories kept; the oldest listings go first.
+// open beneath the root that checks that it is still the very same directory. Bounded
+// by the subdirectories kept; the oldest listings go first.
 void Dos::Impl::rememberListing(const Resolved& r, std::vector<ListedChild> children) {
     if (children.empty()) return;
     std::sort(children.begin(), children.end());
@@ -145,7 +280,10 @@ void Dos::Impl::rememberListing(const Resolved& r, std::vector<ListedChild> chil
                     {r.hostParts, std::move(children)}, count);
 }
 
-// Resolves `r.typedParts` as a subdirectory seen by a recent listing.
+// Resolves `r.typedParts` as a subdirectory seen by a recent listing: its host path taken
+// again without following a last link, and only when it is still that very directory
+// (device and inode); whatever is opened of it later is checked the same way
+// (readableDirectory).
 bool Dos::Impl::resolveListed(Resolved& r) {
     if (r.typedParts.empty()) return false;
     const ListedDirectory* listed =
@@ -158,16 +296,50 @@ bool Dos::Impl::resolveListed(Resolved& r) {
     hostParts.push_back(child->hostName);
     const std::string hostPath = hostOf(r.drive, hostParts);
     struct stat st {};
-    if (host->lstat(hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_dev != child->device || st.st_ino != child->inode)
+    // A directory that will be read is opened at once; a stat is enough for the rest.
+    using Reading = Resolved::Reading;
+    if (r.toRead == Reading::Always ||
+        (r.toRead == Reading::IfNotKept && !listingCache.find({child->device, child->inode}))) {
+        r.readable = UniqueFd(host->open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+        if (!r.readable || host->fstat(r.readable.get(), &st) != 0) return false;
+    } else if (host->fstatat(AT_FDCWD, hostPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_dev != child->device || st.st_ino != child->inode)
         return false;
     r.st = st;
     r.exists = true;
     r.leavesDrive = false;
+    r.link = false;
+    r.pinned = true;
     r.dosParts = hostParts;
     r.hostParts = std::move(hostParts);
     r.host = hostPath;
     return true;
+}
+
+int Dos::Impl::rootOf(Resolved& r) {
+    if (!r.root) r.root = openRoot(r.drive);
+    return r.root.get();
+}
+
+UniqueFd Dos::Impl::readableDirectory(Resolved& r) {
+    if (r.readable) return std::move(r.readable);
+    if (r.pinned) {
+        UniqueFd fd(host->open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
+        struct stat st {};
+        if (fd && (host->fstat(fd.get(), &st) != 0 || st.st_dev != r.st.st_dev ||
+                   st.st_ino != r.st.st_ino)) {
+            fd.reset();
+            errno = ENOENT;  // no longer the directory that was listed
+        }
+        return fd;
+    }
+    if (!r.directory) {
+        errno = ENOTDIR;
+        return UniqueFd();
+    }
+    return UniqueFd(host->openat(r.directory.get(), ".", O_RDONLY | O_DIRECTORY, 0));
 }
 
 // Resolves a DOS path. 0 (also when only the last part is missing), 3 when a directory
@@ -205,10 +377,16 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
             r.typedParts.pop_back();
     }
     if (!wantDosNames && resolveListed(r)) return 0;
+    if (rootOf(r) < 0) throw DosError(DriveNotReady);
 
-    // The stat of the directory reached so far is taken only when it is needed; a
-    // failing lookup checks that the drive's root is still there.
+    // The directory reached so far, opened beneath the root; its stat is taken only when
+    // it is needed. A current directory that is gone or leads out of the drive now is
+    // no directory to start from.
+    UniqueFd directory = openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts),
+                                     O_PATH | O_DIRECTORY, 0);
+    if (!directory) return doscode::PathNotFound;
     r.leavesDrive = false;
+    r.link = false;
     r.exists = true;
     bool known = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -220,31 +398,50 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
                 r.hostParts.pop_back();
                 r.dosParts.pop_back();
             }
+            directory = openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts),
+                                    O_PATH | O_DIRECTORY, 0);
+            if (!directory) return doscode::PathNotFound;
             known = false;
             continue;
         }
-        const std::string directory = hostOf(r.drive, r.hostParts);
+        const std::string hostDirectory = hostOf(r.drive, r.hostParts);
         std::string hostName;
         if (HasWildcardOrControl(parts[i]) ||
-            !lookup(directory, known ? &r.st : nullptr, parts[i], hostName, r.st)) {
-            requireDisk(r.drive);
+            !lookup(directory.get(), hostDirectory, known ? &r.st : nullptr, parts[i], hostName,
+                    r.st)) {
             if (!last) return doscode::PathNotFound;
             r.badName = HasWildcardOrControl(parts[i]);
             r.exists = false;
             r.hostParts.push_back(parts[i]);
             r.dosParts.push_back(parts[i]);
+            r.parent = std::move(directory);
             known = true;
             break;
         }
         known = true;
-        if (S_ISLNK(r.st.st_mode))
-            r.leavesDrive = !followLink(r.drive, JoinHost(directory, hostName), r.st);
+        r.dosParts.push_back(wantDosNames ? dosNameOf(directory.get(), hostDirectory, hostName)
+                                          : hostName);
         r.hostParts.push_back(hostName);
-        r.dosParts.push_back(wantDosNames ? dosNameOf(directory, hostName) : hostName);
+        UniqueFd next;
+        r.link = S_ISLNK(r.st.st_mode);
+        if (r.link) {
+            next = followLink(r.drive, rootOf(r), r.hostParts, r.st);
+            r.leavesDrive = !next;
+        } else if (S_ISDIR(r.st.st_mode)) {
+            next = UniqueFd(host->openat(directory.get(), hostName.c_str(),
+                                         O_PATH | O_DIRECTORY | O_NOFOLLOW, 0));
+            if (!next) return doscode::PathNotFound;  // changed since its stat
+        }
+        if (last) {
+            r.parent = std::move(directory);
+            if (!r.leavesDrive && S_ISDIR(r.st.st_mode)) r.directory = std::move(next);
+        } else {
+            directory = std::move(next);
+        }
     }
-    if (!known && host->stat(hostOf(r.drive, r.hostParts).c_str(), &r.st) != 0) {
-        requireDisk(r.drive);
-        return doscode::PathNotFound;  // the current directory is gone
+    if (!known) {
+        if (host->fstat(directory.get(), &r.st) != 0) return doscode::PathNotFound;
+        r.directory = std::move(directory);
     }
     r.host = hostOf(r.drive, r.hostParts);
     return 0;
@@ -257,9 +454,26 @@ int Dos::Impl::resolveExisting(const std::string& path, Resolved& r) {
     return 0;
 }
 
+int Dos::Impl::parentOf(Resolved& r) {
+    if (!r.parent && !r.isRoot())
+        r.parent = openBeneath(r.drive, rootOf(r),
+                               relativeOf(r.hostParts, r.hostParts.size() - 1),
+                               O_PATH | O_DIRECTORY, 0);
+    return r.parent.get();
+}
+
+UniqueFd Dos::Impl::openEntry(Resolved& r, int flags, mode_t mode) {
+    if (r.exists && r.link)
+        return openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts), flags, mode);
+    const int parent = parentOf(r);
+    if (parent < 0) return UniqueFd();
+    return UniqueFd(host->openat(parent, r.hostParts.back().c_str(), flags | O_NOFOLLOW, mode));
+}
+
 int Dos::HostPath(const std::string& path, std::string& hostPath) {
     Impl::Resolved r;
     if (const int code = impl_->resolve(path, r)) return code;
+    if (r.leavesDrive) return doscode::AccessDenied;
     hostPath = r.host;
     return 0;
 }
@@ -269,9 +483,49 @@ int Dos::Identity(const std::string& path, FileId& id) {
     Impl::Resolved r;
     if (const int code = m.resolveExisting(path, r)) return code;
     struct stat st = r.st;
-    if (r.leavesDrive) m.host->lstat(r.host.c_str(), &st);
+    if (r.leavesDrive && !r.isRoot())
+        m.host->fstatat(m.parentOf(r), r.hostParts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW);
     id.device = static_cast<std::uint64_t>(st.st_dev);
     id.inode = static_cast<std::uint64_t>(st.st_ino);
+    return 0;
+}
+
+int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
+    if (followLink && r.exists && r.link) {
+        // The target, reached beneath the root, by its real path (no link left in it).
+        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), relativeOf(r.hostParts),
+                                              O_PATH, 0);
+        std::string real;
+        const std::string& root = m.drives[r.drive].root;
+        if (!target ||
+            m.host->realpath(("/proc/self/fd/" + std::to_string(target.get())).c_str(), real) != 0 ||
+            !InsideRoot(real, root) || real.size() <= root.size())
+            return doscode::AccessDenied;
+        const std::size_t cut = real.rfind('/');
+        const std::size_t below = root == "/" ? 1 : root.size() + 1;  // where the parts start
+        r.parent = m.openBeneath(r.drive, m.rootOf(r),
+                                 real.substr(0, cut).substr(std::min(cut, below)),
+                                 O_PATH | O_DIRECTORY, 0);
+        r.hostParts.back() = real.substr(cut + 1);
+    }
+    if (m.parentOf(r) < 0) return doscode::PathNotFound;
+    dirFd = r.parent.release();
+    name = r.hostParts.back();
+    return 0;
+}
+
+int Dos::OpenDirectory(const std::string& path, int& fd) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    if (const int code = m.resolve(path, r)) return code;
+    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    UniqueFd directory = m.readableDirectory(r);
+    if (!directory) return DosCodeFromErrno(DosCall::Find, errno);
+    fd = directory.release();
     return 0;
 }
 

@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,30 +19,45 @@
 
 namespace kelp {
 
+namespace {
+
+// Retries a call that a signal cut short.
+template <typename Call>
+auto retried(Call call) {
+    for (;;) {
+        const auto answer = call();
+        if (answer >= 0 || errno != EINTR) return answer;
+    }
+}
+
+}  // namespace
+
 int RealHostCalls::open(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retried([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+}
+
+int RealHostCalls::openat(int dirFd, const char* name, int flags, mode_t mode) {
+    return retried([&] { return ::openat(dirFd, name, flags | O_CLOEXEC, mode); });
+}
+
+int RealHostCalls::openBeneath(int dirFd, const char* path, int flags, mode_t mode) {
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return retried([&] {
+        return static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how));
+    });
 }
 
 int RealHostCalls::close(int fd) { return ::close(fd); }
 
 ssize_t RealHostCalls::read(int fd, void* buffer, size_t count) {
-    ssize_t n;
-    do {
-        n = ::read(fd, buffer, count);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return retried([&] { return ::read(fd, buffer, count); });
 }
 
 ssize_t RealHostCalls::write(int fd, const void* buffer, size_t count) {
-    ssize_t n;
-    do {
-        n = ::write(fd, buffer, count);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return retried([&] { return ::write(fd, buffer, count); });
 }
 
 ssize_t RealHostCalls::copyFileRange(int in, int out, size_t count) {
@@ -53,16 +71,45 @@ ssize_t RealHostCalls::copyFileRange(int in, int out, size_t count) {
 off_t RealHostCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
-int RealHostCalls::stat(const char* path, struct stat* st) { return ::stat(path, st); }
-int RealHostCalls::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
-int RealHostCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
-int RealHostCalls::unlink(const char* path) { return ::unlink(path); }
-int RealHostCalls::mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
-int RealHostCalls::rmdir(const char* path) { return ::rmdir(path); }
-int RealHostCalls::statvfs(const char* path, struct statvfs* st) { return ::statvfs(path, st); }
+int RealHostCalls::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+
+int RealHostCalls::fstatat(int dirFd, const char* name, struct stat* st, int flags) {
+    return ::fstatat(dirFd, name, st, flags);
+}
+
+int RealHostCalls::readlinkat(int dirFd, const char* name, std::string& target) {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlinkat(dirFd, name, buffer.data(), buffer.size());
+    if (n < 0) return -1;
+    if (static_cast<std::size_t>(n) == buffer.size()) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    target = std::move(buffer);
+    return 0;
+}
+
+int RealHostCalls::renameat(int fromDir, const char* from, int toDir, const char* to) {
+    return ::renameat(fromDir, from, toDir, to);
+}
+
+int RealHostCalls::linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    return ::linkat(fromDir, from, toDir, to, flags);
+}
+
+int RealHostCalls::unlinkat(int dirFd, const char* name, int flags) {
+    return ::unlinkat(dirFd, name, flags);
+}
+
+int RealHostCalls::mkdirat(int dirFd, const char* name, mode_t mode) {
+    return ::mkdirat(dirFd, name, mode);
+}
+
+int RealHostCalls::fstatvfs(int fd, struct statvfs* st) { return ::fstatvfs(fd, st); }
 int RealHostCalls::futimens(int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
 int RealHostCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
-int RealHostCalls::chdir(const char* path) { return ::chdir(path); }
+int RealHostCalls::fchdir(int fd) { return ::fchdir(fd); }
 
 int RealHostCalls::getcwd(std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
@@ -78,9 +125,9 @@ int RealHostCalls::realpath(const char* path, std::string& resolved) {
     return 0;
 }
 
-int HostCalls::listNames(const char* path, std::vector<std::string>& names) {
+int HostCalls::listNames(int dirFd, std::vector<std::string>& names) {
     std::vector<HostEntry> entries;
-    if (listDirectory(path, entries) != 0) return -1;
+    if (listDirectory(dirFd, entries) != 0) return -1;
     names.clear();
     for (auto& e : entries) names.push_back(std::move(e.name));
     return 0;
@@ -113,57 +160,23 @@ int readDirectory(int fd, Take take) {
     }
 }
 
-int openDirectory(const char* path) { return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-
-// Closes `fd` keeping the errno of what failed before.
-void closeKeepingErrno(int fd) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-}
-
 }  // namespace
 
-RealHostCalls::~RealHostCalls() { releaseListed(); }
-
-void RealHostCalls::releaseListed() {
-    if (listedFd_ >= 0) ::close(listedFd_);
-    listedFd_ = -1;
-}
-
-int RealHostCalls::listDirectory(const char* path, std::vector<HostEntry>& entries) {
-    releaseListed();
+int RealHostCalls::listDirectory(int dirFd, std::vector<HostEntry>& entries) {
     entries.clear();
-    const int fd = openDirectory(path);
-    if (fd < 0) return -1;
-    const int answer = readDirectory(fd, [&](const char* name, unsigned char type) {
+    return readDirectory(dirFd, [&](const char* name, unsigned char type) {
         HostEntry& e = entries.emplace_back();
         e.name = name;
         e.type = type;
     });
-    if (answer != 0) {
-        closeKeepingErrno(fd);
-        return -1;
-    }
-    listedFd_ = fd;
-    listedPath_ = path;
-    return 0;
 }
 
-void RealHostCalls::statEntries(const char* path, std::vector<HostEntry>& entries,
+void RealHostCalls::statEntries(int dirFd, std::vector<HostEntry>& entries,
                                 const std::vector<std::size_t>& which) {
-    int fd = -1;
-    if (listedFd_ >= 0 && listedPath_ == path) std::swap(fd, listedFd_);
-    if (which.empty()) {
-        if (fd >= 0) ::close(fd);
-        return;
-    }
-    if (fd < 0) fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
     const auto statRange = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k < to; ++k) {
             HostEntry& e = entries[which[k]];
-            e.statOk = ::fstatat(fd, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+            e.statOk = ::fstatat(dirFd, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0;
         }
     };
     const unsigned threads =
@@ -171,29 +184,21 @@ void RealHostCalls::statEntries(const char* path, std::vector<HostEntry>& entrie
             ? 1
             : std::clamp(std::thread::hardware_concurrency(), 1u, MaxStatThreads);
     const std::size_t chunk = (which.size() + threads - 1) / threads;
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t from = chunk; from < which.size(); from += chunk) {
-            const std::size_t to = std::min(from + chunk, which.size());
-            try {
-                workers.emplace_back(statRange, from, to);
-            } catch (const std::system_error&) {
-                statRange(from, to);  // no thread to be had: this part here
-            }
+    std::vector<std::jthread> workers;
+    for (std::size_t from = chunk; from < which.size(); from += chunk) {
+        const std::size_t to = std::min(from + chunk, which.size());
+        try {
+            workers.emplace_back(statRange, from, to);
+        } catch (const std::system_error&) {
+            statRange(from, to);  // no thread to be had: this part here
         }
-        statRange(0, std::min(chunk, which.size()));
-    }  // the workers are joined here
-    ::close(fd);
-}
+    }
+    if (!which.empty()) statRange(0, std::min(chunk, which.size()));
+}  // the workers are joined here
 
-int RealHostCalls::listNames(const char* path, std::vector<std::string>& names) {
+int RealHostCalls::listNames(int dirFd, std::vector<std::string>& names) {
     names.clear();
-    const int fd = openDirectory(path);
-    if (fd < 0) return -1;
-    const int answer =
-        readDirectory(fd, [&](const char* name, unsigned char) { names.emplace_back(name); });
-    closeKeepingErrno(fd);
-    return answer;
+    return readDirectory(dirFd, [&](const char* name, unsigned char) { names.emplace_back(name); });
 }
 
 }  // namespace kelp

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelp {
@@ -25,11 +27,40 @@ struct HostEntry {
     bool statOk = false;
 };
 
+// An open file descriptor, closed when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 class HostCalls {
 public:
     virtual ~HostCalls() = default;
 
     virtual int open(const char* path, int flags, mode_t mode) = 0;
+    // `name` in the directory open as `dirFd`, as openat(2).
+    virtual int openat(int dirFd, const char* name, int flags, mode_t mode) = 0;
+    // `path` below the directory open as `dirFd`, resolved by the kernel without ever
+    // leaving it: no absolute path, no link or ".." that leads out, no /proc magic link
+    // (openat2 with RESOLVE_BENEATH). EXDEV for a way out, ENOSYS where the kernel cannot.
+    virtual int openBeneath(int dirFd, const char* path, int flags, mode_t mode) = 0;
     virtual int close(int fd) = 0;
     virtual ssize_t read(int fd, void* buffer, size_t count) = 0;
     virtual ssize_t write(int fd, const void* buffer, size_t count) = 0;
@@ -39,41 +70,40 @@ public:
     virtual off_t lseek(int fd, off_t offset, int whence) = 0;
     virtual int fdatasync(int fd) = 0;
     virtual int fstat(int fd, struct stat* st) = 0;
-    virtual int stat(const char* path, struct stat* st) = 0;
-    virtual int lstat(const char* path, struct stat* st) = 0;
-    virtual int rename(const char* from, const char* to) = 0;
-    virtual int unlink(const char* path) = 0;
-    virtual int mkdir(const char* path, mode_t mode) = 0;
-    virtual int rmdir(const char* path) = 0;
-    virtual int statvfs(const char* path, struct statvfs* st) = 0;
+    virtual int ftruncate(int fd, off_t length) = 0;
+    virtual int fstatat(int dirFd, const char* name, struct stat* st, int flags) = 0;
+    // The target of the link `name` in `dirFd` into `target`; 0 or -1.
+    virtual int readlinkat(int dirFd, const char* name, std::string& target) = 0;
+    virtual int renameat(int fromDir, const char* from, int toDir, const char* to) = 0;
+    virtual int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) = 0;
+    virtual int unlinkat(int dirFd, const char* name, int flags) = 0;
+    virtual int mkdirat(int dirFd, const char* name, mode_t mode) = 0;
+    virtual int fstatvfs(int fd, struct statvfs* st) = 0;
     virtual int futimens(int fd, const struct timespec times[2]) = 0;
     virtual int fchmod(int fd, mode_t mode) = 0;
-    virtual int chdir(const char* path) = 0;
+    virtual int fchdir(int fd) = 0;
     // The working directory into `path`; 0 or -1.
     virtual int getcwd(std::string& path) = 0;
     // The canonical path of `path` (symbolic links resolved) into `resolved`; 0 or -1.
     virtual int realpath(const char* path, std::string& resolved) = 0;
-    // The entries of a directory except "." and "..", with their types but not stat'ed,
-    // in the order the host gives them; 0 or -1.
-    virtual int listDirectory(const char* path, std::vector<HostEntry>& entries) = 0;
-    // The lstat of the entries of directory `path` whose indices are in `which`; an entry
-    // that cannot be stat'ed keeps statOk false. Meant to follow the listDirectory of the
-    // same path, whose open directory it may use and then lets go.
-    virtual void statEntries(const char* path, std::vector<HostEntry>& entries,
+    // The entries of the directory open for reading as `dirFd` (O_RDONLY | O_DIRECTORY,
+    // not read before) except "." and "..", with their types but not stat'ed, in the
+    // order the host gives them; 0 or -1.
+    virtual int listDirectory(int dirFd, std::vector<HostEntry>& entries) = 0;
+    // The lstat of the entries of the directory open as `dirFd` (O_PATH will do) whose
+    // indices are in `which`; an entry that cannot be stat'ed keeps statOk false.
+    virtual void statEntries(int dirFd, std::vector<HostEntry>& entries,
                              const std::vector<std::size_t>& which) = 0;
     // The names alone, without their types; 0 or -1. By default from listDirectory.
-    virtual int listNames(const char* path, std::vector<std::string>& names);
+    virtual int listNames(int dirFd, std::vector<std::string>& names);
 };
 
 // The calls of the running system. A large set of entries is stat'ed on a few threads.
 class RealHostCalls : public HostCalls {
 public:
-    RealHostCalls() = default;
-    ~RealHostCalls() override;
-    RealHostCalls(const RealHostCalls&) = delete;
-    RealHostCalls& operator=(const RealHostCalls&) = delete;
-
     int open(const char* path, int flags, mode_t mode) override;
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override;
+    int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override;
     int close(int fd) override;
     ssize_t read(int fd, void* buffer, size_t count) override;
     ssize_t write(int fd, const void* buffer, size_t count) override;
@@ -81,28 +111,23 @@ public:
     off_t lseek(int fd, off_t offset, int whence) override;
     int fdatasync(int fd) override;
     int fstat(int fd, struct stat* st) override;
-    int stat(const char* path, struct stat* st) override;
-    int lstat(const char* path, struct stat* st) override;
-    int rename(const char* from, const char* to) override;
-    int unlink(const char* path) override;
-    int mkdir(const char* path, mode_t mode) override;
-    int rmdir(const char* path) override;
-    int statvfs(const char* path, struct statvfs* st) override;
+    int ftruncate(int fd, off_t length) override;
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override;
+    int readlinkat(int dirFd, const char* name, std::string& target) override;
+    int renameat(int fromDir, const char* from, int toDir, const char* to) override;
+    int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
+    int unlinkat(int dirFd, const char* name, int flags) override;
+    int mkdirat(int dirFd, const char* name, mode_t mode) override;
+    int fstatvfs(int fd, struct statvfs* st) override;
     int futimens(int fd, const struct timespec times[2]) override;
     int fchmod(int fd, mode_t mode) override;
-    int chdir(const char* path) override;
+    int fchdir(int fd) override;
     int getcwd(std::string& path) override;
     int realpath(const char* path, std::string& resolved) override;
-    int listDirectory(const char* path, std::vector<HostEntry>& entries) override;
-    void statEntries(const char* path, std::vector<HostEntry>& entries,
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override;
+    void statEntries(int dirFd, std::vector<HostEntry>& entries,
                      const std::vector<std::size_t>& which) override;
-    int listNames(const char* path, std::vector<std::string>& names) override;
-
-private:
-    // The directory the last listDirectory read, kept open for the statEntries after it.
-    int listedFd_ = -1;
-    std::string listedPath_;
-    void releaseListed();
+    int listNames(int dirFd, std::vector<std::string>& names) override;
 };
 
 }  // namespace kelp

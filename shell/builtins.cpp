@@ -80,15 +80,10 @@ void Shell::Redirected(const Redirection& redirection, const std::function<void(
 int Shell::OpenRedirection(const std::string& dosPath, bool output, bool append) {
     if (EqualsIgnoreCase(dosPath, "NUL"))
         return ::open("/dev/null", (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-    std::string hostPath;
-    std::uint8_t attribute = 0;
-    if (dos_.HostPath(dosPath, hostPath) != 0) return -1;
-    const bool exists = dos_.GetAttributes(dosPath, attribute) == 0;
-    if (exists && (attribute & (attr::Directory | attr::System))) return -1;
-    if (!output) return exists ? ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (exists && (attribute & attr::ReadOnly)) return -1;  // read-only holds for root too
-    const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    return ::open(hostPath.c_str(), mode, 0666);
+    // A regular file, opened beneath its drive's root now; read-only holds for root too.
+    const int flags = output ? O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) : O_RDONLY;
+    int fd = -1;
+    return dos_.OpenHostFile(dosPath, flags, fd) == 0 ? fd : -1;
 }
 
 void Shell::Echo(const std::string& rest) {

@@ -381,10 +381,12 @@ TEST_F(CopyFault, CleanUpReleasesWhatACutOffCopyLeft) {
     const CopyState left = state;
     EXPECT_TRUE(IsOpen(left.source));
     EXPECT_TRUE(IsOpen(left.target));
-    EXPECT_TRUE(fs::exists(left.temporary));
+    EXPECT_TRUE(IsOpen(left.directory));
+    EXPECT_TRUE(fs::exists(root / "DST" / left.temporary));
     EXPECT_EQ(CleanUp(), copycode::Copied);
     EXPECT_FALSE(IsOpen(left.source));
     EXPECT_FALSE(IsOpen(left.target));
+    EXPECT_FALSE(IsOpen(left.directory));
     ExpectDestinationKept();
 
     // A new copy instead of the clean-up call releases the leftovers first.

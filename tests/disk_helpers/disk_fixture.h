@@ -116,16 +116,16 @@ public:
         if (readErrno) return Fail(readErrno);
         return RealHostCalls::read(fd, buffer, count);
     }
-    int open(const char* path, int flags, mode_t mode) override {
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
         if (createErrno && (flags & O_CREAT)) return Fail(createErrno);
-        return RealHostCalls::open(path, flags, mode);
+        return RealHostCalls::openat(dirFd, name, flags, mode);
     }
-    int rename(const char* from, const char* to) override {
+    int renameat(int fromDir, const char* from, int toDir, const char* to) override {
         if (renameErrno) return Fail(renameErrno);
-        return RealHostCalls::rename(from, to);
+        return RealHostCalls::renameat(fromDir, from, toDir, to);
     }
-    int statvfs(const char* path, struct statvfs* st) override {
-        const int answer = RealHostCalls::statvfs(path, st);
+    int fstatvfs(int fd, struct statvfs* st) override {
+        const int answer = RealHostCalls::fstatvfs(fd, st);
         if (fakeFreeSpace) {
             st->f_bavail = freeBytes;
             st->f_bfree = freeBytes;

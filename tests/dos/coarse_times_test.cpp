@@ -10,11 +10,9 @@ namespace {
 // Reports every directory as last changed at one moment of the current tick.
 class FrozenDirectoryTimes : public RealHostCalls {
 public:
-    int stat(const char* path, struct stat* st) override {
-        return freeze(RealHostCalls::stat(path, st), st);
-    }
-    int lstat(const char* path, struct stat* st) override {
-        return freeze(RealHostCalls::lstat(path, st), st);
+    int fstat(int fd, struct stat* st) override { return freeze(RealHostCalls::fstat(fd, st), st); }
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        return freeze(RealHostCalls::fstatat(dirFd, name, st, flags), st);
     }
 
 private:

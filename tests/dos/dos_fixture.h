@@ -80,23 +80,23 @@ public:
     int openError = 0, listError = 0, renameError = 0, mkdirError = 0, rmdirError = 0,
         unlinkError = 0;
 
-    int open(const char* path, int flags, mode_t mode) override {
-        return fail(openError) ? -1 : RealHostCalls::open(path, flags, mode);
+    // Opens of files, not of the directories that resolution walks by.
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        if (!(flags & (O_PATH | O_DIRECTORY)) && fail(openError)) return -1;
+        return RealHostCalls::openat(dirFd, name, flags, mode);
     }
-    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
-        return fail(listError) ? -1 : RealHostCalls::listDirectory(path, entries);
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+        return fail(listError) ? -1 : RealHostCalls::listDirectory(dirFd, entries);
     }
-    int rename(const char* from, const char* to) override {
-        return fail(renameError) ? -1 : RealHostCalls::rename(from, to);
+    int renameat(int fromDir, const char* from, int toDir, const char* to) override {
+        return fail(renameError) ? -1 : RealHostCalls::renameat(fromDir, from, toDir, to);
     }
-    int mkdir(const char* path, mode_t mode) override {
-        return fail(mkdirError) ? -1 : RealHostCalls::mkdir(path, mode);
+    int mkdirat(int dirFd, const char* name, mode_t mode) override {
+        return fail(mkdirError) ? -1 : RealHostCalls::mkdirat(dirFd, name, mode);
     }
-    int rmdir(const char* path) override {
-        return fail(rmdirError) ? -1 : RealHostCalls::rmdir(path);
-    }
-    int unlink(const char* path) override {
-        return fail(unlinkError) ? -1 : RealHostCalls::unlink(path);
+    int unlinkat(int dirFd, const char* name, int flags) override {
+        if (fail(flags & AT_REMOVEDIR ? rmdirError : unlinkError)) return -1;
+        return RealHostCalls::unlinkat(dirFd, name, flags);
     }
 
     int failWriteAt = 0;  // the n-th write fails with `writeError` (0 = never)

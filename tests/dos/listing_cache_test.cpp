@@ -12,12 +12,14 @@ public:
     int reads = 0;
     time_t age = 60;
 
-    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
         ++reads;
-        return RealHostCalls::listDirectory(path, entries);
+        return RealHostCalls::listDirectory(dirFd, entries);
     }
-    int stat(const char* path, struct stat* st) override { return Aged(RealHostCalls::stat(path, st), st); }
-    int lstat(const char* path, struct stat* st) override { return Aged(RealHostCalls::lstat(path, st), st); }
+    int fstat(int fd, struct stat* st) override { return Aged(RealHostCalls::fstat(fd, st), st); }
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        return Aged(RealHostCalls::fstatat(dirFd, name, st, flags), st);
+    }
 
 private:
     int Aged(int answer, struct stat* st) const {

@@ -276,12 +276,12 @@ public:
         return RealHostCalls::copyFileRange(in, out, std::min<size_t>(count, 100));
     }
     // As if C: and D: were two file systems: a move has to copy.
-    int rename(const char* from, const char* to) override {
-        if (std::string(from).find("/.kelpcopy-") == std::string::npos) {
+    int renameat(int fromDir, const char* from, int toDir, const char* to) override {
+        if (std::string(from).rfind(".kelpcopy-", 0) != 0) {
             errno = EXDEV;
             return -1;
         }
-        return RealHostCalls::rename(from, to);
+        return RealHostCalls::renameat(fromDir, from, toDir, to);
     }
 };
 

@@ -157,14 +157,12 @@ TEST_F(FinderTest, DriveWithoutADiskBlinksNotReadyAndTheDriveListStaysUsable) {
 class LockedDirectories : public RealHostCalls {
 public:
     explicit LockedDirectories(int error) : error_(error) {}
-    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
-        std::string host = path;
-        while (host.size() > 1 && host.back() == '/') host.pop_back();
-        if (host.ends_with("/LOCKED")) {
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+        if (fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "LOCKED") {
             errno = error_;
             return -1;
         }
-        return RealHostCalls::listDirectory(path, entries);
+        return RealHostCalls::listDirectory(dirFd, entries);
     }
 
 private:

@@ -1,4 +1,6 @@
 // menu.lst and pick.bat byte for byte, and what a hand-edited menu.lst does.
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/host_calls.h"
@@ -174,18 +176,23 @@ TEST(MenuFiles, NoTextBreaksALineOfMenuLstOrPickBat) {
 // A directory whose parent cannot be listed, named to smuggle a command into pick.bat.
 class UnlistableParent : public RealHostCalls {
 public:
-    explicit UnlistableParent(std::string parent) : parent_(std::move(parent)) {}
-    int listDirectory(const char* path, std::vector<HostEntry>& entries) override {
-        if (parent_ == path) return errno = EACCES, -1;
-        return RealHostCalls::listDirectory(path, entries);
+    explicit UnlistableParent(const std::string& parent) { ::stat(parent.c_str(), &parent_); }
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+        if (IsParent(dirFd)) return errno = EACCES, -1;
+        return RealHostCalls::listDirectory(dirFd, entries);
     }
-    int listNames(const char* path, std::vector<std::string>& names) override {
-        if (parent_ == path) return errno = EACCES, -1;
-        return RealHostCalls::listNames(path, names);
+    int listNames(int dirFd, std::vector<std::string>& names) override {
+        if (IsParent(dirFd)) return errno = EACCES, -1;
+        return RealHostCalls::listNames(dirFd, names);
     }
 
 private:
-    std::string parent_;
+    bool IsParent(int dirFd) const {
+        struct stat st {};
+        return ::fstat(dirFd, &st) == 0 && st.st_dev == parent_.st_dev &&
+               st.st_ino == parent_.st_ino;
+    }
+    struct stat parent_ {};
 };
 
 TEST_F(MenuTest, AHomeDirectoryNameNeverBecomesALineOfPickBat) {

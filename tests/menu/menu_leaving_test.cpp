@@ -22,7 +22,21 @@ const std::string OldLoop = DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", 
 class ReadOnlyFileSystem : public RealHostCalls {
 public:
     int open(const char* path, int flags, mode_t mode) override {
-        if ((flags & (O_WRONLY | O_RDWR)) == 0) return RealHostCalls::open(path, flags, mode);
+        if (Writes(flags)) return Refused();
+        return RealHostCalls::open(path, flags, mode);
+    }
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        if (Writes(flags)) return Refused();
+        return RealHostCalls::openat(dirFd, name, flags, mode);
+    }
+    int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override {
+        if (Writes(flags)) return Refused();
+        return RealHostCalls::openBeneath(dirFd, path, flags, mode);
+    }
+
+private:
+    static bool Writes(int flags) { return (flags & (O_WRONLY | O_RDWR)) != 0; }
+    static int Refused() {
         errno = EROFS;
         return -1;
     }
