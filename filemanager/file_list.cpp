@@ -93,9 +93,9 @@ int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width) {
     // skipped entries (. and .. of a subdirectory).
     const bool files = kind == ListKind::Files;
     const std::size_t skipped = files ? 0 : static_cast<std::size_t>(state_.skipCount);
-    if (found <= skipped) {
-        // Nothing listed: a directory that is gone or cannot be read is an error, not an
-        // empty list.
+    if (found == 0) {
+        // Nothing listed (a subdirectory lists at least . and ..): a directory that is gone
+        // or cannot be read is an error, not an empty list.
         const std::string pattern = table[0].substr(0, table[0].find('\0'));
         FindState search;
         DirEntry entry;

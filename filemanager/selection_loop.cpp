@@ -203,14 +203,17 @@ std::string KelpCopy::WaitSelectionKey() {
         if (!key.empty()) break;
         machine_.idle();
     }
-    // Keys typed ahead while this one was waiting are dropped.
-    console_.DrainKeys();
+    // Keys that came in together with this one were typed ahead of what the screen
+    // showed: dropped. One typed after it is read at the next wait and acts.
+    machine_.keyboard.clear();
     if (state_.mousePresent) machine_.mouse.hideCursor();
     return key;
 }
 
 void KelpCopy::SelectionLoop() {
     FileManagerState& s = state_;
+    // Keys typed while the list was read and drawn, or while an operation ran, are stale.
+    console_.DrainKeys();
     s.backFlag = false;
     s.cursorLine = s.activePanel == 1 ? s.listCursor : s.functionNumber;
     s.oldLine = s.cursorLine;

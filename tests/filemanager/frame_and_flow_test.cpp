@@ -154,6 +154,17 @@ TEST_F(ErrorTrapTest, ADriveWithoutADiskBlinksDriveNotReadyAndAKeyGoesBackToTheD
     EXPECT_TRUE(terminal.finished());
 }
 
+TEST_F(ErrorTrapTest, KeysTypedAheadOfTheDriveListAreDroppedWhenItComes) {
+    terminal.key(keys::Enter);
+    terminal.typeAhead({" ", keys::Down, keys::Enter});  // the message's key, and two stale
+    Look([](const Screen& s) {
+        EXPECT_EQ(Cut(Title19(s)), "Select Drive");
+        EXPECT_EQ(HighlightedLine(s, 55), 0);
+    });
+    RunCopy();
+    EXPECT_TRUE(terminal.finished());
+}
+
 TEST_F(ErrorTrapTest, ADirectoryRemovedFromOutsideIsPathNotFound) {
     MakeDirectory("GONE");
     ChooseC();
