@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR  ?= $(BUILD)/run
 FUZZ_BUILD   ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := key_decoder menu_file batch_lines dos_names
+FUZZ_TARGETS := key_decoder menu_file batch_lines terminal_text dos_names
 
 .PHONY: all deps configure build test run install deb screenshots bench fuzz clean
 

@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_directory.h"
 #include "shell/batch_file.h"
+#include "shell/batch_syntax.h"
 #include "shell/redirection.h"
 #include "shell/words.h"
 
@@ -36,6 +37,15 @@ void CheckWords(const std::string& line) {
     Require(joined == unblanked, "the words are the line without its blanks");
     kelp::Redirection redirection;
     kelp::TakeRedirections(line, redirection);
+    // The batch language's own readings of a line take any bytes.
+    const std::string expanded =
+        kelp::ExpandBatchLine(line, {"%0", "%1"}, [](std::string_view) { return "%x%"; });
+    Require(expanded.size() <= 3 * line.size(), "expansion grows a line by its values only");
+    for (const std::string& command : kelp::SplitPipeline(line))
+        Require(command.size() <= line.size(), "a pipe's commands are parts of the line");
+    kelp::SplitParameters(line);
+    kelp::NeedsHostShell(line);
+    kelp::TakeFirstWord(line);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ int TakeWithoutLinks(int rootFd, const std::string& root, const std::string& rel
 int OpenTaken(int taken, const std::string& path, const struct stat& held) {
     const int fd = ::open(DescriptorPath(taken).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) return fd;
-    const int plain = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    const int plain =
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     struct stat opened {};
     if (plain < 0) return -1;
     if (::fstat(plain, &opened) != 0 || opened.st_dev != held.st_dev ||

@@ -72,7 +72,8 @@ void Shell::Set(const std::string& rest) {
         PrintLine(shelltext::SyntaxError);
         return;
     }
-    SetVariable(std::string_view(text).substr(0, equals), std::string_view(text).substr(equals + 1));
+    const std::string_view assignment(text);
+    SetVariable(assignment.substr(0, equals), assignment.substr(equals + 1));
 }
 
 void Shell::Shift(const std::string&) {

@@ -121,7 +121,8 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
     std::optional<int> lastStatus;
     for (const pid_t pid : children) {
         const auto status = WaitChild(pid);
-        interrupted = interrupted || (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
+        interrupted =
+            interrupted || (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
         if (last && pid == *last) lastStatus = status;
     }
     if (!started) PrintLine(shelltext::BadCommand);

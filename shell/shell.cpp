@@ -33,7 +33,6 @@ std::string WithoutEchoMark(std::string_view line) {
     return !text.empty() && text.front() == '@' ? TrimLeadingBlanks(text.substr(1)) : text;
 }
 
-
 std::string_view CriticalErrorText(int number) {
     switch (number) {
         case 71:
@@ -51,8 +50,6 @@ std::string Join(std::vector<std::string>::const_iterator first,
     for (auto it = first; it != last; ++it) line += (line.empty() ? "" : " ") + *it;
     return line;
 }
-
-
 
 }  // namespace
 
@@ -259,7 +256,8 @@ void Shell::RunParsed(const Parsed& command) {
         case Parsed::Kind::Empty:
             return;
         case Parsed::Kind::Drive:
-            SelectDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(command.rest[0]))));
+            SelectDrive(
+                static_cast<char>(std::toupper(static_cast<unsigned char>(command.rest[0]))));
             return;
         case Parsed::Kind::BuiltIn:
             Redirected(command.redirection, [&] { (this->*command.builtIn)(command.rest); });
@@ -277,9 +275,8 @@ void Shell::RunParsed(const Parsed& command) {
             std::vector<std::string> arguments{command.program->hostPath};
             arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             Redirected(command.redirection, [&] {
-                AfterChild(RunChild(arguments,
-                                    ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}),
-                           command.menu);
+                const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+                AfterChild(RunChild(arguments, place), command.menu);
             });
             return;
         }

@@ -41,7 +41,7 @@ int CharacterLength(std::string_view text) {
     if (length == 0) return 0;
     // The narrower ranges of the second byte that keep out overlong forms, surrogates,
     // code points past U+10FFFF and, after C2, the C1 controls.
-    const unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : lead == 0xc2 ? 0xa0 : 0x80;
+    const unsigned char low = lead == 0xe0 || lead == 0xc2 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
     const unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
     for (int i = 1; i < length; ++i) {
         if (static_cast<std::size_t>(i) >= text.size()) return -1;

@@ -68,7 +68,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
     const std::vector<LanguageCase> cases{
         {"parameters and shift",
          "one 'two,three;four'",
-         {"@echo off", "%7", "  %8 %9", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift", "echo %0 [%1] [%9]",
+         {"@echo off", "%7", "  %8 %9", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift",
+          "echo %0 [%1] [%9]",
           "shift", "shift", "shift", "echo [%0] [%1]", "echo 100%% sure, %1%2 %d %x"},
          "T.BAT [one] [two] [three] [four] []\none [two] []\n[four] []\n100% sure,  %d %x\n"},
         {"set and variables",
@@ -91,7 +92,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
           "if exist FILES\\*.XYZ echo wrong 2", "if exist SUB\\NUL echo directory",
           "if exist NOSUCH\\NUL echo wrong 3", "if exist SUB echo wrong 4",
           "if \"%1\"==\"abc\" echo equal", "if not \"%1\"==\"ABC\" echo case counts",
-          "if %1==abc echo bare", "if \"%2\"==\"\" echo empty", "if not exist HERE.TXT echo wrong 5",
+          "if %1==abc echo bare", "if \"%2\"==\"\" echo empty",
+          "if not exist HERE.TXT echo wrong 5",
           "if exist HERE.TXT if \"%1\"==\"abc\" echo nested", "if errorlevel x echo wrong 6",
           "if \"%1\"=\"abc\" echo wrong 7", "if exist", "if exist HERE.TXT"},
          "exist\nnot exist\nwildcard\ndirectory\nequal\ncase counts\nbare\nempty\nnested\n"
@@ -100,8 +102,9 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "",
          {"@echo off", "if errorlevel 1 echo wrong 1", "exit3", "if errorlevel 4 echo four",
           "if errorlevel 3 echo three", "if errorlevel 2 echo two",
-          "if not errorlevel 3 echo wrong 2", "echo built-ins keep it", "if errorlevel 3 echo still",
-          "exit0", "if not errorlevel 1 echo zero", "sh -c \"exit 5\"", "if errorlevel 5 echo five"},
+          "if not errorlevel 3 echo wrong 2", "echo built-ins keep it",
+          "if errorlevel 3 echo still", "exit0", "if not errorlevel 1 echo zero",
+          "sh -c \"exit 5\"", "if errorlevel 5 echo five"},
          "three\ntwo\nbuilt-ins keep it\nstill\nzero\nfive\n"},
         {"for",
          "",
@@ -133,7 +136,8 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
     const std::string listing = RunCase({"", "", {"@echo off", "set KELPVALUE=x y", "set"}, ""});
     EXPECT_NE(listing.find("\nKELPVALUE=x y\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("kelp_mixed=low\n"), std::string::npos) << listing;
-    EXPECT_EQ(RunProgram(c_, "'" KELP_BIN_DIR "/kelpshell' /c 'for %v in (FILES\\*.DOC) do echo %v'"),
+    EXPECT_EQ(RunProgram(c_, "'" KELP_BIN_DIR
+                             "/kelpshell' /c 'for %v in (FILES\\*.DOC) do echo %v'"),
               "FILES\\D.DOC\n");
 }
 
