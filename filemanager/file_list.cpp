@@ -93,9 +93,9 @@ int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width) {
     // skipped entries (. and .. of a subdirectory).
     const bool files = kind == ListKind::Files;
     const std::size_t skipped = files ? 0 : static_cast<std::size_t>(state_.skipCount);
-    if (found <= skipped) {
-        // Nothing listed: a directory that is gone or cannot be read is an error, not an
-        // empty list.
+    if (found == 0) {
+        // Nothing listed (a subdirectory lists at least . and ..): a directory that is gone
+        // or cannot be read is an error, not an empty list.
         const std::string pattern = table[0].substr(0, table[0].find('\0'));
         FindState search;
         DirEntry entry;
@@ -128,8 +128,11 @@ void KelpCopy::ReadFileList() {
     if (max - s.topIndex < s.listCursor) s.listCursor = max - s.topIndex;
     if (max > layout::LastLine - 1 && max - s.topIndex < layout::PageLines)
         s.topIndex = max - layout::LastLine;
-    // However far the list shrank, the window and the cursor stay within it.
-    s.topIndex = std::clamp(s.topIndex, 0, std::max(0, max - layout::LastLine));
+    // A list that shrank below the window: the window shows its end, the cursor its last.
+    if (s.topIndex > std::max(0, max - layout::LastLine)) {
+        s.topIndex = std::max(0, max - layout::LastLine);
+        s.listCursor = max - s.topIndex;
+    }
     s.listCursor = std::clamp(s.listCursor, 0, std::max(0, max - s.topIndex));
     if (max == -1) {
         s.fileTable[0] = copytext::NoFiles;

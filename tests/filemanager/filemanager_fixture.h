@@ -15,7 +15,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
 #include "tests/support/screen_text.h"
-#include "tests/support/temp_directory.h"
+#include "tests/support/drive_fixture.h"
 
 namespace kelp {
 
@@ -49,43 +49,21 @@ inline int HighlightedFunction(const Screen& s) {
     return -1;
 }
 
-class FileManagerTest : public ::testing::Test {
+class FileManagerTest : public test::DriveFixture {
 protected:
-    void SetUp() override { fs::create_directories(root); }
+    FileManagerTest() : DriveFixture("kelpcopy") {}
 
-    void MakeFile(const std::string& path, const std::string& contents = "x") {
-        fs::create_directories((root / path).parent_path());
-        std::ofstream(root / path) << contents;
-    }
-    void MakeDirectory(const std::string& path) { fs::create_directories(root / path); }
     // Files F00.TXT .. F<count-1>.TXT in `directory` (relative to C:\).
     void MakeFiles(const std::string& directory, int count) {
         for (int i = 0; i < count; ++i)
             MakeFile(directory + (i < 10 ? "/F0" : "/F") + std::to_string(i) + ".TXT");
     }
 
-    // C: on `root`, one floppy drive (A:, unmapped): the drive list shows A: and C:.
-    DosConfig Config() const {
-        DosConfig config;
-        config.drives = {{'C', root.string()}};
-        config.floppies = 1;
-        config.startDirectory = root.string();
-        return config;
-    }
-
     // Runs kelpcopy with the script in `terminal`; true when it ended itself (the exit
     // screen), false when the script ran out while it waited.
     bool RunCopy() {
-        dos = std::make_unique<Dos>(Config());
-        machine = std::make_unique<Machine>(terminal, clock, *dos);
-        try {
-            KelpCopy(*machine).Run();
-            return true;
-        } catch (const ScriptEnded&) {
-            return false;
-        }
+        return RunProgram(Config(), [](Machine& m) { KelpCopy(m).Run(); });
     }
-    const Screen& screen() const { return machine->screen; }
 
     // From the first drive list to the directory list of C:\.
     void ChooseC() { terminal.key(keys::Down).key(keys::Enter); }
@@ -100,13 +78,6 @@ protected:
     }
     void Look(std::function<void(const Screen&)> look) { terminal.look(std::move(look)); }
 
-    test::TemporaryDirectory temporary{"kelpcopy"};
-    fs::path base = temporary.path();
-    fs::path root = base / "c";
-    ScriptedTerminal terminal;
-    FixedClock clock;
-    std::unique_ptr<Dos> dos;
-    std::unique_ptr<Machine> machine;
 };
 
 }  // namespace kelp
