@@ -63,7 +63,8 @@ std::string MenuFileText(const MenuDefinition& menu) {
     line(menu.menuTitle);
     for (int page = 0; page < MenuDefinition::Pages; ++page) {
         for (int item = 0; item < MenuDefinition::PageItems; ++item) {
-            if (menu.titles[item][page].empty()) continue;
+            // A title of nothing but dropped characters would be read back as no item.
+            if (OneLine(menu.titles[item][page]).empty()) continue;
             line(NumberField(item) + NumberField(page) + menu.titles[item][page]);
             line(menu.commands[item][page]);
         }
