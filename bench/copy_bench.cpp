@@ -5,14 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/made_once.h"
+#include "bench/timing.h"
 #include "helpers/copy_one_file.h"
 #include "platform/dos.h"
 
@@ -41,13 +40,6 @@ const fs::path& source() {
     });
 }
 
-double millisecondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 void CopyAgainstCpAndSync(benchmark::State& state) {
     const fs::path& root = source();
     DosConfig config = DosConfig::parse("C=" + root.string(), "1");
@@ -62,7 +54,7 @@ void CopyAgainstCpAndSync(benchmark::State& state) {
         fs::remove(ours);
         fs::remove(theirs);
         ::sync();
-        copyTotal += millisecondsOf([&] {
+        copyTotal += bench::MillisecondsOf([&] {
             CopyState copy;
             std::string buffer(16384, ' ');
             int result = 0;
@@ -70,7 +62,7 @@ void CopyAgainstCpAndSync(benchmark::State& state) {
             if (result != copycode::Copied) state.SkipWithError("copy failed");
         });
         ::sync();
-        cpTotal += millisecondsOf([&] {
+        cpTotal += bench::MillisecondsOf([&] {
             if (std::system(cp.c_str()) != 0) state.SkipWithError("cp failed");
         });
     }

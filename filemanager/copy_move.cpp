@@ -56,13 +56,21 @@ void KelpCopy::CopyMarkedFiles() {
     const int sourceDirectories = s.directoryCount;
     const int sourceDrive = s.driveNumber;
     const int sourceTop = s.topIndex;
+    // Back to the source, whether the copy ran or Esc left the destination lists.
+    const auto restore = [&] {
+        s.directoryCount = sourceDirectories;
+        s.currentPath = s.sourcePath;
+        s.driveNumber = sourceDrive;
+        s.topIndex = sourceTop;
+        ShowFreeSpace(sourceDrive);
+    };
     s.destinationMode = true;
     s.activePanel = 1;
     for (;;) {
         s.listTitles[1] = copytext::SelectDestinationDrive;
         SelectDrive();
-        if (s.backFlag) {  // SelectDrive has put currentPath back to sourcePath
-            s.topIndex = sourceTop;
+        if (s.backFlag) {
+            restore();
             return;
         }
         s.currentPath = s.driveNames[static_cast<std::size_t>(s.listCursor)] + "\\";
@@ -70,7 +78,6 @@ void KelpCopy::CopyMarkedFiles() {
         SelectDirectory();
         if (!s.backFlag) break;
     }
-    s.directoryCount = sourceDirectories;
 
     copyRun_ = CopyRun{0, static_cast<int>(std::count(s.markTable.begin(), s.markTable.end(), 1)),
                        std::chrono::steady_clock::now(), false};
@@ -86,10 +93,7 @@ void KelpCopy::CopyMarkedFiles() {
         // The files before the one stopped are done; the flow shows the list again.
     }
     if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
-    s.currentPath = s.sourcePath;
-    s.driveNumber = sourceDrive;
-    s.topIndex = sourceTop;
-    ShowFreeSpace(sourceDrive);
+    restore();
 }
 
 void KelpCopy::CopyWithReport(const std::string& fileName) {

@@ -113,49 +113,44 @@ private:
     int lineNumber_ = 1;
 };
 
-}  // namespace
-
-void KelpCopy::ShowFile() {
-    files_.CloseAllFiles();
-    // The "No Files" line names no file: it shows an empty page, prints a blank line.
-    const int index = state_.listCursor + state_.topIndex;
-    TextFile file(machine_.dos, state_.currentPath + FileName(index), HasFiles());
-    LineReader reader(file);
-
-    if (state_.functionNumber == fn::Print) {
-        Printer& printer = machine_.printer;
+// Sends every line, each with CR LF, then a blank line; the job ends either way.
+void PrintLines(Printer& printer, LineReader& reader) {
+    try {
+        // Every byte is printed, the last line too, whether or not it has an end.
+        while (!reader.ended()) printer.Print(reader.ReadTextLine() + LineEnd);
+        printer.Print(LineEnd + LineEnd);
+        printer.EndJob();
+    } catch (const DosError&) {
         try {
-            // Every byte is printed, the last line too, whether or not it has an end.
-            while (!reader.ended()) printer.Print(reader.ReadTextLine() + LineEnd);
-            printer.Print(LineEnd + LineEnd);
             printer.EndJob();
         } catch (const DosError&) {
-            try {
-                printer.EndJob();
-            } catch (const DosError&) {
-                // The first error is the one reported.
-            }
-            throw;
+            // The first error is the one reported.
         }
-        return;
+        throw;
     }
+}
 
-    Screen& screen = machine_.screen;
+// The pages on the whole screen and the keys that move through them, until Esc.
+void DisplayLines(Console& console, LineReader& reader) {
+    Screen& screen = console.screen();
     std::vector<std::string> lines(PageLines);
     const auto show = [&](int row, const std::string& line) {
         screen.setCursor(row - 1, 0);
         WriteScreenText(screen, line, layout::White, layout::Black);
     };
+    const auto scroll = [&](int function, int count) {
+        ScrollWindow(screen, function, count, 0, 0, PageLines - 1, LineWidth - 1, layout::White,
+                     layout::Black);
+    };
     const auto readPage = [&] {
         for (std::string& line : lines) line = reader.ReadTextLine();
-        ScrollWindow(screen, 6, 0, 0, 0, PageLines - 1, LineWidth - 1, layout::White,
-                     layout::Black);
+        scroll(6, 0);
         for (int row = 1; row <= PageLines; ++row)
             show(row, lines[static_cast<std::size_t>(row - 1)]);
     };
     readPage();
     for (std::string key; key != keys::Esc;) {
-        key = console_.WaitKey();
+        key = console.WaitKey();
         const int number = reader.lineNumber();
         if (key == keys::PgDn && !reader.ended()) {
             readPage();
@@ -166,18 +161,36 @@ void KelpCopy::ShowFile() {
             reader.Restart(number);
             std::rotate(lines.begin(), lines.begin() + 1, lines.end());
             lines.back() = reader.ReadTextLine();
-            ScrollWindow(screen, 6, 1, 0, 0, PageLines - 1, LineWidth - 1, layout::White,
-                         layout::Black);
+            scroll(6, 1);
             show(PageLines, lines.back());
         } else if (key == keys::Up && number > PageLines + 1) {
             reader.Restart(number - PageLines - 1);
             std::rotate(lines.rbegin(), lines.rbegin() + 1, lines.rend());
             lines.front() = reader.ReadTextLine();
-            ScrollWindow(screen, 7, 1, 0, 0, PageLines - 1, LineWidth - 1, layout::White,
-                         layout::Black);
+            scroll(7, 1);
             show(1, lines.front());
             reader.Restart(number - 1);
         }
+    }
+}
+
+}  // namespace
+
+void KelpCopy::ShowFile() {
+    files_.CloseAllFiles();
+    // The "No Files" line names no file: it shows an empty page, prints a blank line.
+    const int index = state_.listCursor + state_.topIndex;
+    TextFile file(machine_.dos, state_.currentPath + FileName(index), HasFiles());
+    LineReader reader(file);
+    if (state_.functionNumber == fn::Print) {
+        PrintLines(machine_.printer, reader);
+        return;
+    }
+    try {
+        DisplayLines(console_, reader);
+    } catch (const DosError&) {
+        DrawFrame();  // the error's message belongs on the main screen
+        throw;
     }
 }
 

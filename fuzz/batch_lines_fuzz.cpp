@@ -1,35 +1,26 @@
 // A batch file of any bytes: the interpreter reads it one line at a time from a saved
 // offset and splits each line into words. Reading always moves on and ends; no line holds
 // a line end; the words hold no blank and together are the line without its blanks.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_directory.h"
 #include "shell/batch_file.h"
 #include "shell/redirection.h"
 #include "shell/words.h"
 
 using kelp::fuzz::Require;
-namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& BatchFile() {
-    static const fs::path file = [] {
-        std::string name = (fs::temp_directory_path() / "kelp-fuzz-batch-XXXXXX").string();
-        const int fd = mkstemp(name.data());
-        if (fd < 0) std::abort();
-        close(fd);
-        std::atexit([] { fs::remove(BatchFile()); });
-        return fs::path(name);
-    }();
-    return file;
+// The batch file, in a drive of its own.
+const kelp::BatchSource& Source() {
+    static const kelp::BatchSource source{kelp::fuzz::ScratchDirectory().string(),
+                                          (kelp::fuzz::ScratchDirectory() / "fuzz.bat").string()};
+    return source;
 }
 
 void CheckWords(const std::string& line) {
@@ -50,19 +41,19 @@ void CheckWords(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::ofstream(BatchFile(), std::ios::binary | std::ios::trunc)
+    std::ofstream(Source().hostPath, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const kelp::BatchSource source{BatchFile().parent_path().string(), BatchFile().string()};
     std::uint64_t offset = 0;
     std::string line;
     for (std::size_t lines = 0;; ++lines) {
         Require(lines <= size, "reading ends: each line takes at least one byte");
         const std::uint64_t before = offset;
-        const kelp::BatchRead read = kelp::ReadBatchLine(source, offset, line);
+        const kelp::BatchRead read = kelp::ReadBatchLine(Source(), offset, line);
         if (read != kelp::BatchRead::Line) break;
         Require(offset > before && offset <= size, "each line moves the offset on, within the file");
         Require(line.find('\n') == std::string::npos, "no line holds a line feed");
         Require(line.find('\x1a') == std::string::npos, "no line holds Ctrl-Z");
+        Require(line.size() <= kelp::MaxBatchLine, "no line is longer than the limit");
         CheckWords(line);
     }
     return 0;

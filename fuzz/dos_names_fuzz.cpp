@@ -18,7 +18,13 @@ using kelp::fuzz::Require;
 
 namespace {
 
-std::string Alone(std::string_view hostName) { return kelp::ShortNames({hostName})[0]; }
+// The DOS name of a host name by itself, and as the only name of its directory.
+std::string Alone(std::string_view hostName) {
+    const std::string alone = kelp::ShortNameAlone(hostName);
+    Require(kelp::ShortNames({hostName})[0] == alone,
+            "a name alone in its directory has its own DOS name");
+    return alone;
+}
 
 }  // namespace
 
@@ -50,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(kelp::IsValidShortName(dosName), "a DOS name is a valid 8.3 name");
         Require(seen.insert(kelp::UpperName(dosName)).second, "DOS names of one directory differ");
         if (std::count(alone.begin(), alone.end(), alone[i]) == 1)
-            Require(kelp::UpperName(dosName) == alone[i], "a host name keeps the DOS name it has alone");
+            Require(kelp::UpperName(dosName) == alone[i],
+                    "a host name keeps the DOS name it has alone");
         Require(kelp::NamePattern(dosName).matches(dosName), "a name matches itself");
         Require(all.matches(dosName), "every name matches *.*");
         searched.matches(dosName);

@@ -1,9 +1,6 @@
 // menu.lst as anyone may have left it: kelpmenu reads it, and Esc writes it back. What it
 // wrote must read back to the very same file: read, written, read again is the same
 // (once the default items are in the places of page 0 that the file left empty).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +13,7 @@
 
 #include "console/keys.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_directory.h"
 #include "menu/kelp_menu.h"
 #include "platform/scripted_terminal.h"
 
@@ -24,16 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A drive of its own for this process, removed at exit.
-const fs::path& Drive() {
-    static const fs::path drive = [] {
-        std::string name = (fs::temp_directory_path() / "kelp-fuzz-menu-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) std::abort();
-        std::atexit([] { fs::remove_all(Drive()); });
-        return fs::path(name);
-    }();
-    return drive;
-}
+const fs::path& Drive() { return kelp::fuzz::ScratchDirectory(); }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

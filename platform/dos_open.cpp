@@ -15,8 +15,6 @@ namespace kelp {
 
 namespace {
 
-constexpr int OpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
-
 std::string Canonical(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                                 &std::free);
@@ -42,22 +40,41 @@ int Refuse(int fd, int error) {
     return -1;
 }
 
-// Opens `relative` beneath the root descriptor with no link anywhere on the way. Where
-// the kernel lacks openat2, the opened descriptor's own path is checked instead.
-int OpenWithoutLinks(int rootFd, const std::string& root, const std::string& relative) {
+std::string DescriptorPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Takes hold of `relative` beneath the root descriptor without opening it (O_PATH: a
+// device is not opened, a fifo does not block), with no link anywhere on the way. Where
+// the kernel lacks openat2, the path of what was taken is checked instead.
+int TakeWithoutLinks(int rootFd, const std::string& root, const std::string& relative) {
     open_how how{};
-    how.flags = OpenFlags;
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    const int plain = ::openat(rootFd, relative.c_str(), OpenFlags);
-    if (plain < 0) return -1;
+    const int taken = ::openat(rootFd, relative.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (taken < 0) return -1;
     char opened[PATH_MAX];
-    const std::string self = "/proc/self/fd/" + std::to_string(plain);
-    const ssize_t length = ::readlink(self.c_str(), opened, sizeof opened);
+    const ssize_t length = ::readlink(DescriptorPath(taken).c_str(), opened, sizeof opened);
     std::string rest;
     if (length > 0 && !Beneath(root, std::string(opened, static_cast<std::size_t>(length)), rest))
+        return Refuse(taken, EACCES);
+    return taken;
+}
+
+// Opens for reading the very file that `taken` holds: through its descriptor path, or,
+// without /proc, by its path when that still names the same file.
+int OpenTaken(int taken, const std::string& path, const struct stat& held) {
+    const int fd = ::open(DescriptorPath(taken).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int plain = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (plain < 0) return -1;
+    if (::fstat(plain, &opened) != 0 || opened.st_dev != held.st_dev ||
+        opened.st_ino != held.st_ino)
         return Refuse(plain, EACCES);
+    ::fcntl(plain, F_SETFL, ::fcntl(plain, F_GETFL) & ~O_NONBLOCK);
     return plain;
 }
 
@@ -71,13 +88,16 @@ int OpenRegularBeneath(const std::string& root, const std::string& hostPath) {
     if (!Beneath(canonicalRoot, canonical, relative)) return Refuse(-1, EACCES);
     const int rootFd = ::open(canonicalRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) return -1;
-    const int fd = OpenWithoutLinks(rootFd, canonicalRoot, relative);
+    const int taken = TakeWithoutLinks(rootFd, canonicalRoot, relative);
     const int error = errno;
     ::close(rootFd);
-    if (fd < 0) return Refuse(-1, error == ELOOP || error == EXDEV ? EACCES : error);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(fd, EACCES);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (taken < 0) return Refuse(-1, error == ELOOP || error == EXDEV ? EACCES : error);
+    struct stat held {};
+    if (::fstat(taken, &held) != 0 || !S_ISREG(held.st_mode)) return Refuse(taken, EACCES);
+    const int fd = OpenTaken(taken, canonical, held);
+    const int openError = errno;
+    ::close(taken);
+    if (fd < 0) errno = openError;
     return fd;
 }
 

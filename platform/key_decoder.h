@@ -41,7 +41,8 @@ private:
 // The button state of a mouse report, laid out as curses lays out its mmask_t (version
 // 2): five bits for each button 1-3 (left, middle, right), at 5 * (button - 1).
 namespace mousebits {
-constexpr unsigned long Released = 1, Pressed = 2, Clicked = 4, DoubleClicked = 8, TripleClicked = 16;
+constexpr unsigned long Released = 1, Pressed = 2, Clicked = 4;
+constexpr unsigned long DoubleClicked = 8, TripleClicked = 16;
 constexpr unsigned long Of(int button, unsigned long bit) { return bit << (5 * (button - 1)); }
 }  // namespace mousebits
 

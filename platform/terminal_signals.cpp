@@ -32,7 +32,8 @@ struct SavedAction {
 std::vector<SavedAction> savedActions;
 
 bool IsCrash(int signal) {
-    return std::find(std::begin(CrashSignals), std::end(CrashSignals), signal) != std::end(CrashSignals);
+    const auto end = std::end(CrashSignals);
+    return std::find(std::begin(CrashSignals), end, signal) != end;
 }
 
 extern "C" void OnDeferredSignal(int signal) {

@@ -198,12 +198,11 @@ void Shell::For(const std::string& rest) {
     const bool shown = lineShown_;
     const std::size_t depth = batches_.size();
     for (const auto& value : ForValues(text.substr(open + 1, close - open - 1))) {
-        std::string line = Substituted(command, text[1], value);
-        // A file's name becomes one word of a host command line, whatever it holds.
-        if (Parse(line).kind == Parsed::Kind::Host)
-            line = Substituted(command, text[1], QuotedForHostShell(value));
+        const std::string line = Substituted(command, text[1], value);
         if (shown) PrintLine(Prompt() + line);
+        forValue_ = value;
         Dispatch(line);
+        forValue_.clear();
         if (exit_ || batches_.size() < depth) return;  // the batch job has ended
     }
 }

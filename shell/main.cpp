@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cstring>
-
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -14,10 +13,10 @@
 #include "shell/shell.h"
 
 constexpr kelp::ProgramUsage Usage{
-    "kelpshell", "[FILE.BAT | /c LINE | --help | --version]",
+    "kelpshell", "[FILE.BAT [ARGS] | /c LINE | --help | --version]",
     "The command interpreter of the suite. Alone it runs pick.bat of the current directory\n"
-    "(starting kelpmenu first when there is none); FILE.BAT runs a batch file; /c LINE runs\n"
-    "one command line.\n"};
+    "(starting kelpmenu first when there is none); FILE.BAT runs a batch file with ARGS as\n"
+    "its parameters; /c LINE runs one command line.\n"};
 
 int main(int argc, char** argv) {
     if (const auto answered = kelp::AnswerInformationOption(argc, argv, Usage)) return *answered;

@@ -39,7 +39,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             return arguments;
         }
         case Parsed::Kind::SecondInterpreter:
-            return {setup_.shellProgram, "/c", command.rest};
+            return {setup_.shellProgram, "/c", ForHostShell(command.rest)};
         case Parsed::Kind::Batch:  // a batch file in a pipe runs in a second interpreter
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {
@@ -48,7 +48,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
                 PrintLine(shelltext::BadCommand);
                 return {};
             }
-            return {HostShell, "-c", command.plain};
+            return {HostShell, "-c", ForHostShell(command.plain)};
         }
         default:
             return {};
@@ -84,16 +84,20 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
     bool started = true;
     for (std::size_t i = 0; i < count; ++i) {
         if (RunsInInterpreter(parsed[i].kind)) continue;
-        const auto arguments = PipelineProgram(parsed[i]);
-        place(i);
-        if (!arguments.empty()) {
-            Redirected(parsed[i].redirection, [&] {
-                const auto pid = StartChild(
-                    arguments, ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()});
-                if (pid) children.push_back(*pid);
-                if (i + 1 == count) last = pid;
-                started = started && pid.has_value();
-            });
+        try {
+            const auto arguments = PipelineProgram(parsed[i]);  // its messages on the screen
+            place(i);
+            if (!arguments.empty()) {
+                Redirected(parsed[i].redirection, [&] {
+                    const auto pid = StartChild(
+                        arguments, ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()});
+                    if (pid) children.push_back(*pid);
+                    if (i + 1 == count) last = pid;
+                    started = started && pid.has_value();
+                });
+            }
+        } catch (const DosError& error) {
+            ReportCriticalError(error);  // a drive without a disk: the other commands go on
         }
         setup_ = saved;
         if (i > 0) CloseEnd(pipes[i - 1].read);
@@ -102,7 +106,11 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
     for (std::size_t i = 0; i < count; ++i) {
         if (!RunsInInterpreter(parsed[i].kind)) continue;
         place(i);
-        RunParsed(parsed[i]);
+        try {
+            RunParsed(parsed[i]);
+        } catch (const DosError& error) {
+            ReportCriticalError(error);
+        }
         setup_ = saved;
         if (i > 0) CloseEnd(pipes[i - 1].read);
         if (i + 1 < count) CloseEnd(pipes[i].write);

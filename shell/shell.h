@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_error.h"
 #include "shell/batch_file.h"
 #include "shell/programs.h"
 #include "shell/redirection.h"
@@ -75,6 +76,8 @@ private:
     // One line: label, expansion and echo of a batch line, then the command.
     void Execute(std::string line, bool fromBatch);
     void Dispatch(const std::string& line);
+    // The message of a disk fault that ended a command ("Drive not ready" ...).
+    void ReportCriticalError(const DosError& error);
     void RunParsed(const Parsed& command);
     void RunPipeline(const std::vector<std::string>& commands);
     // The program a pipeline starts for a command; empty when it starts none.
@@ -99,6 +102,9 @@ private:
     // The values a for set stands for: its words, those with wildcards as the names of
     // the files they match.
     std::vector<std::string> ForValues(const std::string& set);
+    // A line for the host shell (or a second interpreter) with the value of the running
+    // for loop quoted, so that a file's name is one word of it, whatever the name holds.
+    std::string ForHostShell(const std::string& line) const;
     // command /c LINE: LINE in a second interpreter.
     void SecondInterpreter(const std::string& line);
     // A host command line through the host shell; a first word that the host shell does
@@ -136,6 +142,7 @@ private:
     bool exit_ = false;
     bool menuFailed_ = false;     // the last menu run could not start or failed
     int errorLevel_ = 0;          // the exit status of the last program
+    std::string forValue_;        // what a for loop has put into the command it runs now
 };
 
 }  // namespace kelp

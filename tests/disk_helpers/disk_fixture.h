@@ -20,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
+#include "tests/support/host_files.h"
 #include "tests/support/host_time.h"
 #include "tests/support/temp_directory.h"
 
@@ -27,20 +28,9 @@ namespace kelp {
 
 namespace fs = std::filesystem;
 
+using test::Contents;
 using test::LocalTime;
-
-inline std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Host names in a directory, sorted.
-inline std::vector<std::string> Names(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::Names;
 
 // The DOS name under which a directory of a drive lists a host file, found by identity
 // rather than by spelling, so that the test holds whatever form the aliases take.

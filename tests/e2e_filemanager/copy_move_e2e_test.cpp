@@ -1,12 +1,11 @@
 // kelpcopy in a real terminal: marked files copied and then moved to another drive,
 // checked on disk, and the way out through the exit screen.
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/tmux_session.h"
 
@@ -14,19 +13,9 @@ namespace kelp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Contents;
+using test::Names;
 using test::TmuxSession;
-
-std::vector<std::string> Names(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Keys typed ahead are dropped by the selection loop: each one waits for its effect.
 void Press(const TmuxSession& tmux, const std::string& key, bool text = false) {

@@ -187,25 +187,14 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
         std::string said;  // what the shell shows after the program
     };
     const std::string back = std::string(Back) + " ";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {0, "C-q", back + "0"},
         {0, "C-e", "kelp_keyview: ended by Ctrl-E\n" + back + "1"},  // an uncaught error
-        {SIGTERM, "", back + "143"},
-        {SIGHUP, "", back + "129"},
-        {SIGINT, "", back + "130"},
-        {SIGSEGV, "", back + "139"},
-        {SIGABRT, "", back + "134"},
-        // every other signal whose default action ends the process
-        {SIGQUIT, "", back + "131"},
-        {SIGUSR1, "", back + "138"},
-        {SIGUSR2, "", back + "140"},
-        {SIGPIPE, "", back + "141"},
-        {SIGALRM, "", back + "142"},
-        {SIGXCPU, "", back + "152"},
-        {SIGVTALRM, "", back + "154"},
-        {SIGTRAP, "", back + "133"},
-        {SIGRTMIN + 2, "", back + std::to_string(128 + SIGRTMIN + 2)},
     };
+    // Every signal whose default action ends the process: the shell then says 128 + its number.
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
+                       SIGALRM, SIGXCPU, SIGVTALRM, SIGTRAP, SIGRTMIN + 2})
+        cases.push_back({signal, "", back + std::to_string(128 + signal)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal ? "signal " + std::to_string(c.signal) : "key " + c.key);
         start();

@@ -125,6 +125,10 @@ protected:
         SourceDirectory(1);
         Mark({0, 1, 2, 3});
         Drive(destinationDowns);
+        return RunToFailure(host);
+    }
+    // Runs on to the message, a click and a key after it.
+    Failure RunToFailure(HostCalls* host = nullptr) {
         Failure f;
         LookAtStatus(f.message, f.attribute);
         terminal.click(0, 10, 60);
@@ -145,16 +149,7 @@ TEST_F(CopyFailureTest, SameDirectoryAsDestinationIsFileAlreadyExists) {
     Mark({0});
     Drive(0);  // C:
     terminal.key(keys::Down).key(keys::Enter);  // C:\SRC, without subdirectories: chosen
-    Failure f;
-    LookAtStatus(f.message, f.attribute);
-    terminal.click(0, 10, 60);
-    terminal.look([&](const Screen& s) { f.afterClick = StatusRow(s); });
-    terminal.key(" ");
-    terminal.look([&](const Screen& s) {
-        f.afterKey = StatusRow(s);
-        f.highlighted = Trimmed(TextAt(s, 3, 55, 8));
-    });
-    Run();
+    const Failure f = RunToFailure();
     EXPECT_EQ(f.message, "File Already Exists");
     EXPECT_EQ(f.attribute, BlinkingYellow);
     EXPECT_EQ(f.afterClick, "File Already Exists");  // a click does not end the wait

@@ -132,6 +132,34 @@ TEST_F(OperationsTest, NoFilesLineTouchesNothingOfItsName) {
     EXPECT_EQ(Names(c / "EMPTY"), (std::vector<std::string>{".No", "No"}));
 }
 
+TEST_F(OperationsTest, NoFilesLineIsNeitherCopiedErasedDisplayedNorPrinted) {
+    fs::create_directories(c / "EMPTY" / "No");
+    MakeFile(c / "EMPTY" / "No" / "INSIDE.TXT", "kept");
+    MakeFile(c / "EMPTY" / ".No", "hidden");
+    for (const int function : {op::Copy, op::Erase, op::Display, op::Print}) {
+        terminal = ScriptedTerminal();
+        printer = RecordingPrinter();
+        ChooseFunction(function);
+        Drive(1);
+        terminal.key(keys::Down).key(keys::Enter);  // EMPTY (Print chooses it at once)
+        if (function != op::Print) terminal.key(keys::Enter);  // its path line: EMPTY itself
+        terminal.key(keys::Enter);                   // the "No Files" line
+        if (function == op::Copy) Drive(1);          // to D:
+        std::vector<std::string> page;
+        terminal.look([&](const Screen& s) {
+            for (int row = 1; row <= 25; ++row) page.push_back(Trimmed(TextAt(s, row, 1, 80)));
+        });
+        Run();
+        EXPECT_EQ(Names(c / "EMPTY"), (std::vector<std::string>{".No", "No"})) << function;
+        EXPECT_EQ(Names(c / "EMPTY" / "No"), std::vector<std::string>{"INSIDE.TXT"}) << function;
+        EXPECT_TRUE(Names(d).empty()) << function;
+        if (function == op::Display) {
+            EXPECT_EQ(page, std::vector<std::string>(25));
+        }
+        EXPECT_EQ(printer.printed, function == op::Print ? "\r\n\r\n" : "") << function;
+    }
+}
+
 TEST_F(DiskOperationsTest, MakeDirectoryRefusesAnExtensionAndMakesTheName) {
     ChooseFunction(op::MakeDir);
     SourceDirectory(1);  // SRC, chosen at once by Enter for this function

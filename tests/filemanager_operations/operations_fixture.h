@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/host_files.h"
 #include "tests/support/host_time.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_directory.h"
@@ -30,25 +31,14 @@
 namespace kelp {
 
 namespace fs = std::filesystem;
+using test::Contents;
+using test::Names;
 
 // The function box's functions, by their place in it.
 namespace op {
 constexpr int Copy = 3, Move = 4, Erase = 5, Rename = 6, Display = 7, Print = 8, MakeDir = 9,
               RemoveDir = 10;
 }  // namespace op
-
-inline std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Host names in a directory, sorted.
-inline std::vector<std::string> Names(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 inline std::string Trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);

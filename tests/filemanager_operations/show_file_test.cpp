@@ -1,5 +1,6 @@
 // Display File and Print File: pages, scrolling, every byte as its glyph, files gone since
 // the list was read, and the lines sent to the printer.
+#include <cerrno>
 #include <cstdint>
 
 #include "operations_fixture.h"
@@ -112,6 +113,36 @@ TEST_F(ShowFileTest, AFileGoneSinceTheListShowsAnEmptyPageAndIsNotCreated) {
     EXPECT_EQ(page, std::vector<std::string>(25));
     EXPECT_FALSE(fs::exists(c / "DOC" / "TEXT.TXT"));
     EXPECT_EQ(title, "*** KELP-COPY ***");  // the frame is drawn again after Esc
+}
+
+// Reads that fail with an I/O error from the file's 60,000th byte on.
+class FailingReads : public RealHostCalls {
+public:
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        if (::lseek(fd, 0, SEEK_CUR) >= 60000) {
+            errno = EIO;
+            return -1;
+        }
+        return RealHostCalls::read(fd, buffer, count);
+    }
+};
+
+TEST_F(ShowFileTest, AReadErrorWhilePagingShowsItsMessageOnTheMainScreen) {
+    MakeFile(c / "DOC" / "TEXT.TXT", std::string(200000, 'x'));  // more than one read's worth
+    FailingReads host;
+    ChooseFunction(op::Display);
+    SourceDirectory(1);
+    terminal.key(keys::Enter);
+    // The 32nd page holds line 820, the first one past the first 65,536 bytes read.
+    for (int page = 0; page < 32; ++page) terminal.key(keys::PgDn);
+    std::string message;
+    std::uint8_t attribute = 0;
+    LookAtStatus(message, attribute);
+    std::string title;
+    terminal.look([&](const Screen& s) { title = Trimmed(TextAt(s, 2, 12, 17)); });
+    Run(&host);
+    EXPECT_EQ(message, "Undefined Error");  // 57, a device fault
+    EXPECT_EQ(title, "*** KELP-COPY ***");
 }
 
 class PrintTest : public OperationsTest {

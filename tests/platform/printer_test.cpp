@@ -6,24 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
 #include "platform/printer.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
 
 namespace kelp {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::Contents;
 
 // The error number a print job raises, or 0.
 int JobError(Printer& printer, const std::string& bytes) {

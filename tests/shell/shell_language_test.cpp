@@ -68,7 +68,7 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
     const std::vector<LanguageCase> cases{
         {"parameters and shift",
          "one 'two,three;four'",
-         {"@echo off", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift", "echo %0 [%1] [%9]",
+         {"@echo off", "%7", "  %8 %9", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift", "echo %0 [%1] [%9]",
           "shift", "shift", "shift", "echo [%0] [%1]", "echo 100%% sure, %1%2 %d %x"},
          "T.BAT [one] [two] [three] [four] []\none [two] []\n[four] []\n100% sure,  %d %x\n"},
         {"set and variables",
@@ -140,8 +140,15 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
 TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
     fs::create_directory(c_ / "ODD");
     for (const auto* name : {"$(id)", "a&b", "it's", "`id`"}) WriteFile(c_ / "ODD" / name, "");
-    EXPECT_EQ(RunCase({"", "", {"@echo off", "for %%f in (ODD\\*) do printf \"<%%s>\\n\" %%f"}, ""}),
-              "<ODD\\$(id)>\n<ODD\\`id`>\n<ODD\\a&b>\n<ODD\\it's>\n");
+    const std::string shown = "<ODD\\$(id)>\n<ODD\\`id`>\n<ODD\\a&b>\n<ODD\\it's>\n";
+    // Straight, behind an if or a call, in a second interpreter and in a pipe.
+    for (const std::string command :
+         {"printf \"<%%s>\\n\" %%f", "if exist %%f printf \"<%%s>\\n\" %%f",
+          "call printf \"<%%s>\\n\" %%f", "command /c printf \"<%%s>\\n\" %%f",
+          "printf \"<%%s>\\n\" %%f | cat"})
+        EXPECT_EQ(RunCase({"", "", {"@echo off", "for %%f in (ODD\\*) do " + command}, ""}), shown)
+            << command;
+    EXPECT_FALSE(fs::exists(c_ / "b"));
 }
 
 TEST_F(BatchLanguageTest, CtrlCInACalledBatchFileEndsTheWholeJobOnY) {
