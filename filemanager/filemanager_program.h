@@ -153,6 +153,8 @@ private:
     void SelectionLoop();
     std::string WaitSelectionKey();
     std::string MouseCheck();
+    // The mark of the highlighted file; null on the "No Files" line.
+    char* HighlightedMark();
     void ToggleMark();
     void HighlightItem(const std::string& text, int line, int indent, int foreground,
                        int background);

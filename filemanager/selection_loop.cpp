@@ -139,11 +139,19 @@ void KelpCopy::RedrawList() {
         DrawFileList();
 }
 
-void KelpCopy::ToggleMark() {
+char* KelpCopy::HighlightedMark() {
     FileManagerState& s = state_;
     const int index = s.listCursor + s.topIndex;
-    if (!HasFiles() || index < 0 || static_cast<std::size_t>(index) >= s.markTable.size()) return;
-    char& mark = s.markTable[static_cast<std::size_t>(index)];
+    if (!HasFiles() || index < 0 || static_cast<std::size_t>(index) >= s.markTable.size())
+        return nullptr;
+    return &s.markTable[static_cast<std::size_t>(index)];
+}
+
+void KelpCopy::ToggleMark() {
+    FileManagerState& s = state_;
+    char* const highlighted = HighlightedMark();
+    if (highlighted == nullptr) return;
+    char& mark = *highlighted;
     mark = mark != 0 ? 0 : 1;
     s.markCount += mark != 0 ? 1 : -1;
     PutText(layout::ListRowBase + s.listCursor, layout::MarkColumn,
@@ -307,8 +315,9 @@ void KelpCopy::SelectionLoop() {
                 [[fallthrough]];
             case Action::Enter:
                 if (MarksFiles(s.functionNumber) && files && !s.backFlag) {
-                    if (s.markCount == 0 && HasFiles()) {
-                        s.markTable[static_cast<std::size_t>(s.listCursor + s.topIndex)] = 1;
+                    char* const highlighted = HighlightedMark();
+                    if (s.markCount == 0 && highlighted != nullptr) {
+                        *highlighted = 1;
                         s.markCount = 1;
                     }
                     s.sourcePath = s.currentPath;

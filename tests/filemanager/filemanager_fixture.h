@@ -12,6 +12,7 @@
 #include "filemanager/filemanager_program.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
 #include "tests/support/screen_text.h"
@@ -61,8 +62,8 @@ protected:
 
     // Runs kelpcopy with the script in `terminal`; true when it ended itself (the exit
     // screen), false when the script ran out while it waited.
-    bool RunCopy() {
-        return RunProgram(Config(), [](Machine& m) { KelpCopy(m).Run(); });
+    bool RunCopy(HostCalls* host = nullptr) {
+        return RunProgram(Config(), [](Machine& m) { KelpCopy(m).Run(); }, host);
     }
 
     // From the first drive list to the directory list of C:\.

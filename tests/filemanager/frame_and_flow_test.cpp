@@ -42,6 +42,37 @@ TEST_F(FrameTest, StartsWithTheFrameNameSortAndTheDriveList) {
     EXPECT_FALSE(s.cursorVisible());
 }
 
+TEST_F(FrameTest, TheDriveListOffersTheMappedDrivesUpToTwentyOne) {
+    struct Case {
+        const char* what;
+        std::string letters;
+        int floppies;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"one floppy: no B:", "C", 1, {"Drive A:", "Drive C:"}},
+        {"two floppies", "C", 2, {"Drive A:", "Drive B:", "Drive C:"}},
+        {"a drive beyond E:", "CG", 1, {"Drive A:", "Drive C:", "Drive D:", "Drive E:", "Drive F:",
+                                        "Drive G:"}},
+        {"every letter: 21 entries", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1,
+         {"Drive A:", "Drive C:", "Drive D:", "Drive E:", "Drive F:", "Drive G:", "Drive H:",
+          "Drive I:", "Drive J:", "Drive K:", "Drive L:", "Drive M:", "Drive N:", "Drive O:",
+          "Drive P:", "Drive Q:", "Drive R:", "Drive S:", "Drive T:", "Drive U:", "Drive V:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DosConfig config = Config();
+        config.floppies = c.floppies;
+        config.drives.clear();
+        for (char letter : c.letters) config.drives.push_back({letter, root.string()});
+        RunProgram(config, [](Machine& m) { KelpCopy(m).Run(); });
+        std::vector<std::string> shown;
+        for (int line = 0; line <= 22 && Cut(ListText(screen(), line, 55, 8)) != ""; ++line)
+            shown.push_back(ListText(screen(), line, 55, 8));
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(FrameTest, EscInTheFirstDriveListShowsTheExitScreenAndAKeyEndsTheRun) {
     terminal.key(keys::Esc);
     Look([](const Screen& s) {

@@ -1,4 +1,6 @@
 // The directory list with its tree marks, the file list with its status rows and sorts.
+#include <sys/statvfs.h>
+
 #include <regex>
 
 #include "tests/filemanager/filemanager_fixture.h"
@@ -74,6 +76,29 @@ TEST_F(ListsTest, ThousandsOfSubdirectoriesListScrollAndPage) {
         EXPECT_EQ(HighlightedLine(s, 55), 22);
     });
     RunCopy();
+    EXPECT_TRUE(terminal.finished());
+}
+
+TEST_F(ListsTest, FreeSpaceIsTheWholeNumberWithCommas) {
+    // A disk of some terabytes free: more than 32 bits can hold.
+    struct LargeDisk : RealHostCalls {
+        int statvfs(const char* path, struct statvfs* st) override {
+            const int answer = RealHostCalls::statvfs(path, st);
+            st->f_bavail = st->f_bfree = 9876543210987ULL;
+            st->f_frsize = st->f_bsize = 1;
+            return answer;
+        }
+    } host;
+    MakeDirectory("SUB");
+    ChooseC();
+    const std::string row20 = "9,876,543,210,987 Bytes Free" + std::string(6, ' ');
+    Look([&row20](const Screen& s) { EXPECT_EQ(TextAt(s, 20, 4, 34), row20); });
+    terminal.key(keys::Enter);
+    Look([&row20](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 20, 4, 34), row20);
+        EXPECT_EQ(AttributeAt(s, 20, 4), Status);
+    });
+    RunCopy(&host);
     EXPECT_TRUE(terminal.finished());
 }
 

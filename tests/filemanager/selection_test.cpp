@@ -175,6 +175,23 @@ TEST_F(SelectionTest, ARereadListThatShrankByAFewKeepsItsPlace) {
     EXPECT_TRUE(terminal.finished());
 }
 
+TEST_F(SelectionTest, TabAndTheFunctionBoxDoNothingWhileADestinationIsChosen) {
+    OpenRoot();
+    UseFunction(3);
+    terminal.key(keys::Enter);  // the highlighted file, to be copied
+    Look([](const Screen& s) { EXPECT_EQ(Cut(Title19(s)), "Select Destination Drive"); });
+    terminal.key(keys::Tab);
+    terminal.click(0, 6, 14);  // Name Sort
+    Look([](const Screen& s) {
+        EXPECT_EQ(Cut(Title19(s)), "Select Destination Drive");
+        EXPECT_EQ(HighlightedFunction(s), 3);
+    });
+    terminal.key(keys::Esc);
+    Look([](const Screen& s) { EXPECT_EQ(Cut(Title19(s)), "Select File(s)"); });
+    RunCopy();
+    EXPECT_TRUE(terminal.finished());
+}
+
 using MouseTest = FileManagerTest;
 
 TEST_F(MouseTest, PressesMoveTheHighlightAndReleasesChoose) {
