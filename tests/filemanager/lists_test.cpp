@@ -82,8 +82,8 @@ TEST_F(ListsTest, ThousandsOfSubdirectoriesListScrollAndPage) {
 TEST_F(ListsTest, FreeSpaceIsTheWholeNumberWithCommas) {
     // A disk of some terabytes free: more than 32 bits can hold.
     struct LargeDisk : RealHostCalls {
-        int statvfs(const char* path, struct statvfs* st) override {
-            const int answer = RealHostCalls::statvfs(path, st);
+        int fstatvfs(int fd, struct statvfs* st) override {
+            const int answer = RealHostCalls::fstatvfs(fd, st);
             st->f_bavail = st->f_bfree = 9876543210987ULL;
             st->f_frsize = st->f_bsize = 1;
             return answer;
