@@ -161,8 +161,10 @@ public:
     int OpenHostFile(const std::string& path, int flags, int& fd);
     // The directory the last part of a DOS path is in, opened (O_PATH) beneath its drive's
     // root now, and the host name of that last part (as given when it does not exist yet);
-    // the caller closes `dirFd`. 3 when a directory on the way is missing, 5 for a root.
-    int OpenParent(const std::string& path, int& dirFd, std::string& name);
+    // the caller closes `dirFd`. With `followLink`, a last part that is a link inside the
+    // drive gives its target's directory and name instead. 3 when a directory on the way
+    // is missing, 5 for a root or a link that leads out of the drive.
+    int OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name);
 
     HostCalls& host();
 

@@ -490,11 +490,28 @@ int Dos::Identity(const std::string& path, FileId& id) {
     return 0;
 }
 
-int Dos::OpenParent(const std::string& path, int& dirFd, std::string& name) {
+int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (r.isRoot()) return doscode::AccessDenied;
+    if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
+    if (followLink && r.exists && r.link) {
+        // The target, reached beneath the root, by its real path (no link left in it).
+        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), relativeOf(r.hostParts),
+                                              O_PATH, 0);
+        std::string real;
+        const std::string& root = m.drives[r.drive].root;
+        if (!target ||
+            m.host->realpath(("/proc/self/fd/" + std::to_string(target.get())).c_str(), real) != 0 ||
+            !InsideRoot(real, root) || real.size() <= root.size())
+            return doscode::AccessDenied;
+        const std::size_t cut = real.rfind('/');
+        const std::size_t below = root == "/" ? 1 : root.size() + 1;  // where the parts start
+        r.parent = m.openBeneath(r.drive, m.rootOf(r),
+                                 real.substr(0, cut).substr(std::min(cut, below)),
+                                 O_PATH | O_DIRECTORY, 0);
+        r.hostParts.back() = real.substr(cut + 1);
+    }
     if (m.parentOf(r) < 0) return doscode::PathNotFound;
     dirFd = r.parent.release();
     name = r.hostParts.back();

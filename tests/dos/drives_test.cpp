@@ -124,6 +124,28 @@ TEST_F(DosTest, ADirectoryMadeBesideTheHomeDirectoryNeverTakesItsAlias) {
     EXPECT_EQ(fs::current_path(), root / "Menu Folder");
 }
 
+// A directory whose parent cannot be listed (0711 for an ordinary user) still has an 8.3
+// name: the alias of its host name, never the host name with its newline and escapes.
+TEST_F(DosTest, ADirectoryInAnUnlistableParentIsShownByAnAliasOfItsNameAlone) {
+    struct Unlistable : RealHostCalls {
+        int listNames(int dirFd, std::vector<std::string>& names) override {
+            if (fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "locked") {
+                errno = EACCES;
+                return -1;
+            }
+            return RealHostCalls::listNames(dirFd, names);
+        }
+    } host;
+    const std::string hostile = "x\ntouch INJECTED\x1b[2J";
+    Dir("locked/" + hostile);
+    auto dos = MakeDos("locked/" + hostile, &host);
+    EXPECT_EQ(dos->CurrentDirectory(0), "locked\\XTOU~24W");
+    // And the directory is still the one to be in.
+    File("locked/" + hostile + "/f.txt");
+    std::uint8_t attribute = 0;
+    EXPECT_EQ(dos->GetAttributes("F.TXT", attribute), 0);
+}
+
 TEST_F(DosTest, ChangeDirectoryTakesDosNamesAndKeepsThem) {
     Dir("My Projects/src");
     auto dos = MakeDos();
