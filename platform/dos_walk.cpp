@@ -348,41 +348,32 @@ struct DirectoryWalk::State {
         }
     }
 
-    // The directory being shown, the next of its candidates to look at, and the handle
-    // they are stat'ed through (held by the node, or opened again for them).
+    // The directory being shown, the next of its candidates to look at, and the directory
+    // opened again for them when its own handle was not kept.
     std::shared_ptr<Node> current;
     std::size_t nextCandidate = 0;
-    bool looking = false;  // its handle is taken
-    int currentFd = -1;
-    bool currentHeld = false;
+    UniqueFd reopened;
 
-    // Moves on to `node`: done with the directory shown before.
+    // Moves on to `node`: done with the directory shown before (whose handle is used once
+    // for its candidates when it was kept).
     void showNext(std::shared_ptr<Node> node) {
-        if (current && currentHeld)
-            release(*current);
-        else if (currentFd >= 0)
-            host.close(currentFd);
+        if (current && !current->candidates.empty() && current->fd >= 0) release(*current);
+        reopened.reset();
         current = std::move(node);
         nextCandidate = 0;
-        looking = false;
-        currentFd = -1;
-        currentHeld = false;
         if (current && !current->opened) m.requireDisk(drive);
     }
 
     // The next candidate of the directory shown that is a plain file.
     bool nextHit(DirEntry& hit) {
+        // Without candidates the handle may be another reader's to let go: not looked at.
         if (!current || current->candidates.empty()) return false;
-        if (!looking) {
-            looking = true;
-            currentHeld = current->fd >= 0;
-            currentFd = currentHeld ? current->fd : openFromRoot(*current);
-        }
+        if (nextCandidate == 0 && current->fd < 0) reopened.reset(openFromRoot(*current));
+        const int fd = current->fd >= 0 ? current->fd : reopened.get();
         while (nextCandidate < current->candidates.size()) {
             const Candidate& c = current->candidates[nextCandidate++];
             struct stat st {};
-            if (currentFd < 0 ||
-                host.fstatat(currentFd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (fd < 0 || host.fstatat(fd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             if (S_ISLNK(st.st_mode)) {
                 std::vector<std::string> parts = partsOf(*current);
