@@ -71,7 +71,7 @@ const std::string BlankRecord(RecordLength, ' ');
 constexpr auto ProgressInterval = std::chrono::milliseconds(200);
 // How often a running search looks for Esc (and how long it waits for the next directory
 // at a time): well within the 50 ms in which Esc must stop it.
-constexpr auto KeyInterval = std::chrono::milliseconds(20);
+constexpr auto KeyInterval = std::chrono::milliseconds(10);
 
 // Error numbers that mean the drive itself cannot be read.
 bool IsDriveFault(int number) { return number >= 68 && number <= 72; }

@@ -116,8 +116,8 @@ void reserveDescriptors(int fd, std::size_t count) {
 }  // namespace
 
 struct DirectoryWalk::State {
-    State(Dos::Impl& impl, int driveIndex, const std::string& name, unsigned readerCount)
-        : m(impl), host(*impl.host), drive(driveIndex), readers(readerCount), pattern(name) {}
+    State(Dos::Impl& impl, int driveIndex, const std::string& name, unsigned readerThreads)
+        : m(impl), host(*impl.host), drive(driveIndex), readers(readerThreads), pattern(name) {}
 
     Dos::Impl& m;
     HostCalls& host;
@@ -155,7 +155,8 @@ struct DirectoryWalk::State {
                              queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown + count));
                 nextToRead += count;
                 lock.unlock();
-                for (const auto& node : batch) readNode(node, scratch);
+                for (const auto& node : batch)
+                    if (!stop) readNode(node, scratch);
                 lock.lock();
                 for (const auto& node : batch) node->read = true;
                 batch.clear();
