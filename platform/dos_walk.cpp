@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -84,12 +85,14 @@ struct Scratch {
         std::size_t at;  // in `names`
         std::size_t length;
         enum Role : unsigned char { None, Child, Hit } role;
+        bool valid = false;  // a valid 8.3 name
     };
     std::vector<char> buffer = std::vector<char>(EntryBufferBytes);
     std::string names;
     std::vector<Entry> entries;
     std::vector<std::size_t> order;
     std::vector<std::string_view> sorted;
+    std::vector<std::uint64_t> hashes;
 
     std::string_view name(const Entry& e) const { return {names.data() + e.at, e.length}; }
 };
@@ -270,7 +273,8 @@ struct DirectoryWalk::State {
     bool list(const std::shared_ptr<Node>& node, int fd, Scratch& s) {
         s.names.clear();
         s.entries.clear();
-        bool needNames = false;  // some entry that matters may have a DOS name of its own
+        bool needAliases = false;  // some entry that matters is no valid 8.3 name
+        bool lowerCase = false;    // some that is valid holds lower case (a twin may differ)
         const bool aliasesMayMatch = pattern.aliasesMayMatch();
         for (;;) {
             const ssize_t n = host.readEntries(fd, s.buffer.data(), s.buffer.size());
@@ -296,25 +300,53 @@ struct DirectoryWalk::State {
                 } else if (type == DT_DIR) {
                     if (!pseudoMounts || !m.isPseudoMount(node->hostPath, name)) {
                         e.role = Scratch::Entry::Child;
-                        needNames = needNames || !valid || hasLowerCase(name);
                     }
                 } else if (type == DT_REG || type == DT_LNK) {
                     if (valid ? pattern.matches(name)
                               : aliasesMayMatch && pattern.mayMatchAlias(ShortNameAlone(name))) {
                         e.role = Scratch::Entry::Hit;
-                        needNames = needNames || !valid || hasLowerCase(name);
                     }
+                }
+                e.valid = valid;
+                if (e.role != Scratch::Entry::None) {
+                    needAliases = needAliases || !valid;
+                    lowerCase = lowerCase || (valid && hasLowerCase(name));
                 }
                 s.entries.push_back(e);
             }
         }
-        keep(node, s, needNames);
+        keep(node, s, needAliases || (lowerCase && hasCaseTwin(s)));
         return true;
     }
 
+    // Whether a valid name that matters has a sibling that differs from it in case alone,
+    // which then takes an alias. Names compared by a hash of their upper case: a clash of
+    // hashes only makes the names be asked of the whole directory.
+    static bool hasCaseTwin(Scratch& s) {
+        const auto upperHash = [](std::string_view name) {
+            std::uint64_t hash = 14695981039346656037ull;
+            for (char c : name) {
+                hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+                hash *= 1099511628211ull;
+            }
+            return hash;
+        };
+        s.hashes.clear();
+        for (const Scratch::Entry& e : s.entries)
+            if (e.valid) s.hashes.push_back(upperHash(s.name(e)));
+        std::sort(s.hashes.begin(), s.hashes.end());
+        for (const Scratch::Entry& e : s.entries) {
+            if (e.role == Scratch::Entry::None || !e.valid || !hasLowerCase(s.name(e))) continue;
+            const auto [first, last] = std::equal_range(s.hashes.begin(), s.hashes.end(),
+                                                        upperHash(s.name(e)));
+            if (last - first > 1) return true;
+        }
+        return false;
+    }
+
     // Keeps the children and candidates of a directory read into `s`, in byte order, with
-    // their DOS names: a valid 8.3 name in upper case is its own; any other is asked of
-    // the names of the whole directory.
+    // their DOS names: their host names, or when `needNames` the DOS names of the whole
+    // directory as the disk layer makes them (aliases are told apart among siblings).
     void keep(const std::shared_ptr<Node>& parent, Scratch& s, bool needNames) {
         Node& node = *parent;
         s.order.clear();

@@ -33,6 +33,9 @@ void MakeFixtureTree(const fs::path& root) {
         fs::permissions(root / (d + "RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
     }
     file(".git/README.TXT");
+    file("UTIL/Tw/TWIN.TXT");  // directories whose names differ in case alone
+    file("UTIL/TW/TWIN.TXT");
+    file("UTIL/tw2/TWIN.TXT");
     file("DOS/.cache/F1.TXT");
     for (int i = 0; i < 600; ++i)
         file("MANY/F" + std::to_string(100 + i) + (i % 3 ? ".TXT" : ".DAT"), static_cast<std::size_t>(i));
@@ -98,7 +101,8 @@ protected:
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrder) {
     MakeFixtureTree(root);
     for (const std::string name : {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT",
-                                   "*.DAT", "PROG~ELO.*", "ALON~*.*", "?LON*.DAT", "NOMATCH"}) {
+                                   "*.DAT", "PROG~ELO.*", "ALON~*.*", "?LON*.DAT", "TWIN.TXT",
+                                   "NOMATCH"}) {
         Dos reference(Config());
         std::vector<Hit> expected = ReferenceHits(reference, name);
         for (Hit& hit : expected) hit.found = Shown(hit.found);
