@@ -2,5 +2,6 @@
 #include "platform/real_machine.h"
 
 int main() {
-    return kelp::RunOnRealMachine([](kelp::Machine& m) { kelp::KelpMenu(m).Run(); });
+    return kelp::RunOnRealMachine([](kelp::Machine& m) { kelp::KelpMenu(m).Run(); },
+                                  kelp::StartIn::ADriveDirectory);
 }

@@ -111,6 +111,10 @@ struct Dos::Impl {
     HostCalls* host;
     std::array<Drive, DriveCount> drives;
     int current = DefaultDrive - 'A';
+    // Where the start was: in a drive, outside every drive (startDirectory), or in a
+    // directory that was deleted; in the last two the first drive's root is current.
+    enum class Start { InDrive, OutsideDrives, Gone } start = Start::InDrive;
+    std::string startDirectory;
     int logicalDrives = MinLogicalDrives;
     int floppies = 1;
     std::unordered_set<std::string> pseudoMounts;
@@ -134,6 +138,7 @@ struct Dos::Impl {
     int driveIndex(int drive) const;
     bool enter(int drive, const std::vector<std::string>& hostParts);
     void startIn(std::string directory);
+    std::string driveTable() const;
 
     // Resolution (dos_paths.cpp).
     UniqueFd openRoot(int drive);
