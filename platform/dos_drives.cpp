@@ -126,9 +126,8 @@ int Dos::Impl::driveIndex(int drive) const {
 bool Dos::Impl::enter(int drive, const std::vector<std::string>& hostParts) {
     const UniqueFd root = openRoot(drive);
     if (!root) return false;
-    std::string relative;
-    for (const auto& part : hostParts) relative += (relative.empty() ? "" : "/") + part;
-    const UniqueFd directory = openBeneath(drive, root.get(), relative, O_PATH | O_DIRECTORY, 0);
+    const UniqueFd directory =
+        openBeneath(drive, root.get(), RelativeHostPath(hostParts), O_PATH | O_DIRECTORY, 0);
     return directory && host->fchdir(directory.get()) == 0;
 }
 

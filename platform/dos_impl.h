@@ -30,6 +30,10 @@ constexpr char DefaultDrive = 'C';
 // An absolute host path without "." or ".." parts, doubled or trailing slashes.
 std::string NormalHostPath(const std::string& path, const std::string& base);
 std::string JoinHost(const std::string& directory, std::string_view name);
+// The host path of the first `count` of `parts` below a root, relative to it ("" for the
+// root itself), and of all of them.
+std::string RelativeHostPath(const std::vector<std::string>& parts, std::size_t count);
+std::string RelativeHostPath(const std::vector<std::string>& parts);
 // True when `path` is `root` or lies below it.
 bool InsideRoot(const std::string& path, const std::string& root);
 

@@ -57,6 +57,19 @@ std::string JoinHost(const std::string& directory, std::string_view name) {
     return out;
 }
 
+std::string RelativeHostPath(const std::vector<std::string>& parts, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string RelativeHostPath(const std::vector<std::string>& parts) {
+    return RelativeHostPath(parts, parts.size());
+}
+
 bool InsideRoot(const std::string& path, const std::string& root) {
     if (root == "/") return true;
     return path.compare(0, root.size(), root) == 0 &&
@@ -66,20 +79,6 @@ bool InsideRoot(const std::string& path, const std::string& root) {
 namespace {
 
 constexpr int MaxLinks = 40;  // as the kernel allows on one path
-
-// The host path of `parts` below a root, relative to it ("" for the root itself).
-std::string relativeOf(const std::vector<std::string>& parts, std::size_t count) {
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i) out += '/';
-        out += parts[i];
-    }
-    return out;
-}
-
-std::string relativeOf(const std::vector<std::string>& parts) {
-    return relativeOf(parts, parts.size());
-}
 
 void splitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
     std::vector<std::string> split;
@@ -262,7 +261,7 @@ bool Dos::Impl::lookup(int dirFd, const std::string& directory,
 // when it lies inside the drive; nothing when it leads out or nowhere.
 UniqueFd Dos::Impl::followLink(int drive, int rootFd, const std::vector<std::string>& parts,
                                struct stat& st) {
-    UniqueFd target = openBeneath(drive, rootFd, relativeOf(parts), O_PATH, 0);
+    UniqueFd target = openBeneath(drive, rootFd, RelativeHostPath(parts), O_PATH, 0);
     if (target && host->fstat(target.get(), &st) != 0) target.reset();
     return target;
 }
@@ -382,7 +381,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
     // The directory reached so far, opened beneath the root; its stat is taken only when
     // it is needed. A current directory that is gone or leads out of the drive now is
     // no directory to start from.
-    UniqueFd directory = openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts),
+    UniqueFd directory = openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts),
                                      O_PATH | O_DIRECTORY, 0);
     if (!directory) return doscode::PathNotFound;
     r.leavesDrive = false;
@@ -398,7 +397,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
                 r.hostParts.pop_back();
                 r.dosParts.pop_back();
             }
-            directory = openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts),
+            directory = openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts),
                                     O_PATH | O_DIRECTORY, 0);
             if (!directory) return doscode::PathNotFound;
             known = false;
@@ -457,14 +456,14 @@ int Dos::Impl::resolveExisting(const std::string& path, Resolved& r) {
 int Dos::Impl::parentOf(Resolved& r) {
     if (!r.parent && !r.isRoot())
         r.parent = openBeneath(r.drive, rootOf(r),
-                               relativeOf(r.hostParts, r.hostParts.size() - 1),
+                               RelativeHostPath(r.hostParts, r.hostParts.size() - 1),
                                O_PATH | O_DIRECTORY, 0);
     return r.parent.get();
 }
 
 UniqueFd Dos::Impl::openEntry(Resolved& r, int flags, mode_t mode) {
     if (r.exists && r.link)
-        return openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts), flags, mode);
+        return openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts), flags, mode);
     const int parent = parentOf(r);
     if (parent < 0) return UniqueFd();
     return UniqueFd(host->openat(parent, r.hostParts.back().c_str(), flags | O_NOFOLLOW, mode));
@@ -497,7 +496,7 @@ int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::s
     if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
     if (followLink && r.exists && r.link) {
         // The target, reached beneath the root, by its real path (no link left in it).
-        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), relativeOf(r.hostParts),
+        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), RelativeHostPath(r.hostParts),
                                               O_PATH, 0);
         std::string real;
         const std::string& root = m.drives[r.drive].root;
