@@ -1,10 +1,13 @@
-# Front door of the suite: make run, make test, make install.
+# Front door of the suite: make run, make test, make install, make deb.
 BUILD   ?= build
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR  ?= $(BUILD)/run
+FUZZ_BUILD   ?= $(BUILD)-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := key_decoder menu_file batch_lines terminal_text dos_names
 
-.PHONY: all deps configure build test run install bench clean
+.PHONY: all deps configure build test run install deb screenshots bench fuzz clean
 
 all: build
 
@@ -25,13 +28,31 @@ run: build
 	@mkdir -p $(RUNDIR)
 	@cd $(RUNDIR) && PATH="$(abspath $(BUILD)):$$PATH" $(abspath $(BUILD))/kelpshell
 
+# Stripped programs and the manual pages; the build keeps its debugging information.
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package of the programs, the manual pages and the README, in $(BUILD).
+deb: build
+	@scripts/deps.sh dpkg-dev file
+	@cd $(BUILD) && cpack -G DEB
+
+# Pictures of the programs' screens for the README, taken in tmux (screenshots/).
+screenshots: build
+	@screenshots/make_screenshots.sh $(BUILD)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks
 	@$(BUILD)/kelp_bench
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 
+# Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); the first
+# finding stops it, with its input saved under $(FUZZ_BUILD)/findings.
+fuzz: deps
+	@scripts/deps.sh clang libclang-rt-dev
+	@[ -f $(FUZZ_BUILD)/build.ninja ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_FUZZ=ON
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix kelp_fuzz_,$(FUZZ_TARGETS))
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "bench/made_once.h"
+#include "bench/timing.h"
 
 namespace kelp {
 namespace {
@@ -78,13 +79,6 @@ std::size_t walk(Dos& dos, const std::string& directory) {
     return count;
 }
 
-double millisecondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 void DosListingAgainstFind(benchmark::State& state) {
     const fs::path& root = tree();
     DosConfig config = DosConfig::parse("C=" + root.string(), "1");
@@ -95,8 +89,8 @@ void DosListingAgainstFind(benchmark::State& state) {
     std::size_t entries = 0;
     if (std::system(find.c_str()) != 0) state.SkipWithError("find failed");  // warm the cache
     for (auto _ : state) {
-        dosTotal += millisecondsOf([&] { entries = walk(dos, "C:\\"); });
-        findTotal += millisecondsOf([&] {
+        dosTotal += bench::MillisecondsOf([&] { entries = walk(dos, "C:\\"); });
+        findTotal += bench::MillisecondsOf([&] {
             if (std::system(find.c_str()) != 0) state.SkipWithError("find failed");
         });
     }

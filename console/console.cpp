@@ -83,7 +83,9 @@ int Console::CursorColumn() const {
 
 std::string Console::ReadKey() {
     machine_.poll();
-    return machine_.keyboard.pop();
+    std::string key = machine_.keyboard.pop();
+    if (breakCheck_ && key == keys::CtrlC) throw BreakPressed();
+    return key;
 }
 
 std::string Console::WaitKey() {

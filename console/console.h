@@ -4,6 +4,7 @@
 // column 81 and the scroll of rows 1-24, key strings read without waiting, number texts
 // and error numbers. One Console per program, on the program's machine.
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "console/keys.h"
@@ -11,6 +12,13 @@
 #include "platform/machine.h"
 
 namespace kelp {
+
+// Ctrl-C read while the break check is on: the program's flow is abandoned wherever it
+// waited for a key. Not a DosError, so that no error handler takes it for a failure.
+class BreakPressed : public std::runtime_error {
+public:
+    BreakPressed() : std::runtime_error("interrupted by Ctrl-C") {}
+};
 
 class Console {
 public:
@@ -34,8 +42,10 @@ public:
     static std::string NumberString(long value);
     int CursorRow() const;
     int CursorColumn() const;
-    // The oldest key waiting, or "" at once.
+    // The oldest key waiting, or "" at once. With the break check on, Ctrl-C throws
+    // BreakPressed instead of being returned.
     std::string ReadKey();
+    void SetBreakCheck(bool on) { breakCheck_ = on; }
     // Reads keys (idling in between) until one comes, and returns it.
     std::string WaitKey();
     void DrainKeys();
@@ -68,6 +78,7 @@ private:
     int column_ = 1;  // 1-81; 81 = the wrap is pending
     int foreground_ = 7;
     int background_ = 0;
+    bool breakCheck_ = false;
 };
 
 }  // namespace kelp

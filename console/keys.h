@@ -6,12 +6,14 @@ namespace kelp::keys {
 
 inline std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
 
+inline const std::string CtrlC{'\x03'};
 inline const std::string Backspace{'\x08'};
 inline const std::string Tab{'\x09'};
 inline const std::string Enter{'\x0d'};
 inline const std::string Esc{'\x1b'};
 inline const std::string Plus{'+'};
 inline const std::string F1 = extended(59);
+inline const std::string F2 = extended(60);
 inline const std::string F3 = extended(61);
 inline const std::string F4 = extended(62);
 inline const std::string F5 = extended(63);

@@ -201,6 +201,8 @@ void KelpFind::InputLoop() {
             if (key == keys::Enter) {
                 const std::string name = CheckName();
                 if (!name.empty()) {
+                    // Keys typed after the Enter must not answer the search's screens.
+                    console_.DrainKeys();
                     SearchAndShow(DriveText(listTop_ + chosenRow_), name);
                     break;
                 }
@@ -213,7 +215,8 @@ void KelpFind::InputLoop() {
             }
             drawHighlight = true;
             console_.SetCursor(FieldRow, FieldColumn + cursorOffset_, 1);
-            WaitAndDrain(key);
+            // Every key counts here, however fast they come: typing and pasting keep all.
+            key = console_.WaitKey();
             console_.SetCursor({}, {}, 0);
             if (key == keys::Esc) {
                 console_.ClearScreen();

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "platform/dos_errno.h"
+#include "platform/dos_error.h"
 #include "platform/dos_names.h"
 #include "platform/host_calls.h"
 
@@ -21,6 +23,8 @@ constexpr std::size_t MaxName = 64;
 constexpr int SourceBase = copycode::SourcePathNotFound;
 constexpr int DestinationBase = copycode::DestinationPathNotFound;
 constexpr int TemporaryAttempts = 100;
+constexpr std::size_t RangeBlock = 16 << 20;  // per kernel copy: progress about every 20 ms
+constexpr std::size_t ReadBlock = 1 << 20;    // at least this much per read where it cannot
 
 bool IsDriveRoot(const std::string& name) {
     return name.size() == 3 && std::isalpha(static_cast<unsigned char>(name[0])) &&
@@ -35,6 +39,7 @@ std::string LastName(const std::string& path) {
 
 // The result code of a failed open (base 1) or create (base 6) from the DOS error.
 int Classify(Dos& dos, const std::string& name, int error, int base) {
+    if (error == doscode::WriteProtected) throw DosError(errnum::PermissionDenied);
     if (error == doscode::PathNotFound) return base;
     if (error == doscode::FileNotFound) return base + 1;
     const bool source = base == SourceBase;
@@ -50,6 +55,15 @@ bool SameFile(Dos& dos, const std::string& a, const std::string& b) {
     FileId first;
     FileId second;
     return dos.Identity(a, first) == 0 && dos.Identity(b, second) == 0 && first == second;
+}
+
+// A write, flush or close of the copy that failed: a full disk is result 12; a
+// write-protected disk raises 70 and any other fault 57, as the PC's critical errors did.
+int WriteFailed(int error) {
+    if (error == ENOSPC || error == EDQUOT) return copycode::DiskFull;
+    if (error == EROFS) throw DosError(errnum::PermissionDenied);
+    DosCodeFromErrno(DosCall::Write, error);  // raises 71 or 72 for a drive gone or unreadable
+    throw DosError(errnum::DeviceIOError);
 }
 
 // Where the copy is put: the destination's directory, opened beneath its drive's root,
@@ -99,14 +113,77 @@ int CreateTemporary(HostCalls& host, CopyState& state) {
     return DosCodeFromErrno(DosCall::Create, EEXIST);
 }
 
-bool WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count) {
+// 0, or the errno of a failed write (ENOSPC for one that takes nothing).
+int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = host.write(fd, bytes, count);
-        if (written <= 0) return false;
+        if (written < 0) return errno;
+        if (written == 0) return ENOSPC;
         bytes += written;
         count -= static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
+}
+
+// Whether copy_file_range cannot copy between these two files, so that blocks are read.
+bool RangeRefused(int error) {
+    return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
+           error == EBADF;
+}
+
+// Copies the open source into the open target, asking `progress` before each block.
+int CopyBytes(HostCalls& host, const CopyState& state, std::string& buffer,
+              std::uint64_t total, const CopyProgress& progress) {
+    std::vector<char> large;
+    char* block = buffer.data();
+    std::size_t blockSize = buffer.size();
+    bool ranged = true;
+    for (std::uint64_t done = 0;;) {
+        if (progress && !progress(done, total)) return copycode::Cancelled;
+        if (ranged) {
+            const ssize_t got = host.copyFileRange(state.source, state.target, RangeBlock);
+            if (got > 0) {
+                done += static_cast<std::uint64_t>(got);
+                continue;
+            }
+            // 0 is the end, or a file system that copies nothing this way: reading tells.
+            if (got < 0 && !RangeRefused(errno)) return WriteFailed(errno);
+            ranged = false;
+            if (blockSize < ReadBlock) {
+                large.resize(ReadBlock);
+                block = large.data();
+                blockSize = large.size();
+            }
+        }
+        const ssize_t got = host.read(state.source, block, blockSize);
+        if (got < 0) {
+            DosCodeFromErrno(DosCall::Read, errno);  // raises 57 for a failing disk
+            return copycode::SourceFailed;
+        }
+        if (got == 0) return copycode::Copied;
+        if (const int error = WriteAll(host, state.target, block, static_cast<std::size_t>(got));
+            error != 0)
+            return WriteFailed(error);
+        done += static_cast<std::uint64_t>(got);
+    }
+}
+
+// Whether the source, already open and checked, was renamed to `target` in the
+// destination's directory: only within one file system, both ends opened beneath their
+// drive's root.
+bool MovedByRename(Dos& dos, const std::string& source, const struct stat& sourceStat,
+                   const CopyState& state, const std::string& target) {
+    HostCalls& host = dos.host();
+    struct stat directory {};
+    if (host.fstat(state.directory, &directory) != 0 || directory.st_dev != sourceStat.st_dev)
+        return false;
+    int sourceDirectory = -1;
+    std::string sourceName;
+    if (dos.OpenParent(source, false, sourceDirectory, sourceName) != 0) return false;
+    const bool moved = host.renameat(sourceDirectory, sourceName.c_str(), state.directory,
+                                     target.c_str()) == 0;
+    host.close(sourceDirectory);
+    return moved;
 }
 
 // Closes what the state holds and removes a temporary copy that was not put in place.
@@ -119,12 +196,12 @@ void Release(HostCalls& host, CopyState& state) {
 }
 
 int Copy(Dos& dos, CopyState& state, const std::string& source, const std::string& destination,
-         std::string& buffer) {
+         std::string& buffer, const CopyProgress& progress, bool* renamed) {
     HostCalls& host = dos.host();
     if (buffer.size() <= MaxName) return copycode::BufferTooShort;
     if (source.size() > MaxName) return copycode::SourcePathNotFound;
     // Copying a file onto itself would empty it.
-    if (SameFile(dos, source, destination)) return copycode::SourceFailed;
+    if (SameFile(dos, source, destination)) return copycode::SameFile;
 
     // Opened beneath the source's drive root, and only a regular file.
     if (const int error = dos.OpenHostFile(source, O_RDONLY, state.source); error != 0)
@@ -138,42 +215,62 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     std::string target;
     int error = TargetName(dos, destination, source, sourceHost.substr(sourceHost.rfind('/') + 1),
                            state, target);
+    // A move within one file system renames; where that fails, the copy tells why.
+    if (error == 0 && renamed != nullptr && MovedByRename(dos, source, st, state, target)) {
+        *renamed = true;
+        return copycode::Copied;
+    }
     if (error == 0) error = CreateTemporary(host, state);
     if (error != 0) return Classify(dos, destination, error, DestinationBase);
 
-    for (;;) {
-        const ssize_t got = host.read(state.source, buffer.data(), buffer.size());
-        if (got < 0) return copycode::SourceFailed;
-        if (got == 0) break;
-        if (!WriteAll(host, state.target, buffer.data(), static_cast<std::size_t>(got)))
-            return copycode::DiskFull;
-    }
+    if (const int code = CopyBytes(host, state, buffer, static_cast<std::uint64_t>(st.st_size),
+                                   progress);
+        code != copycode::Copied)
+        return code;
     // Mode and times are kept where the file system can hold them; the data counts.
     const timespec times[2] = {st.st_atim, st.st_mtim};
     host.fchmod(state.target, st.st_mode & 0777);
     host.futimens(state.target, times);
-    if (host.fdatasync(state.target) != 0) return copycode::DiskFull;
+    if (host.fdatasync(state.target) != 0) return WriteFailed(errno);
     const int fd = state.target;
     state.target = -1;
-    if (host.close(fd) != 0) return copycode::DiskFull;
-    if (host.renameat(state.directory, state.temporary.c_str(), state.directory, target.c_str()) != 0)
+    if (host.close(fd) != 0) return WriteFailed(errno);
+    if (host.renameat(state.directory, state.temporary.c_str(), state.directory, target.c_str()) !=
+        0) {
+        if (errno == EROFS) throw DosError(errnum::PermissionDenied);
+        DosCodeFromErrno(DosCall::Rename, errno);  // raises for a failing disk
         return copycode::DestinationFailed;
+    }
     state.temporary.clear();
     return copycode::Copied;
 }
 
-}  // namespace
-
-void CopyOneFile(Dos& dos, CopyState& state, const std::string& source,
-                 const std::string& destination, std::string& buffer, int& result) {
-    // What a cut-off copy left goes first, at a clean-up call and before a new copy alike.
+// One copy or move, after releasing what a cut-off one left.
+void Transfer(Dos& dos, CopyState& state, const std::string& source,
+              const std::string& destination, std::string& buffer, int& result,
+              const CopyProgress& progress, bool* renamed) {
     Release(dos.host(), state);
     if (result == copycode::CleanUp) {
         result = copycode::Copied;
         return;
     }
-    result = Copy(dos, state, source, destination, buffer);
+    result = Copy(dos, state, source, destination, buffer, progress, renamed);
     Release(dos.host(), state);
+}
+
+}  // namespace
+
+void CopyOneFile(Dos& dos, CopyState& state, const std::string& source,
+                 const std::string& destination, std::string& buffer, int& result,
+                 const CopyProgress& progress) {
+    Transfer(dos, state, source, destination, buffer, result, progress, nullptr);
+}
+
+void MoveOneFile(Dos& dos, CopyState& state, const std::string& source,
+                 const std::string& destination, std::string& buffer, int& result,
+                 bool& renamed, const CopyProgress& progress) {
+    renamed = false;
+    Transfer(dos, state, source, destination, buffer, result, progress, &renamed);
 }
 
 }  // namespace kelp

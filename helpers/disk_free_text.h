@@ -8,7 +8,7 @@ namespace kelp {
 
 // Writes the free bytes of `drive` (0 = current, 1 = A, ...) with thousands commas into
 // the rightmost characters of `text`, keeping the characters to their left; a text too
-// short gets the number's rightmost part. Leaves the text as it was for a drive without
+// short for the whole number is lengthened to hold it exactly. Leaves the text as it was for a drive without
 // a disk.
 void DiskFreeText(Dos& dos, std::string& text, int drive);
 

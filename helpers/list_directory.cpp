@@ -1,5 +1,6 @@
 #include "helpers/list_directory.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kelp {
@@ -13,14 +14,9 @@ constexpr std::size_t SizeWidth = 8;
 constexpr std::size_t DateAt = 22;
 constexpr std::size_t TimeAt = 32;
 
-// Writes one character where the element has room for it; an element is never lengthened.
-void Put(std::string& element, std::size_t position, char c) {
-    if (position < element.size()) element[position] = c;
-}
-
-void PutTwoDigits(std::string& element, std::size_t position, unsigned number) {
-    Put(element, position, static_cast<char>('0' + number / 10));
-    Put(element, position + 1, static_cast<char>('0' + number % 10));
+void PutTwoDigits(std::string& record, std::size_t position, unsigned number) {
+    record[position] = static_cast<char>('0' + number / 10);
+    record[position + 1] = static_cast<char>('0' + number % 10);
 }
 
 // The size as at most 8 characters: bytes, or whole kilobytes with K, megabytes with M
@@ -34,30 +30,31 @@ std::string SizeText(std::uint64_t size) {
     return text;
 }
 
+// The whole record of an entry, every character of the element written: what an earlier,
+// longer listing left there must never show through.
 void WriteRecord(std::string& element, const DirEntry& entry, bool directories) {
-    for (std::size_t i = 0; i < NameWidth; ++i)
-        Put(element, i, i < entry.name.size() ? entry.name[i] : ' ');
-    if (directories) return;
+    std::string record(element.size(), ' ');
+    record.replace(0, std::min(entry.name.size(), NameWidth), entry.name, 0, NameWidth);
+    if (!directories) {
+        record.resize(std::max(record.size(), RecordLength), ' ');
+        const unsigned hours = entry.time >> 11;
+        const unsigned minutes = (entry.time >> 5) & 0x3F;
+        PutTwoDigits(record, TimeAt, hours % 12 == 0 ? 12 : hours % 12);
+        record[TimeAt + 2] = ':';
+        PutTwoDigits(record, TimeAt + 3, minutes);
+        record[TimeAt + 5] = hours < 12 ? 'a' : 'p';
+        record[TimeAt + 6] = '\0';
 
-    const unsigned hours = entry.time >> 11;
-    const unsigned minutes = (entry.time >> 5) & 0x3F;
-    const unsigned clockHours = hours % 12 == 0 ? 12 : hours % 12;
-    PutTwoDigits(element, TimeAt, clockHours);
-    Put(element, TimeAt + 2, ':');
-    PutTwoDigits(element, TimeAt + 3, minutes);
-    Put(element, TimeAt + 5, hours < 12 ? 'a' : 'p');
-    Put(element, TimeAt + 6, '\0');
+        PutTwoDigits(record, DateAt, (entry.date >> 5) & 0x0F);
+        record[DateAt + 2] = '-';
+        PutTwoDigits(record, DateAt + 3, entry.date & 0x1F);
+        record[DateAt + 5] = '-';
+        PutTwoDigits(record, DateAt + 6, ((entry.date >> 9) + 80) % 100);
 
-    const unsigned year = ((entry.date >> 9) + 80) % 100;
-    PutTwoDigits(element, DateAt, (entry.date >> 5) & 0x0F);
-    Put(element, DateAt + 2, '-');
-    PutTwoDigits(element, DateAt + 3, entry.date & 0x1F);
-    Put(element, DateAt + 5, '-');
-    PutTwoDigits(element, DateAt + 6, year);
-
-    const std::string size = SizeText(entry.size);
-    for (std::size_t i = 0; i < size.size(); ++i)
-        Put(element, SizeEnd + 1 - size.size() + i, size[i]);
+        const std::string size = SizeText(entry.size);
+        record.replace(SizeEnd + 1 - size.size(), size.size(), size);
+    }
+    element = std::move(record);
 }
 
 // Element `index`, created as blanks as long as the record before it (39 when there is

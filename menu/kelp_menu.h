@@ -15,6 +15,8 @@ namespace kelp {
 // Everything the menu keeps between runs, in menu.lst.
 struct MenuDefinition {
     static constexpr int TableSize = 12;  // the tables are 12 x 12; items and pages 0-9 are used
+    static constexpr int Pages = 10;
+    static constexpr int PageItems = 10;
     using Table = std::array<std::array<std::string, TableSize>, TableSize>;  // [item][page]
 
     Table titles;
@@ -31,7 +33,10 @@ struct MenuDefinition {
     void SetDefaults();
 };
 
-// The bytes of menu.lst for a definition: only items 0-9 of pages 0-lastPage.
+// `colour` where it shows on `background`; else `fallback`, or Black on a White background.
+int VisibleColour(int colour, int background, int fallback);
+
+// The bytes of menu.lst for a definition: items 0-9 of pages 0-9.
 std::string MenuFileText(const MenuDefinition& menu);
 
 // What pick.bat needs of one command line.
@@ -45,6 +50,13 @@ struct CommandParts {
 };
 
 CommandParts AnalyseCommand(const std::string& runLine);
+// Whether there is anything to run: a command of blanks, with or without its final "/",
+// runs nothing and asks no pause.
+bool HoldsCommand(const CommandParts& command);
+
+// A text as one line of menu.lst or pick.bat: without CR, LF and Ctrl-Z, which would end
+// the line (or the file) early and make the rest a line of its own.
+std::string OneLine(std::string text);
 
 // The bytes of pick.bat: the loop, the command in its drive and directory, the way home.
 std::string LoopBatchText(const CommandParts& command, const std::string& homeDrive,
@@ -64,14 +76,16 @@ private:
     // The menu file.
     void LoadMenuFile();
     void SaveMenuFile();
+    std::string WholeFile(const std::string& path);
 
     // The end of a run.
     void WriteLoopBatch(const CommandParts& command);
     void EndRun(const CommandParts& command);
-    void RunCommand(const std::string& line);
+    CommandParts LeaveLoopCommand() const;
 
     // Screen and loop.
     void StartUp();
+    void Flow();
     void DrawFrame();
     void LoopEntry();
     void MenuLoop();
@@ -126,6 +140,12 @@ private:
     bool mousePresent_ = false;
     bool frameShown_ = false;  // the menu's boxes and legend are on the screen
     bool ended_ = false;
+    // The end of the run was tried before (its failure shown) or Ctrl-C was pressed: the
+    // end gives up a menu.lst that cannot be written and ends the program when pick.bat
+    // cannot be written.
+    bool endTried_ = false;
+    // menu.lst was opened but not taken whole: the first save keeps it as menu.bak.
+    bool backUpMenu_ = false;
     std::string homeDrive_;
     std::string homeDirectory_;
 };

@@ -19,6 +19,11 @@ bool EndsInBat(const std::string& word) {
 
 }  // namespace
 
+std::string OneLine(std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n' || c == menutext::EndOfText; });
+    return text;
+}
+
 CommandParts AnalyseCommand(const std::string& runLine) {
     CommandParts parts;
     parts.runLine = runLine;
@@ -39,10 +44,14 @@ CommandParts AnalyseCommand(const std::string& runLine) {
     return parts;
 }
 
+bool HoldsCommand(const CommandParts& command) {
+    return command.runLine.find_first_not_of(' ') != std::string::npos;
+}
+
 std::string LoopBatchText(const CommandParts& command, const std::string& homeDrive,
                           const std::string& homeDirectory) {
     std::string text;
-    auto line = [&text](const std::string& content) { text += content + menutext::LineEnd; };
+    auto line = [&text](const std::string& content) { text += OneLine(content) + menutext::LineEnd; };
     line(menutext::EchoOff);
     line(menutext::LoopLabel);
     line(menutext::MenuProgram);
@@ -63,16 +72,42 @@ void KelpMenu::WriteLoopBatch(const CommandParts& command) {
                           LoopBatchText(command, homeDrive_, homeDirectory_));
 }
 
+// A failure of the end is shown once and the menu comes back. The next end (and the end
+// of Ctrl-C) cannot hold the user in the menu: it goes on without a menu.lst that cannot
+// be written, and a pick.bat that cannot be written ends the program with a failure, on
+// which the interpreter ends the loop instead of running the old command again.
 void KelpMenu::EndRun(const CommandParts& command) {
     console_.ClearScreen();
     frameShown_ = false;
-    SaveMenuFile();
-    WriteLoopBatch(command);
+    const bool lastTry = endTried_;
+    endTried_ = true;
+    try {
+        SaveMenuFile();
+    } catch (DosError&) {
+        if (!lastTry) throw;
+        files_.CloseAllFiles();
+    }
+    try {
+        WriteLoopBatch(command);
+    } catch (DosError& error) {
+        if (!lastTry) throw;
+        files_.CloseAllFiles();
+        throw std::runtime_error(menutext::LoopBatchFailed + std::to_string(error.number()) +
+                                 menutext::LoopEnds);
+    }
     console_.SetColours(15, 0);
     console_.ClearScreen();
+    // A command starts on a clear terminal, as on the PC; leaving keeps it for the loop's cls.
+    if (!command.runLine.empty() && command.runLine != menutext::LeaveLoop)
+        machine_.terminal.clearOnLeave();
     ended_ = true;
 }
 
-void KelpMenu::RunCommand(const std::string& line) { EndRun(AnalyseCommand(line)); }
+CommandParts KelpMenu::LeaveLoopCommand() const {
+    CommandParts leave;
+    leave.runLine = menutext::LeaveLoop;
+    leave.directory = homeDirectory_;
+    return leave;
+}
 
 }  // namespace kelp

@@ -60,7 +60,8 @@ void KelpMenu::DosCommand() {
         prompt = "..." + prompt.substr(prompt.size() - (LongestPrompt - 3));
     const std::string line =
         PromptField(EditRow, 6, prompt, "", 69 - static_cast<int>(prompt.size()));
-    if (!line.empty()) RunCommand(line);
+    const CommandParts typed = AnalyseCommand(line);
+    if (HoldsCommand(typed)) EndRun(typed);
 }
 
 }  // namespace kelp

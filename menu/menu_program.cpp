@@ -1,14 +1,27 @@
-// The flow of one run of kelpmenu and its one error handler.
+// The flow of one run of kelpmenu, its one error handler, and Ctrl-C.
 #include "menu/kelp_menu.h"
 
 namespace kelp {
 
 namespace {
-constexpr int FileNotFound = 53;
-}
+constexpr int BrightWhite = 15;
+}  // namespace
 
 void KelpMenu::Run() {
     StartUp();
+    console_.SetBreakCheck(true);
+    try {
+        Flow();
+    } catch (const BreakPressed&) {
+        // Ctrl-C ends the loop at once, as Esc does, whatever the menu was doing; the end
+        // asks nothing and cannot hold the user in the menu.
+        files_.CloseAllFiles();
+        endTried_ = true;
+        EndRun(LeaveLoopCommand());
+    }
+}
+
+void KelpMenu::Flow() {
     Resume resume = Resume::Load;
     while (!ended_) {
         try {
@@ -30,9 +43,12 @@ void KelpMenu::Run() {
 // No menu.lst while loading is the first run: both files from the defaults, and the end.
 // Any other failure shows its number, blinking, and the menu comes back after a key.
 KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
-    if (failedAt == Resume::Load && number == FileNotFound) return Resume::FirstRun;
+    if (failedAt == Resume::Load && number == errnum::FileNotFound) return Resume::FirstRun;
     files_.CloseAllFiles();
-    console_.SetColours(menu_.highlights + 16, menu_.background);
+    // A hand-edited file may give the highlights the background's colour: the message
+    // must be seen all the same.
+    console_.SetColours(VisibleColour(menu_.highlights, menu_.background, BrightWhite) + 16,
+                        menu_.background);
     PrintAt(21, 7, menutext::ErrorLead);
     console_.PrintNumber(number, true);
     UseLetters();

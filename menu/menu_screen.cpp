@@ -17,7 +17,8 @@ constexpr int ItemRows = 10;
 constexpr int MessageRow = 21;
 constexpr int LegendRow = 23;
 constexpr int TitleWidth = 20;
-constexpr int ShownMenuTitle = 70;  // a longer hand-edited title is cut to the box
+constexpr int ClockLastColumn = 19;  // the clock of row 3 fills columns 6-19 (at 10-12 o'clock)
+constexpr int DateColumn = 64;       // and the date columns 64-75
 
 // Box characters of code page 437.
 constexpr char TopLeft = '\xC9', TopRight = '\xBB', BottomLeft = '\xC8', BottomRight = '\xBC';
@@ -33,10 +34,19 @@ const MouseWord MenuWords[] = {{12, 14, keys::F1}, {26, 28, keys::AltF2}, {36, 3
 const MouseWord SetupWords[] = {{12, 17, keys::F1}, {40, 45, keys::Down}, {71, 74, keys::Esc}};
 
 // Column of a centred title: 40 - length / 2, halves rounded to the even number.
-int TitleColumn(int length) {
+constexpr int TitleColumn(int length) {
     int half = length / 2;
     if (length % 2 == 1 && half % 2 == 1) ++half;
     return 40 - half;
+}
+
+// The longest menu title that, centred, leaves the clock and the date alone: a longer
+// hand-edited one is shown cut.
+constexpr int LongestShownTitle() {
+    int length = DateColumn;
+    while (TitleColumn(length) <= ClockLastColumn || TitleColumn(length) + length > DateColumn)
+        --length;
+    return length;
 }
 
 std::string TwoDigits(int value) {
@@ -69,6 +79,8 @@ void KelpMenu::StartUp() {
     mousePresent_ = machine_.mouse.reset();
     homeDrive_ = std::string(1, static_cast<char>('A' + machine_.dos.CurrentDrive())) + ":";
     homeDirectory_ = machine_.dos.CurrentDirectory(0);
+    // pick.bat must bring the loop back here; a name that would break its line cannot.
+    if (OneLine(homeDirectory_) != homeDirectory_) throw std::runtime_error(menutext::HomeNotInBatch);
 }
 
 void KelpMenu::DrawBox(int row, int column, int width, int height) {
@@ -112,7 +124,7 @@ void KelpMenu::LoopEntry() {
 
 void KelpMenu::ShowPage() {
     UseHighlights();
-    const std::string shownTitle = menu_.menuTitle.substr(0, ShownMenuTitle);
+    const std::string shownTitle = menu_.menuTitle.substr(0, LongestShownTitle());
     if (!shownTitle.empty())
         PrintAt(3, TitleColumn(static_cast<int>(shownTitle.size())), shownTitle);
     PrintAt(7, 37, menutext::PageLabel + Console::NumberString(menu_.page) + " ");
@@ -127,16 +139,18 @@ void KelpMenu::ShowPage() {
 }
 
 // An empty page gives way to the page after it, when that is one of the menu's pages
-// and has items: the later pages move down by one and the menu has one page less.
+// and has items: the later pages, hidden ones too, move down by one and the menu has one
+// page less.
 void KelpMenu::CompactPages() {
     const int page = menu_.page;
     if (page >= menu_.lastPage || !menu_.titles[0][page].empty() ||
         menu_.titles[0][page + 1].empty())
         return;
-    for (int p = page; p <= menu_.lastPage; ++p) {
+    for (int p = page; p < MenuDefinition::Pages; ++p) {
         for (int item = 0; item < ItemRows; ++item) {
-            menu_.titles[item][p] = menu_.titles[item][p + 1];
-            menu_.commands[item][p] = menu_.commands[item][p + 1];
+            const bool last = p + 1 == MenuDefinition::Pages;
+            menu_.titles[item][p] = last ? std::string() : menu_.titles[item][p + 1];
+            menu_.commands[item][p] = last ? std::string() : menu_.commands[item][p + 1];
         }
     }
     --menu_.lastPage;
@@ -201,7 +215,11 @@ std::string KelpMenu::PromptField(int row, int column, const std::string& prompt
     console_.SetCursor(row, column + static_cast<int>(prompt.size()), 1);
     EditField(console_, static_cast<int>(shown.size()), field);
     console_.SetCursor({}, {}, 0);
-    return RightTrimmed(field);
+    std::string result = RightTrimmed(field);
+    // Enter on an unchanged field keeps the whole default, also one longer than the field
+    // (a hand-edited menu.lst) or with trailing blanks; only an edited text is cut.
+    if (!result.empty() && result == RightTrimmed(shown)) return defaultText;
+    return result;
 }
 
 std::string KelpMenu::WaitForInput() {
@@ -287,10 +305,7 @@ void KelpMenu::HandleMenuKey(std::string key) {
     } else if (key == keys::F5) {
         SetupScreen();
     } else if (key == keys::Esc) {
-        CommandParts leave;
-        leave.runLine = menutext::LeaveLoop;
-        leave.directory = homeDirectory_;
-        EndRun(leave);
+        EndRun(LeaveLoopCommand());
     } else if (key == keys::F4) {
         DosCommand();
     }
@@ -298,13 +313,13 @@ void KelpMenu::HandleMenuKey(std::string key) {
 
 // An empty command never leads to a run: the bell, and the menu stays.
 void KelpMenu::RunSelectedItem() {
-    const std::string line = command(selected_);
-    if (line.empty()) {
+    const CommandParts chosen = AnalyseCommand(command(selected_));
+    if (!HoldsCommand(chosen)) {
         console_.Beep();
         return;
     }
     menu_.startItem = selected_;
-    RunCommand(line);
+    EndRun(chosen);
 }
 
 }  // namespace kelp

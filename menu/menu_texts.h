@@ -8,6 +8,8 @@ namespace kelp::menutext {
 
 inline const std::string MenuFile = "menu.lst";
 inline const std::string LoopBatchFile = "pick.bat";
+// The old menu.lst, kept by the first save of a run that could not read all of it.
+inline const std::string BackupFile = "menu.bak";
 
 // Defaults of a first run.
 inline const std::string DefaultTitle = "*** KELP-MENU ***";
@@ -18,6 +20,7 @@ inline const std::string FinderCommand = "Kelpfind.exe";
 
 // pick.bat.
 inline const std::string LineEnd = "\r\n";
+inline constexpr char EndOfText = '\x1a';  // Ctrl-Z: the interpreter reads no further
 inline const std::string EchoOff = "echo off";
 inline const std::string LoopLabel = ":loop1";
 inline const std::string MenuProgram = "kelpmenu";
@@ -28,6 +31,12 @@ inline const std::string RepeatLoop = "goto loop1";
 inline const std::string EndLabel = ":loop2";
 inline const std::string ClearLine = "cls";
 inline const std::string LeaveLoop = "goto loop2";
+
+// Messages left on the terminal when the menu cannot go on.
+inline const std::string LoopBatchFailed = "cannot write pick.bat (error ";
+inline const std::string LoopEnds = "): the menu loop ends";
+inline const std::string HomeNotInBatch =
+    "the name of the current directory cannot be written into pick.bat";
 
 // The menu screen.
 inline const std::string PageLabel = "Menu";

@@ -4,23 +4,24 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "console/keys.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal_signals.h"
 
 namespace kelp {
 
@@ -29,150 +30,8 @@ namespace {
 constexpr const char* TooSmallNotice = "Kelp needs an 80x25 terminal";
 constexpr int EscDelayMs = 25;
 
-// Code page 437, byte by byte.
-constexpr std::array<char32_t, 256> Cp437 = {
-    U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~',
-    U'\u2302',
-    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
-    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
-    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
-    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
-    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
-    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
-    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
-    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
-    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
-    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
-    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
-    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
-    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
-    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
-    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
-};
-
-// ASCII stand-ins for the bytes outside 32-126 where the terminal cannot show Unicode;
-// '@' marks the box-drawing codes, drawn with the curses line characters instead.
-constexpr char AsciiLow[] = " oo*****#o#mf??*><|!PS_|^v><L-^v";
-constexpr char AsciiHigh[] =
-    "CueaaaaceeeiiiAA"
-    "EaAooouuyOUcLYPf"
-    "aiounNao?--//!<>"
-    "###@@@@@@@@@@@@@"
-    "@@@@@@@@@@@@@@@@"
-    "@@@@@@@@@@@#####"
-    "aBGpSsutFTOd8fen"
-    "=+><()/=o..vn2# ";
-static_assert(sizeof AsciiLow == 33 && sizeof AsciiHigh == 129);
-
-// The curses line character (ACS letter) of a box-drawing code 179-218, by the sides it
-// joins. Double lines have no ACS form of their own and share the single ones.
-char LineDrawing(std::uint8_t code) {
-    switch (code) {
-    case 179: case 186: return 'x';                        // up and down
-    case 196: case 205: return 'q';                        // left and right
-    case 180: case 181: case 182: case 185: return 'u';    // up, down, left
-    case 195: case 198: case 199: case 204: return 't';    // up, down, right
-    case 193: case 202: case 207: case 208: return 'v';    // left, right, up
-    case 194: case 203: case 209: case 210: return 'w';    // left, right, down
-    case 183: case 184: case 187: case 191: return 'k';    // down and left
-    case 201: case 213: case 214: case 218: return 'l';    // down and right
-    case 188: case 189: case 190: case 217: return 'j';    // up and left
-    case 192: case 200: case 211: case 212: return 'm';    // up and right
-    default: return 'n';                                   // all four
-    }
-}
-
-// Only one terminal runs at a time; its signal handlers talk to it through these.
-volatile std::sig_atomic_t cursesActive = 0;
-volatile std::sig_atomic_t pendingSignals[NSIG] = {};
-int signalPipe[2] = {-1, -1};
-
-constexpr int DeferredSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-struct SavedAction {
-    int signal;
-    struct sigaction action;
-};
-std::vector<SavedAction> savedActions;
-
-extern "C" void OnDeferredSignal(int signal) {
-    const int saved = errno;
-    pendingSignals[signal] = 1;
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// The last act before the default action of a crash: give the user their terminal back.
-extern "C" void OnCrashSignal(int signal) {
-    if (cursesActive) {
-        cursesActive = 0;
-        endwin();
-    }
-    raise(signal);  // the handler was reset on entry: this is the default action
-}
-
-void SetHandler(int signal, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(signal, &action, nullptr);
-}
-
-void Install(int signal, void (*handler)(int), int flags) {
-    struct sigaction old {};
-    sigaction(signal, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) return;  // ignored by whoever started us: keep it so
-    SetHandler(signal, handler, flags);
-    savedActions.push_back({signal, old});
-}
-
-void InstallSignals() {
-    for (int s : DeferredSignals) Install(s, OnDeferredSignal, SA_RESTART);
-    for (int s : CrashSignals) Install(s, OnCrashSignal, SA_RESETHAND | SA_NODEFER);
-}
-
-void RestoreSignals() {
-    for (auto it = savedActions.rbegin(); it != savedActions.rend(); ++it)
-        sigaction(it->signal, &it->action, nullptr);
-    savedActions.clear();
-}
-
-// Dies by `signal` with its default action, as if we had never caught it.
-[[noreturn]] void DieBy(int signal) {
-    std::signal(signal, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signal);
-    _exit(128 + signal);
-}
-
-void CloseSignalPipe() {
-    close(signalPipe[0]);
-    close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
-}
-
-bool Take(int signal) {
-    if (!pendingSignals[signal]) return false;
-    pendingSignals[signal] = 0;
-    return true;
-}
+// A fault's last act: the terminal as the user had it, before the default action.
+void EndCursesAtCrash() { endwin(); }
 
 // Sequences of the xterm, tmux and Linux console keys that terminfo may lack.
 struct Sequence {
@@ -198,21 +57,6 @@ const Sequence ExtraSequences[] = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return Cp437[code]; }
-
-std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
-    for (int code = 128; code < 255; ++code)
-        if (Cp437[code] == character) return static_cast<std::uint8_t>(code);
-    return std::nullopt;
-}
-
-AsciiGlyph Cp437ToAscii(std::uint8_t code) {
-    if (code >= 32 && code < 127) return {false, static_cast<char>(code)};
-    const char c = code < 32 ? AsciiLow[code] : code == 127 ? '^' : AsciiHigh[code - 128];
-    if (c == '@') return {true, LineDrawing(code)};
-    return {false, c};
-}
-
 int TerminalColour(int pcColour) {
     // PC order black, blue, green, cyan, red, magenta, brown, white in curses numbers.
     constexpr int Base[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -228,14 +72,7 @@ CellStyle StyleOf(std::uint8_t attribute, int colours) {
 }
 
 std::string KeyStringOf(bool functionKey, int code) {
-    if (!functionKey) {
-        if (code == 8 || code == 127) return keys::Backspace;
-        if (code == '\n' || code == '\r') return keys::Enter;
-        if (code > 0 && code < 127) return std::string(1, static_cast<char>(code));
-        if (code < 128) return {};
-        const auto cp437 = UnicodeToCp437(static_cast<char32_t>(code));
-        return cp437 ? std::string(1, static_cast<char>(*cp437)) : std::string{};
-    }
+    if (!functionKey) return code < 0 ? std::string{} : CharacterKey(static_cast<char32_t>(code));
     switch (code) {
     case KEY_UP: return keys::Up;
     case KEY_DOWN: return keys::Down;
@@ -263,122 +100,23 @@ std::string KeyStringOf(bool functionKey, int code) {
     return {};
 }
 
-namespace {
-// The character of a keypad key in application mode (Esc O and this letter): M Enter,
-// X '=', j-y the characters * + , - . / 0-9; empty for the rest.
-std::string KeypadKey(int letter) {
-    if (letter == 'M') return keys::Enter;
-    if (letter == 'X') return "=";
-    if (letter >= 'j' && letter <= 'y') return std::string(1, static_cast<char>(letter - 0x40));
-    return {};
-}
-
-bool IsSequenceFinal(int c) { return c >= 0x40 && c <= 0x7E; }
-bool IsSequenceMiddle(int c) { return c >= 0x20 && c <= 0x3F; }
-}  // namespace
-
-void KeyDecoder::release() {
-    if (held_ == Held::Nothing) return;
-    keys_.push_back(keys::Esc);
-    for (char c : sequence_) keys_.emplace_back(1, c);
-    held_ = Held::Nothing;
-    sequence_.clear();
-}
-
-void KeyDecoder::feed(bool functionKey, int code) {
-    const std::string key = KeyStringOf(functionKey, code);
-    const int c = !functionKey && key.size() == 1 ? static_cast<unsigned char>(key[0]) : -1;
-    switch (held_) {
-    case Held::Nothing:
-        break;
-    case Held::Escape:
-        if (key == keys::extended(60)) {
-            held_ = Held::Nothing;
-            keys_.push_back(keys::AltF2);
-            return;
-        }
-        if (c == 'O' || c == '[') {
-            held_ = c == 'O' ? Held::Ss3 : Held::Csi;
-            sequence_ = key;
-            return;
-        }
-        release();
-        break;
-    case Held::Ss3:
-    case Held::Csi:
-        if (held_ == Held::Csi && IsSequenceMiddle(c)) {
-            sequence_ += key;
-            return;
-        }
-        if (IsSequenceFinal(c)) {
-            const std::string keypad = held_ == Held::Ss3 ? KeypadKey(c) : std::string{};
-            held_ = Held::Nothing;
-            sequence_.clear();
-            if (!keypad.empty()) keys_.push_back(keypad);
-            return;
-        }
-        release();
-        break;
-    }
-    if (key == keys::Esc)
-        held_ = Held::Escape;
-    else if (!key.empty())
-        keys_.push_back(key);
-}
-
-std::vector<std::string> KeyDecoder::take() {
-    release();
-    std::vector<std::string> out;
-    out.swap(keys_);
-    return out;
-}
-
-std::vector<MouseAction> DecodeMouse(unsigned long buttonState, int row, int column) {
-    if (row < 0 || row >= Screen::Rows || column < 0 || column >= Screen::Columns) return {};
-    struct Button {
-        int driver;
-        unsigned long pressed, released, clicked;
-    };
-    // Curses numbers the middle button 2 and the right one 3; the driver counts left,
-    // right, middle.
-    const Button Buttons[] = {
-        {0, BUTTON1_PRESSED, BUTTON1_RELEASED,
-         BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED},
-        {1, BUTTON3_PRESSED, BUTTON3_RELEASED,
-         BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED},
-        {2, BUTTON2_PRESSED, BUTTON2_RELEASED,
-         BUTTON2_CLICKED | BUTTON2_DOUBLE_CLICKED | BUTTON2_TRIPLE_CLICKED},
-    };
-    std::vector<MouseAction> actions;
-    for (bool press : {true, false})
-        for (const Button& b : Buttons)
-            if (buttonState & ((press ? b.pressed : b.released) | b.clicked))
-                actions.push_back({press, b.driver, row + 1, column + 1});
-    return actions;
-}
-
-CursesTerminal::CursesTerminal(bool mouse) {
-    if (cursesActive || signalPipe[0] >= 0) throw std::logic_error("a terminal is already running");
+CursesTerminal::CursesTerminal(bool mouse, BoxLines lines) : lines_(lines) {
+    // Our handlers go in first, so that curses leaves these signals to us.
+    signals_.emplace(EndCursesAtCrash);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         throw std::runtime_error("standard input and output must be a terminal");
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error(std::string("cannot make a signal pipe: ") + std::strerror(errno));
 
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-    // Our handlers go in first, so that curses leaves these signals to us.
-    InstallSignals();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-        RestoreSignals();
-        CloseSignalPipe();
         const char* term = std::getenv("TERM");
         throw std::runtime_error(std::string("cannot drive the terminal of type ") +
                                  (term != nullptr ? term : "(none: TERM is not set)"));
     }
     set_term(screen_);
-    cursesActive = 1;
+    signals_->armCrashHook(true);
     raw();
     noecho();
     nonl();
@@ -409,49 +147,42 @@ CursesTerminal::CursesTerminal(bool mouse) {
 CursesTerminal::~CursesTerminal() { restore(); }
 
 void CursesTerminal::restore() {
-    if (!cursesActive) return;
+    if (screen_ == nullptr) return;
     if (mouse_) mousemask(0, nullptr);
     curs_set(1);
     keypad(input_, FALSE);
     delwin(input_);
-    cursesActive = 0;
+    signals_->armCrashHook(false);
     endwin();
+    if (clearOnLeave_) {
+        // The terminal's own screen, now shown again, is cleared with its clear sequence.
+        const char* clear = tigetstr("clear");
+        if (clear != nullptr && clear != reinterpret_cast<char*>(-1)) putp(clear);
+        std::fflush(stdout);
+    }
     delscreen(screen_);
     screen_ = nullptr;
-    RestoreSignals();
-    CloseSignalPipe();
+    signals_.reset();
 }
 
 void CursesTerminal::handleSignals() {
-    char drain[64];
-    while (read(signalPipe[0], drain, sizeof drain) > 0) {
+    signals_->drain();
+    if (const int ending = signals_->takeEnding()) {
+        restore();
+        DieBy(ending);
     }
-    for (int s : TerminatingSignals) {
-        if (Take(s)) {
-            restore();
-            DieBy(s);
-        }
-    }
-    if (Take(SIGTSTP)) suspend();
-    if (Take(SIGCONT)) {
+    if (signals_->take(SIGTSTP)) suspend();
+    if (signals_->take(SIGCONT)) {
         // Whoever had the terminal meanwhile may have changed its modes: take it afresh.
         endwin();
         repaint_ = true;
     }
-    if (Take(SIGWINCH)) resize();
+    if (signals_->take(SIGWINCH)) resize();
 }
 
 void CursesTerminal::suspend() {
     endwin();
-    std::signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    // The whole process group stops, as a shell's job does, so that parents waiting for
-    // this program (a batch interpreter, a shell running it) give the terminal back too.
-    kill(0, SIGTSTP);  // stops here until continued
-    SetHandler(SIGTSTP, OnDeferredSignal, SA_RESTART);
+    signals_->stopUntilContinued();
     repaint_ = true;
 }
 
@@ -466,6 +197,9 @@ constexpr wint_t ControlZ = 26;
 
 void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
     handleSignals();
+    // While the "needs 80x25" notice stands in for the screen, keys and clicks are read
+    // and dropped: the program must not act on what the user cannot see.
+    const bool shown = LINES >= Screen::Rows && COLS >= Screen::Columns;
     for (;;) {
         wint_t code = 0;
         const int kind = wget_wch(input_, &code);
@@ -475,7 +209,7 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
             repaint_ = true;
         } else if (functionKey && code == KEY_MOUSE) {
             MEVENT event{};
-            if (getmouse(&event) == OK)
+            if (getmouse(&event) == OK && shown)
                 for (const MouseAction& a : DecodeMouse(event.bstate, event.y, event.x)) {
                     if (a.press)
                         mouse.press(a.button, a.row, a.column);
@@ -485,8 +219,12 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
         } else if (!functionKey && code == ControlZ) {
             // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
             suspend();
+        } else if (!shown) {
+            continue;
+        } else if (functionKey) {
+            decoder_.feedKey(KeyStringOf(true, static_cast<int>(code)));
         } else {
-            decoder_.feed(functionKey, static_cast<int>(code));
+            decoder_.feed(static_cast<char32_t>(code));
         }
     }
     for (std::string& key : decoder_.take()) keyboard.push(std::move(key));
@@ -496,7 +234,7 @@ void CursesTerminal::idle(const Screen& screen, Keyboard& keyboard, MouseDriver&
                           std::chrono::milliseconds timeout) {
     handleSignals();
     render(screen);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->descriptor(), POLLIN, 0}};
     const auto ms = static_cast<int>(std::min<long long>(timeout.count(), 1000 * 60 * 60));
     if (::poll(fds, 2, ms > 0 ? ms : 0) > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // The terminal is gone: nothing can be shown or typed any more.
@@ -526,14 +264,17 @@ void CursesTerminal::drawCell(int row, int column, const Cell& cell) {
         pair = pairOf(style.foreground, style.background);
     else if ((cell.attribute & 0x70) != 0)
         attributes |= A_REVERSE;  // no colours: a light background shows reversed
-    if (utf8_) {
+    const AsciiGlyph plain = Cp437ToAscii(cell.character);
+    if (utf8_ && !(plain.lineDrawing && lines_ != BoxLines::Unicode)) {
         const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
         cchar_t glyph{};
         setcchar(&glyph, text, attributes, pair, nullptr);
         mvwadd_wch(stdscr, row, column, &glyph);
     } else {
-        const AsciiGlyph g = Cp437ToAscii(cell.character);
-        const chtype shown = g.lineDrawing ? NCURSES_ACS(g.character) : static_cast<unsigned char>(g.character);
+        chtype shown = static_cast<unsigned char>(plain.character);
+        if (plain.lineDrawing)
+            shown = lines_ == BoxLines::Ascii ? static_cast<chtype>(LineDrawingAscii(plain.character))
+                                              : NCURSES_ACS(plain.character);
         mvwaddch(stdscr, row, column, shown | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
     }
 }

@@ -4,38 +4,26 @@
 // poll() when the program idles, and restores the terminal on every way out (normal end,
 // exception, termination and crash signals; suspend and resume redraw).
 //
-// The pure parts (glyph table, colour mapping, key decoding) are free functions so that
-// tests can check them without a terminal. This header includes no curses header: its
-// macros would clash with ordinary member names.
+// Glyphs come from platform/cp437.h, key and mouse decoding from platform/key_decoder.h,
+// signals from platform/terminal_signals.h; the colour mapping and the curses key table
+// are free functions here so that tests can check them. This header includes no curses
+// header: its macros would clash with ordinary member names.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/key_decoder.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "platform/terminal_signals.h"
 
 // The curses types, by their tag names (SCREEN and WINDOW).
 struct screen;
 struct _win_st;
 
 namespace kelp {
-
-// The Unicode code point of a code page 437 byte (graphic forms for 1-31 and 127; 0 is a
-// blank).
-char32_t Cp437ToUnicode(std::uint8_t code);
-// The code page 437 byte of a typed character outside ASCII, where it has one among the
-// codes 128-254 (codes below 128 would arrive as controls, 255 means "no key").
-std::optional<std::uint8_t> UnicodeToCp437(char32_t character);
-
-// How a byte is shown where the terminal cannot show Unicode: a curses line-drawing
-// character (ACS code letter such as 'q' for a horizontal line) or a plain ASCII character.
-struct AsciiGlyph {
-    bool lineDrawing;
-    char character;
-};
-AsciiGlyph Cp437ToAscii(std::uint8_t code);
 
 // Terminal colour number (curses order: 0 black, 1 red, 2 green, 3 yellow, 4 blue,
 // 5 magenta, 6 cyan, 7 white, 8-15 bright) of a PC colour number 0-15.
@@ -52,48 +40,21 @@ struct CellStyle {
 CellStyle StyleOf(std::uint8_t attribute, int colours);
 
 // The key string of one key that curses read (get_wch): a function key code when
-// `functionKey` (KEY_CODE_YES), else a character. Empty for keys that give none.
+// `functionKey` (KEY_CODE_YES), else a character (see CharacterKey). Empty for keys that
+// give none.
 std::string KeyStringOf(bool functionKey, int code);
 
-// Turns what curses reads in one go into key strings. An Esc immediately followed by F2
-// (which arrive together from terminals whose Alt sends an Esc prefix, and from the Linux
-// console) becomes Alt-F2. Sequences that curses left undecoded never reach the program
-// as an Esc: the keypad's (Esc O and a letter, from a keypad in application mode) give
-// the key's character, any other Esc O or Esc [ sequence gives no key.
-class KeyDecoder {
-public:
-    void feed(bool functionKey, int code);
-    // The key strings decoded so far; what is held goes out as the keys it was.
-    std::vector<std::string> take();
-
-private:
-    enum class Held { Nothing, Escape, Ss3, Csi };
-    // The held Esc and what followed it, as the keys they were.
-    void release();
-
-    std::vector<std::string> keys_;
-    Held held_ = Held::Nothing;
-    std::string sequence_;  // the characters after a held Esc
-};
-
-// A mouse report in driver terms: button 0 left, 1 right, 2 middle, at a 1-based cell.
-struct MouseAction {
-    bool press;
-    int button;
-    int row;
-    int column;
-    bool operator==(const MouseAction&) const = default;
-};
-// The driver events of a curses mouse report (button state bits of mmask_t) at a 0-based
-// terminal cell; nothing for a report outside the 80x25 screen.
-std::vector<MouseAction> DecodeMouse(unsigned long buttonState, int row, int column);
+// How boxes are drawn: with their Unicode glyphs (double lines included) where the
+// locale is UTF-8, with the terminal's own line characters (single lines, as outside
+// UTF-8), or with ASCII '+', '-' and '|', for fonts that lack the double lines.
+enum class BoxLines { Unicode, Single, Ascii };
 
 class CursesTerminal : public Terminal {
 public:
     // Takes over the terminal on standard input and output; throws std::runtime_error
     // when there is none or curses cannot drive it. Without `mouse` the terminal keeps
     // its own use of the mouse (selecting text) and reports none.
-    explicit CursesTerminal(bool mouse = true);
+    explicit CursesTerminal(bool mouse = true, BoxLines lines = BoxLines::Unicode);
     ~CursesTerminal() override;
     CursesTerminal(const CursesTerminal&) = delete;
     CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -103,6 +64,7 @@ public:
               std::chrono::milliseconds timeout) override;
     void beep() override;
     bool mouseAvailable() const override { return mouse_; }
+    void clearOnLeave() override { clearOnLeave_ = true; }
 
 private:
     void render(const Screen& screen);
@@ -119,9 +81,11 @@ private:
     ::screen* screen_ = nullptr;
     ::_win_st* input_ = nullptr;
     bool utf8_ = false;
+    BoxLines lines_;
     bool mouse_ = false;
     int colours_ = 0;
     bool fits_ = true;
+    bool clearOnLeave_ = false;
     bool repaint_ = true;
     int cursorShown_ = -1;  // -1 unknown, 0 hidden, 1 shown
     std::optional<std::uint8_t> borderShown_;
@@ -129,6 +93,7 @@ private:
     std::array<short, 16 * 16> pairs_{};  // pair number by foreground * 16 + background
     short nextPair_ = 1;
     KeyDecoder decoder_;
+    std::optional<TerminalSignals> signals_;
 };
 
 }  // namespace kelp

@@ -16,4 +16,24 @@ private:
     int number_;
 };
 
+// The run-time error numbers that the programs test.
+namespace errnum {
+constexpr int IllegalFunctionCall = 5;
+constexpr int DeviceTimeout = 24;
+constexpr int DeviceFault = 25;
+constexpr int OutOfPaper = 27;
+constexpr int FileNotFound = 53;
+constexpr int DeviceIOError = 57;  // any other disk or device fault
+constexpr int FileAlreadyExists = 58;
+constexpr int DiskFull = 61;
+constexpr int BadFileName = 64;
+constexpr int PermissionDenied = 70;  // also a write-protected disk
+constexpr int DiskNotReady = 71;
+constexpr int DiskMediaError = 72;
+constexpr int FeatureUnavailable = 73;
+constexpr int RenameAcrossDisks = 74;
+constexpr int PathFileAccessError = 75;
+constexpr int PathNotFound = 76;
+}  // namespace errnum
+
 }  // namespace kelp

@@ -60,6 +60,14 @@ ssize_t RealHostCalls::write(int fd, const void* buffer, size_t count) {
     return retried([&] { return ::write(fd, buffer, count); });
 }
 
+ssize_t RealHostCalls::copyFileRange(int in, int out, size_t count) {
+    ssize_t n;
+    do {
+        n = ::copy_file_range(in, nullptr, out, nullptr, count, 0);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 off_t RealHostCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }

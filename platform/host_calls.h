@@ -64,6 +64,9 @@ public:
     virtual int close(int fd) = 0;
     virtual ssize_t read(int fd, void* buffer, size_t count) = 0;
     virtual ssize_t write(int fd, const void* buffer, size_t count) = 0;
+    // Copies up to `count` bytes from `in` to `out` at both files' positions, inside the
+    // kernel (copy_file_range); the bytes copied, 0 at the end, or -1.
+    virtual ssize_t copyFileRange(int in, int out, size_t count) = 0;
     virtual off_t lseek(int fd, off_t offset, int whence) = 0;
     virtual int fdatasync(int fd) = 0;
     virtual int fstat(int fd, struct stat* st) = 0;
@@ -104,6 +107,7 @@ public:
     int close(int fd) override;
     ssize_t read(int fd, void* buffer, size_t count) override;
     ssize_t write(int fd, const void* buffer, size_t count) override;
+    ssize_t copyFileRange(int in, int out, size_t count) override;
     off_t lseek(int fd, off_t offset, int whence) override;
     int fdatasync(int fd) override;
     int fstat(int fd, struct stat* st) override;

@@ -2,8 +2,12 @@
 
 namespace kelp {
 
-Machine::Machine(Terminal& t, Clock& c, Dos& d, bool mouseAllowed)
-    : terminal(t), clock(c), dos(d) {
+Machine::Machine(Terminal& t, Clock& c, Dos& d, bool mouseAllowed, Printer* p)
+    : noPrinter_(p != nullptr ? nullptr : std::make_unique<HostPrinter>(PrinterConfig{}, d.host())),
+      terminal(t),
+      clock(c),
+      dos(d),
+      printer(p != nullptr ? *p : *noPrinter_) {
     mouse.setAvailable(mouseAllowed && terminal.mouseAvailable());
 }
 

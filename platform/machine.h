@@ -1,23 +1,31 @@
 #pragma once
-// The PC a program is given: screen, keyboard, mouse, disk operating system and clock,
-// and the terminal that shows the screen and feeds the keyboard and the mouse.
+// The PC a program is given: screen, keyboard, mouse, disk operating system, clock and
+// printer, and the terminal that shows the screen and feeds the keyboard and the mouse.
+#include <memory>
+
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
 namespace kelp {
 
 class Machine {
+    std::unique_ptr<Printer> noPrinter_;  // stands in when none is given
+
 public:
-    // `mouseAllowed` is false when the user turned the mouse off (KELP_MOUSE=0).
-    Machine(Terminal& terminal, Clock& clock, Dos& dos, bool mouseAllowed = true);
+    // `mouseAllowed` is false when the user turned the mouse off (KELP_MOUSE=0). Without
+    // a printer, every print is device timeout.
+    Machine(Terminal& terminal, Clock& clock, Dos& dos, bool mouseAllowed = true,
+            Printer* printer = nullptr);
 
     Terminal& terminal;
     Clock& clock;
     Dos& dos;
+    Printer& printer;
     Screen screen;
     Keyboard keyboard;
     MouseDriver mouse;

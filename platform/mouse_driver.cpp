@@ -30,10 +30,16 @@ MouseDriver::ButtonInfo MouseDriver::pressInfo(int button) { return take(presses
 MouseDriver::ButtonInfo MouseDriver::releaseInfo(int button) { return take(releases_, button); }
 
 void MouseDriver::press(int button, int row, int column) {
-    if (available_) record(presses_, button, row, column);
+    if (!available_ || button < 0 || button > 2) return;
+    down_[button] = true;
+    record(presses_, button, row, column);
 }
+
 void MouseDriver::release(int button, int row, int column) {
-    if (available_) record(releases_, button, row, column);
+    if (!available_ || button < 0 || button > 2) return;
+    if (!down_[button]) record(presses_, button, row, column);
+    down_[button] = false;
+    record(releases_, button, row, column);
 }
 
 }  // namespace kelp

@@ -29,7 +29,9 @@ public:
     ButtonInfo pressInfo(int button);
     ButtonInfo releaseInfo(int button);
 
-    // Fed by the terminal, with 1-based cell positions.
+    // Fed by the terminal, with 1-based cell positions. A release whose press was not seen
+    // (a fast click that the terminal library reports as a release alone) counts as a
+    // press and then a release there, as the PC's driver saw it.
     void press(int button, int row, int column);
     void release(int button, int row, int column);
 
@@ -38,6 +40,7 @@ private:
     int shown_ = -1;
     std::array<ButtonInfo, 3> presses_{};
     std::array<ButtonInfo, 3> releases_{};
+    std::array<bool, 3> down_{};  // pressed and not yet released; a reset keeps it
 };
 
 }  // namespace kelp

@@ -24,6 +24,14 @@ bool MouseAllowed() {
     return setting == nullptr || std::string(setting) != "0";
 }
 
+// KELP_LINES: "single" draws boxes with the terminal's line characters, "ascii" with
+// '+', '-' and '|'; anything else with their own glyphs.
+BoxLines BoxLinesWanted() {
+    const char* setting = std::getenv("KELP_LINES");
+    const std::string value = setting != nullptr ? setting : "";
+    return value == "single" ? BoxLines::Single : value == "ascii" ? BoxLines::Ascii : BoxLines::Unicode;
+}
+
 }  // namespace
 
 int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start) {
@@ -39,8 +47,9 @@ int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start
         }
         SystemClock clock;
         const bool mouse = MouseAllowed();
-        CursesTerminal terminal(mouse);
-        Machine machine(terminal, clock, dos, mouse);
+        CursesTerminal terminal(mouse, BoxLinesWanted());
+        HostPrinter printer(PrinterConfig::fromEnvironment(), dos.host());
+        Machine machine(terminal, clock, dos, mouse, &printer);
         program(machine);
         return 0;
     } catch (const std::exception& error) {

@@ -44,10 +44,12 @@ public:
               std::chrono::milliseconds timeout) override;
     void beep() override { ++beeps_; }
     bool mouseAvailable() const override { return mouse_; }
+    void clearOnLeave() override { clearsOnLeave_ = true; }
 
     int beeps() const { return beeps_; }
     int idles() const { return idles_; }
     bool finished() const { return steps_.empty(); }
+    bool clearsOnLeave() const { return clearsOnLeave_; }
 
 private:
     struct Mouse {
@@ -60,6 +62,7 @@ private:
     bool mouse_;
     int beeps_ = 0;
     int idles_ = 0;
+    bool clearsOnLeave_ = false;
 };
 
 }  // namespace kelp

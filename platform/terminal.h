@@ -22,6 +22,9 @@ public:
     virtual void beep() = 0;
     // Whether the terminal reports mouse events.
     virtual bool mouseAvailable() const = 0;
+    // When the terminal is given back, its own screen is cleared as well: the PC had one
+    // screen, so a command that a program ends to run starts on a cleared one.
+    virtual void clearOnLeave() = 0;
 };
 
 }  // namespace kelp

@@ -1,9 +1,10 @@
 #include "shell/batch_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/dos_open.h"
 
 namespace kelp {
 
@@ -18,8 +19,8 @@ struct FileCloser {
 
 }  // namespace
 
-BatchRead ReadBatchLine(const std::string& hostPath, std::uint64_t& offset, std::string& line) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+BatchRead ReadBatchLine(const BatchSource& source, std::uint64_t& offset, std::string& line) {
+    const int fd = OpenRegularBeneath(source.root, source.hostPath);
     if (fd < 0) return BatchRead::Missing;
     FileCloser closer{fd};
     line.clear();
@@ -29,6 +30,7 @@ BatchRead ReadBatchLine(const std::string& hostPath, std::uint64_t& offset, std:
     bool anything = false;
     auto finish = [&](BatchRead result) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > MaxBatchLine) return BatchRead::TooLong;
         offset = position;
         return result;
     };
@@ -43,6 +45,7 @@ BatchRead ReadBatchLine(const std::string& hostPath, std::uint64_t& offset, std:
             if (c == EndOfFileMark) return finish(anything ? BatchRead::Line : BatchRead::End);
             ++position;
             if (c == '\n') return finish(BatchRead::Line);
+            if (line.size() > MaxBatchLine) return BatchRead::TooLong;  // room for its CR
             line += c;
             anything = true;
         }

@@ -2,16 +2,28 @@
 // Reading a batch file as the interpreter does: one line per opening, from a saved byte
 // offset, so that a file replaced while one of its commands runs goes on at the same
 // offset in its new form.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace kelp {
 
-enum class BatchRead { Line, End, Missing };
+// The longest batch line taken (DOS took 127 bytes; longer lines are kept working).
+constexpr std::size_t MaxBatchLine = 8192;
 
-// Opens the file, reads the line that starts at `offset` (ended by CR LF or LF; Ctrl-Z
-// ends the file), moves `offset` past it and closes the file. End when no line is left;
-// Missing when the file cannot be opened.
-BatchRead ReadBatchLine(const std::string& hostPath, std::uint64_t& offset, std::string& line);
+enum class BatchRead { Line, End, Missing, TooLong };
+
+// Where a batch file is: its host path and the host directory it must stay beneath (the
+// root of its drive).
+struct BatchSource {
+    std::string root;
+    std::string hostPath;
+};
+
+// Opens the file (only a regular file beneath its root, never blocking), reads the line
+// that starts at `offset` (ended by CR LF or LF; Ctrl-Z ends the file), moves `offset`
+// past it and closes the file. End when no line is left; Missing when the file cannot be
+// opened as a batch file; TooLong for a line of more than MaxBatchLine bytes.
+BatchRead ReadBatchLine(const BatchSource& source, std::uint64_t& offset, std::string& line);
 
 }  // namespace kelp

@@ -9,13 +9,14 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/terminal_signals.h"
+
 namespace kelp {
 
 namespace {
 
 constexpr int SequenceWaitMs = 30;  // the rest of a key's bytes comes this quickly
 constexpr int Escape = 0x1b;
-constexpr std::array TerminatingSignals{SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 int ReadByte(int fd) {
     unsigned char c = 0;
@@ -27,14 +28,15 @@ int ReadByte(int fd) {
     }
 }
 
-// The terminal in raw mode for the lifetime of the object. Terminating signals are held
-// back and taken through a descriptor, so the terminal is restored before they act.
+// The terminal in raw mode for the lifetime of the object. Signals that would end the
+// process are held back and taken through a descriptor, so the terminal is restored
+// before they act.
 class RawTerminal {
 public:
     RawTerminal(int fd, const termios& saved) : fd_(fd), saved_(saved) {
         sigset_t held;
         sigemptyset(&held);
-        for (int signal : TerminatingSignals) sigaddset(&held, signal);
+        for (int signal : EndingSignals()) sigaddset(&held, signal);
         ::sigprocmask(SIG_BLOCK, &held, &oldMask_);
         signals_ = ::signalfd(-1, &held, SFD_CLOEXEC);
         termios raw = saved;
@@ -47,8 +49,8 @@ public:
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-    // Waits until the terminal can be read; false when a terminating signal came first,
-    // which then takes its course with the terminal restored.
+    // Waits until the terminal can be read; false when a signal that ends the process
+    // came first, which then takes its course with the terminal restored.
     bool WaitReadable(int timeoutMs) {
         std::array<pollfd, 2> fds{pollfd{fd_, POLLIN, 0}, pollfd{signals_, POLLIN, 0}};
         for (;;) {

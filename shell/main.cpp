@@ -1,17 +1,30 @@
 // kelpshell: the command interpreter that runs pick.bat, on the drives of KELP_DRIVES.
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
+#include "platform/command_line.h"
 #include "platform/dos.h"
 #include "shell/shell.h"
 
+constexpr kelp::ProgramUsage Usage{
+    "kelpshell", "[FILE.BAT [ARGS] | /c LINE | --help | --version]",
+    "The command interpreter of the suite. Alone it runs pick.bat of the current directory\n"
+    "(starting kelpmenu first when there is none); FILE.BAT runs a batch file with ARGS as\n"
+    "its parameters; /c LINE runs one command line.\n"};
+
 int main(int argc, char** argv) {
+    if (const auto answered = kelp::AnswerInformationOption(argc, argv, Usage)) return *answered;
     try {
         std::error_code error;
         const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+        std::setlocale(LC_CTYPE, "");
+        const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         kelp::Dos dos(kelp::DosConfig::fromEnvironment());
         // It writes into its current directory (the menu's files): only in a drive.
         if (const std::string refusal = dos.StartRefusal("kelpshell"); !refusal.empty()) {
@@ -19,7 +32,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         kelp::Shell shell(dos, kelp::ShellSetup{STDIN_FILENO, STDOUT_FILENO, self.string(),
-                                                self.parent_path().string()});
+                                                self.parent_path().string(), utf8});
         return shell.Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& failure) {
         std::cerr << "kelpshell: " << failure.what() << '\n';

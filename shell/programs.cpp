@@ -34,6 +34,7 @@ public:
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGINT);
         sigaddset(&defaults, SIGQUIT);
+        sigaddset(&defaults, SIGPIPE);
         posix_spawnattr_setsigdefault(&attributes_, &defaults);
         sigset_t none;
         sigemptyset(&none);
@@ -66,28 +67,6 @@ private:
     posix_spawn_file_actions_t actions_{};
 };
 
-// SIGINT and SIGQUIT ignored for the lifetime of the object, then put back as they were.
-class InterruptsIgnored {
-public:
-    InterruptsIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGINT, &ignore, &oldInterrupt_);
-        ::sigaction(SIGQUIT, &ignore, &oldQuit_);
-    }
-    ~InterruptsIgnored() {
-        ::sigaction(SIGINT, &oldInterrupt_, nullptr);
-        ::sigaction(SIGQUIT, &oldQuit_, nullptr);
-    }
-    InterruptsIgnored(const InterruptsIgnored&) = delete;
-    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
-
-private:
-    struct sigaction oldInterrupt_ {};
-    struct sigaction oldQuit_ {};
-};
-
 bool IsRegularFile(const std::string& hostPath) {
     struct stat info {};
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -111,9 +90,9 @@ bool HasBatchEnding(const std::string& name) {
 // The file a candidate name stands for, when it is one that can run.
 std::optional<ProgramFile> Runnable(const std::string& name, const std::string& hostPath) {
     if (HasBatchEnding(name)) {
-        if (IsRegularFile(hostPath)) return ProgramFile{hostPath, true};
+        if (IsRegularFile(hostPath)) return ProgramFile{hostPath, true, {}};
     } else if (IsExecutableFile(hostPath)) {
-        return ProgramFile{hostPath, false};
+        return ProgramFile{hostPath, false, {}};
     }
     return std::nullopt;
 }
@@ -149,9 +128,15 @@ std::optional<ProgramFile> FindThroughDos(Dos& dos, const std::vector<std::strin
         try {
             std::uint8_t attribute = 0;
             std::string hostPath;
-            if (dos.GetAttributes(name, attribute) != 0 || (attribute & attr::Directory)) continue;
+            // Devices, fifos and links that leave the drive are never run or read.
+            if (dos.GetAttributes(name, attribute) != 0 ||
+                (attribute & (attr::Directory | attr::System)))
+                continue;
             if (dos.HostPath(name, hostPath) != 0) continue;
-            if (auto found = Runnable(name, hostPath)) return found;
+            if (auto found = Runnable(name, hostPath)) {
+                found->root = DriveRoot(dos, name);
+                return found;
+            }
         } catch (const DosError&) {
             // A drive without a disk names nothing here.
         }
@@ -169,7 +154,10 @@ std::optional<ProgramFile> FindInDirectory(const std::string& directory,
     for (const auto& name : names)
         for (const auto& entry : entries)
             if (EqualsIgnoreCase(entry.filename().string(), name))
-                if (auto found = Runnable(name, entry.string())) return found;
+                if (auto found = Runnable(name, entry.string())) {
+                    found->root = directory;
+                    return found;
+                }
     return std::nullopt;
 }
 
@@ -182,7 +170,7 @@ std::optional<ProgramFile> FindOnHostPath(const std::string& name) {
         std::string directory(rest.substr(0, colon));
         if (directory.empty()) directory = ".";
         const std::string candidate = directory + "/" + name;
-        if (IsExecutableFile(candidate)) return ProgramFile{candidate, false};
+        if (IsExecutableFile(candidate)) return ProgramFile{candidate, false, {}};
         if (colon == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);
     }
@@ -199,9 +187,20 @@ bool StillStopped(pid_t pid) {
 
 }  // namespace
 
-std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place) {
+ChildSignalsIgnored::ChildSignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < Signals.size(); ++i) ::sigaction(Signals[i], &ignore, &old_[i]);
+}
+
+ChildSignalsIgnored::~ChildSignalsIgnored() {
+    for (std::size_t i = 0; i < Signals.size(); ++i) ::sigaction(Signals[i], &old_[i], nullptr);
+}
+
+std::optional<pid_t> StartChild(const std::vector<std::string>& arguments,
+                                const ChildPlace& place) {
     SpawnSetup setup(place);
-    InterruptsIgnored ignored;
     pid_t pid = 0;
     int error = setup.Spawn(pid, arguments);
     if (error == ENOEXEC) {
@@ -210,6 +209,10 @@ std::optional<int> RunChild(const std::vector<std::string>& arguments, const Chi
         error = setup.Spawn(pid, script);
     }
     if (error != 0) return std::nullopt;
+    return pid;
+}
+
+std::optional<int> WaitChild(pid_t pid) {
     int status = 0;
     for (;;) {
         if (::waitpid(pid, &status, WUNTRACED) < 0) {
@@ -223,6 +226,28 @@ std::optional<int> RunChild(const std::vector<std::string>& arguments, const Chi
         // runs again: nothing more to do then.
         if (StillStopped(pid)) ::raise(SIGTSTP);
     }
+}
+
+std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place) {
+    const ChildSignalsIgnored ignored;
+    const auto pid = StartChild(arguments, place);
+    return pid ? WaitChild(*pid) : std::nullopt;
+}
+
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string DriveRoot(Dos& dos, const std::string& dosPath) {
+    const bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+    const char letter = hasDrive ? dosPath[0] : static_cast<char>('A' + dos.CurrentDrive());
+    std::string root;
+    try {
+        if (dos.HostPath(std::string(1, letter) + ":\\", root) != 0) root.clear();
+    } catch (const DosError&) {
+        root.clear();  // a drive without a disk holds nothing
+    }
+    return root;
 }
 
 std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,

@@ -1,5 +1,9 @@
 #pragma once
 // Finding and starting the programs that command lines name.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,19 +23,45 @@ struct ChildPlace {
     std::string directory;
 };
 
-// Starts a program in the foreground and waits for it. The interpreter ignores SIGINT and
-// SIGQUIT meanwhile; the child has them back at their defaults. A file that is no
-// executable format of the host runs as a /bin/sh script. Returns the wait status, or
-// nothing when the program could not be started.
+// While programs run, the interpreter ignores SIGINT and SIGQUIT (Ctrl-C is theirs) and
+// SIGPIPE (a pipe's reader that ended leaves a built-in writing to nobody); for the
+// lifetime of the object. Children have all three back at their defaults.
+class ChildSignalsIgnored {
+public:
+    ChildSignalsIgnored();
+    ~ChildSignalsIgnored();
+    ChildSignalsIgnored(const ChildSignalsIgnored&) = delete;
+    ChildSignalsIgnored& operator=(const ChildSignalsIgnored&) = delete;
+
+private:
+    static constexpr std::array Signals{SIGINT, SIGQUIT, SIGPIPE};
+    std::array<struct sigaction, Signals.size()> old_{};
+};
+
+// Starts a program without waiting for it (a file that is no executable format of the
+// host runs as a /bin/sh script); nothing when it could not be started.
+std::optional<pid_t> StartChild(const std::vector<std::string>& arguments, const ChildPlace& place);
+// Waits for a started program to end; its wait status.
+std::optional<int> WaitChild(pid_t pid);
+// Starts a program in the foreground with the signals above ignored and waits for it.
+// Returns the wait status, or nothing when the program could not be started.
 std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place);
+
+// The error level a wait status gives: the exit code, or 128 and the signal that ended it.
+int ExitCode(int status);
 
 struct ProgramFile {
     std::string hostPath;
     bool batch = false;
+    std::string root;  // the host directory it was found beneath (its drive's root)
 };
 
+// The host directory of the root of a DOS path's drive; empty for a drive without a disk.
+std::string DriveRoot(Dos& dos, const std::string& dosPath);
+
 // The program or batch file that a command word names, with or without a .exe, .com or
-// .bat ending: first as a DOS path (the current directory, or the path the word gives),
+// .bat ending, never a system entry (a device, or a link that leaves the drive): first as
+// a DOS path (the current directory, or the path the word gives),
 // then in `ownDirectory` (a word without a path), then on the host PATH (a word without a
 // path whose ending only says that it is a program). A program of `ownDirectory` that the
 // host PATH gives under the very spelling of the word is not taken: the line is then one

@@ -11,9 +11,11 @@ constexpr std::string_view TargetEnd = " \t<>|";
 std::string TakeRedirections(const std::string& line, Redirection& redirection) {
     std::string plain;
     std::size_t i = 0;
+    bool quoted = false;
     while (i < line.size()) {
         const char sign = line[i];
-        if (sign != '>' && sign != '<') {
+        if (sign == '"') quoted = !quoted;
+        if (quoted || (sign != '>' && sign != '<')) {
             plain += sign;
             ++i;
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The redirections of a command line, as DOS took them: "> FILE" and ">> FILE" for the
-// output, "< FILE" for the input, anywhere on the line, blanks after the sign optional.
+// output, "< FILE" for the input, anywhere on the line but inside double quotes, blanks
+// after the sign optional.
 #include <optional>
 #include <string>
 

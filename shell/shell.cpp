@@ -1,6 +1,5 @@
 #include "shell/shell.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +9,9 @@
 #include <filesystem>
 
 #include "platform/dos_error.h"
-#include "shell/batch_file.h"
-#include "shell/key_input.h"
-#include "shell/programs.h"
+#include "shell/batch_syntax.h"
+#include "shell/environment.h"
+#include "shell/terminal_text.h"
 #include "shell/texts.h"
 #include "shell/words.h"
 
@@ -22,13 +21,16 @@ namespace {
 
 // Characters that end a built-in command's name, as in cd\MENU, cd.. or echo.
 constexpr std::string_view CommandDelimiters = " \t\\/.;,=+";
-constexpr std::size_t LabelLength = 8;  // labels compare on their first eight characters
+constexpr std::size_t MaxCallDepth = 64;  // batch files calling batch files, at most
 
-bool IsLetter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+bool IsMenuWord(std::string_view word) {
+    return EqualsIgnoreCase(word, shelltext::MenuProgram);
 }
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+
+// A line without the @ that hides its echo.
+std::string WithoutEchoMark(std::string_view line) {
+    const std::string text = TrimLeadingBlanks(line);
+    return !text.empty() && text.front() == '@' ? TrimLeadingBlanks(text.substr(1)) : text;
 }
 
 std::string_view CriticalErrorText(int number) {
@@ -49,32 +51,6 @@ std::string Join(std::vector<std::string>::const_iterator first,
     return line;
 }
 
-// The label a label line names, or the one a goto asks for, as the two are compared.
-std::string LabelKey(std::string_view text) {
-    const auto words = SplitBlanks(text);
-    return words.empty() ? std::string() : ToUpper(words.front().substr(0, LabelLength));
-}
-
-// An open DOS handle, closed on every way out.
-class DosHandle {
-public:
-    DosHandle(Dos& dos, int handle) : dos_(dos), handle_(handle) {}
-    ~DosHandle() {
-        try {
-            dos_.Close(handle_);
-        } catch (const DosError&) {
-            // Nothing is left to do with a handle that cannot be closed.
-        }
-    }
-    DosHandle(const DosHandle&) = delete;
-    DosHandle& operator=(const DosHandle&) = delete;
-    int get() const { return handle_; }
-
-private:
-    Dos& dos_;
-    int handle_;
-};
-
 }  // namespace
 
 Shell::Shell(Dos& dos, ShellSetup setup) : dos_(dos), setup_(std::move(setup)) {}
@@ -91,6 +67,11 @@ const std::vector<Shell::BuiltIn>& Shell::BuiltIns() {
         {"DIR", &Shell::Dir},
         {"TYPE", &Shell::Type},
         {"EXIT", &Shell::Exit},
+        {"SET", &Shell::Set},
+        {"SHIFT", &Shell::Shift},
+        {"CALL", &Shell::Call},
+        {"IF", &Shell::If},
+        {"FOR", &Shell::For},
     };
     return table;
 }
@@ -101,9 +82,13 @@ int Shell::Run(const std::vector<std::string>& arguments) {
         RunPickBatch();
     } else if (EqualsIgnoreCase(arguments.front(), "/c")) {
         RunLine(Join(arguments.begin() + 1, arguments.end()));
-    } else if (arguments.size() == 1 &&
-               std::filesystem::is_regular_file(arguments.front(), error)) {
-        RunBatch(std::filesystem::absolute(arguments.front(), error).string());
+    } else if (std::filesystem::is_regular_file(arguments.front(), error)) {
+        const std::string hostPath = std::filesystem::absolute(arguments.front(), error).string();
+        // The words after the name are a DOS command tail, split as DOS splits it.
+        std::vector<std::string> parameters{arguments.front()};
+        for (const auto& word : SplitParameters(Join(arguments.begin() + 1, arguments.end())))
+            parameters.push_back(word);
+        EnterBatch(Batch{{HostRootOf(hostPath), hostPath}, 0, parameters}, false);
     } else {
         RunLine(Join(arguments.begin(), arguments.end()));
     }
@@ -111,31 +96,72 @@ int Shell::Run(const std::vector<std::string>& arguments) {
 }
 
 void Shell::RunPickBatch() {
-    auto pick = FindBatchFile(std::string(shelltext::LoopBatch));
-    if (!pick) {
-        RunLine(std::string(shelltext::MenuProgram));
-        pick = FindBatchFile(std::string(shelltext::LoopBatch));
+    if (auto pick = FindBatchFile(std::string(shelltext::LoopBatch))) {
+        EnterBatch(Batch{*pick, 0, {std::string(shelltext::LoopBatch)}}, false);
+        return;
     }
-    if (pick) RunBatch(*pick);
+    menuFailed_ = false;
+    RunLine(std::string(shelltext::MenuProgram));
+    if (menuFailed_) return;
+    auto pick = FindBatchFile(std::string(shelltext::LoopBatch));
+    if (!pick) return;
+    // The menu has run as the loop's line would have started it: go on after that line,
+    // with echo off, so that the choice just made is run and not asked for again.
+    Batch batch{*pick, 0, {std::string(shelltext::LoopBatch)}};
+    std::uint64_t offset = 0;
+    std::string line;
+    while (ReadBatchLine(batch.source, offset, line) == BatchRead::Line) {
+        if (IsMenuWord(TakeFirstWord(WithoutEchoMark(line)).word)) {
+            batch.offset = offset;
+            echo_ = false;
+            break;
+        }
+    }
+    EnterBatch(std::move(batch), false);
 }
 
-void Shell::RunBatch(const std::string& hostPath) {
-    batch_ = Batch{hostPath, 0};
-    while (batch_ && !exit_) {
+void Shell::RunBatches(std::size_t depth) {
+    while (batches_.size() > depth && !exit_) {
         std::string line;
-        switch (ReadBatchLine(batch_->hostPath, batch_->offset, line)) {
+        Batch& batch = batches_.back();
+        switch (ReadBatchLine(batch.source, batch.offset, line)) {
             case BatchRead::Line:
                 Execute(line, true);
                 break;
             case BatchRead::Missing:
                 PrintLine(shelltext::BatchFileMissing);
-                batch_.reset();
+                EndBatchJob();
+                break;
+            case BatchRead::TooLong:
+                PrintLine(shelltext::LineTooLong);
+                EndBatchJob();
                 break;
             case BatchRead::End:
-                batch_.reset();
+                batches_.pop_back();
                 break;
         }
     }
+}
+
+void Shell::EnterBatch(Batch batch, bool called) {
+    if (!called && !batches_.empty()) {
+        batches_.back() = std::move(batch);  // as on DOS, it replaces the running batch file
+        return;
+    }
+    if (batches_.size() >= MaxCallDepth) {
+        PrintLine(shelltext::TooManyCalls);
+        EndBatchJob();
+        return;
+    }
+    const bool echo = echo_;
+    const std::size_t depth = batches_.size();
+    batches_.push_back(std::move(batch));
+    RunBatches(depth);
+    if (called) echo_ = echo;  // a called batch file leaves its caller's echo as it was
+}
+
+void Shell::EndBatchJob() {
+    batches_.clear();
 }
 
 void Shell::RunLine(const std::string& line) {
@@ -145,283 +171,193 @@ void Shell::RunLine(const std::string& line) {
 void Shell::Execute(std::string line, bool fromBatch) {
     line = TrimLeadingBlanks(line);
     if (line.empty() || line.front() == ':') return;
+    if (fromBatch) {
+        static const std::vector<std::string> none;
+        line = TrimLeadingBlanks(ExpandBatchLine(
+            line, batches_.empty() ? none : batches_.back().parameters, GetVariable));
+        if (line.empty()) return;  // only parameters or variables that are not there
+    }
     bool shown = fromBatch && echo_;
     if (line.front() == '@') {
         shown = false;
-        line = TrimLeadingBlanks(std::string_view(line).substr(1));
+        line = WithoutEchoMark(line);
         if (line.empty()) return;
     }
+    lineShown_ = shown;
     try {
         if (shown) PrintLine(Prompt() + line);
         Dispatch(line);
     } catch (const DosError& error) {
-        PrintLine(CriticalErrorText(error.number()));
+        ReportCriticalError(error);
     }
 }
 
-void Shell::Dispatch(const std::string& typed) {
-    Redirection redirection;
-    const std::string line = TakeRedirections(typed, redirection);
+void Shell::ReportCriticalError(const DosError& error) {
+    PrintLine(CriticalErrorText(error.number()));
+}
+
+Shell::Parsed Shell::Parse(const std::string& text) {
+    Parsed command;
+    command.plain = TrimLeadingBlanks(TakeRedirections(text, command.redirection));
+    const std::string& line = command.plain;
+    if (line.empty()) return command;
     if (line.size() >= 2 && IsLetter(line[0]) && line[1] == ':' &&
         TrimBlanks(line.substr(2)).empty()) {
-        SelectDrive(static_cast<char>(std::toupper(static_cast<unsigned char>(line[0]))));
-        return;
+        command.kind = Parsed::Kind::Drive;
+        command.rest = line.substr(0, 1);
+        return command;
     }
     std::size_t end = 0;
     while (end < line.size() && std::isalnum(static_cast<unsigned char>(line[end]))) ++end;
     if (end > 0 &&
         (end == line.size() || CommandDelimiters.find(line[end]) != std::string_view::npos)) {
         const std::string word = ToUpper(line.substr(0, end));
-        const std::string rest = line.substr(end);
+        command.rest = line.substr(end);
         for (const auto& builtIn : BuiltIns()) {
             if (word == builtIn.name) {
-                Redirected(redirection, [&] { (this->*builtIn.run)(rest); });
-                return;
+                command.kind = Parsed::Kind::BuiltIn;
+                command.builtIn = builtIn.run;
+                return command;
             }
         }
-        const std::string arguments = TrimBlanks(rest);
+        const std::string arguments = TrimBlanks(command.rest);
         if (word == "COMMAND" && arguments.size() >= 2 &&
             EqualsIgnoreCase(arguments.substr(0, 2), "/C") &&
             (arguments.size() == 2 || IsBlank(arguments[2]))) {
-            Redirected(redirection, [&] { SecondInterpreter(TrimBlanks(arguments.substr(2))); });
+            command.kind = Parsed::Kind::SecondInterpreter;
+            command.rest = TrimBlanks(arguments.substr(2));
+            return command;
+        }
+    }
+    const FirstWord first = TakeFirstWord(line);
+    command.menu = IsMenuWord(first.word);
+    command.arguments = SplitBlanks(std::string_view(line).substr(first.end));
+    command.program = FindProgram(dos_, first.word, setup_.programDirectory);
+    command.kind = !command.program       ? Parsed::Kind::Host
+                   : command.program->batch ? Parsed::Kind::Batch
+                                            : Parsed::Kind::Program;
+    return command;
+}
+
+void Shell::Dispatch(const std::string& line) {
+    const auto commands = SplitPipeline(line);
+    const Parsed first = Parse(commands.front());
+    if (first.kind == Parsed::Kind::Host && NeedsHostShell(line)) {
+        RunHost(line, first.menu);  // the host shell's own syntax: the line goes to it whole
+    } else if (commands.size() > 1) {
+        RunPipeline(commands);
+    } else {
+        RunParsed(first);
+    }
+}
+
+void Shell::RunParsed(const Parsed& command) {
+    switch (command.kind) {
+        case Parsed::Kind::Empty:
+            return;
+        case Parsed::Kind::Drive:
+            SelectDrive(
+                static_cast<char>(std::toupper(static_cast<unsigned char>(command.rest[0]))));
+            return;
+        case Parsed::Kind::BuiltIn:
+            Redirected(command.redirection, [&] { (this->*command.builtIn)(command.rest); });
+            return;
+        case Parsed::Kind::SecondInterpreter:
+            Redirected(command.redirection, [&] { SecondInterpreter(command.rest); });
+            return;
+        case Parsed::Kind::Batch:
+            EnterBatch(Batch{{command.program->root, command.program->hostPath},
+                             0,
+                             SplitParameters(command.plain)},
+                       false);
+            return;
+        case Parsed::Kind::Program: {
+            std::vector<std::string> arguments{command.program->hostPath};
+            arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+            Redirected(command.redirection, [&] {
+                const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+                AfterChild(RunChild(arguments, place), command.menu);
+            });
             return;
         }
-    }
-    RunProgram(typed, line, redirection);
-}
-
-void Shell::Redirected(const Redirection& redirection, const std::function<void()>& command) {
-    const int input = redirection.input ? OpenRedirection(*redirection.input, false, false)
-                                        : setup_.input;
-    if (input < 0) {
-        PrintLine(shelltext::FileNotFound);
-        return;
-    }
-    const int output = redirection.output
-                           ? OpenRedirection(*redirection.output, true, redirection.append)
-                           : setup_.output;
-    if (output < 0) {
-        if (input != setup_.input) ::close(input);
-        PrintLine(shelltext::FileCreationError);
-        return;
-    }
-    const ShellSetup saved = setup_;
-    setup_.input = input;
-    setup_.output = output;
-    struct Restore {
-        Shell& shell;
-        const ShellSetup& saved;
-        ~Restore() {
-            if (shell.setup_.input != saved.input) ::close(shell.setup_.input);
-            if (shell.setup_.output != saved.output) ::close(shell.setup_.output);
-            shell.setup_ = saved;
-        }
-    } restore{*this, saved};
-    command();
-}
-
-int Shell::OpenRedirection(const std::string& dosPath, bool output, bool append) {
-    if (EqualsIgnoreCase(dosPath, "NUL"))
-        return ::open("/dev/null", (output ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
-    // A regular file, opened beneath its drive's root now; read-only holds for root too.
-    const int flags = output ? O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) : O_RDONLY;
-    int fd = -1;
-    return dos_.OpenHostFile(dosPath, flags, fd) == 0 ? fd : -1;
-}
-
-void Shell::Echo(const std::string& rest) {
-    if (TrimBlanks(rest).empty() && (rest.empty() || IsBlank(rest.front()))) {
-        PrintLine(echo_ ? shelltext::EchoIsOn : shelltext::EchoIsOff);
-        return;
-    }
-    const std::string text = rest.substr(1);
-    if (IsBlank(rest.front())) {
-        const std::string word = ToUpper(TrimBlanks(text));
-        if (word == "ON" || word == "OFF") {
-            echo_ = word == "ON";
+        case Parsed::Kind::Host:
+            Redirected(command.redirection, [&] { RunHost(command.plain, command.menu); });
             return;
-        }
-    }
-    PrintLine(text);
-}
-
-void Shell::Remark(const std::string&) {}
-
-void Shell::Goto(const std::string& rest) {
-    if (!batch_) return;
-    std::string target = TrimBlanks(rest);
-    if (!target.empty() && target.front() == ':') target.erase(0, 1);
-    const std::string key = LabelKey(target);
-    std::uint64_t offset = 0;
-    std::string line;
-    while (!key.empty() && ReadBatchLine(batch_->hostPath, offset, line) == BatchRead::Line) {
-        const std::string text = TrimLeadingBlanks(line);
-        if (!text.empty() && text.front() == ':' &&
-            LabelKey(std::string_view(text).substr(1)) == key) {
-            batch_->offset = offset;
-            return;
-        }
-    }
-    PrintLine(shelltext::LabelNotFound);
-    batch_.reset();
-}
-
-void Shell::ClearScreen(const std::string&) {
-    if (::isatty(setup_.output)) Print(shelltext::ClearTerminal);
-}
-
-void Shell::Pause(const std::string&) {
-    WaitForKey();
-}
-
-bool Shell::WaitForKey() {
-    Print(shelltext::PressAnyKey);
-    if (ReadOneKey(setup_.input) == ControlCKey) {
-        PrintLine(shelltext::ControlC);
-        AskTerminate();
-        return false;
-    }
-    PrintLine("");
-    return true;
-}
-
-void Shell::AskTerminate() {
-    if (!batch_) return;
-    Print(shelltext::TerminateBatch);
-    for (;;) {
-        const int key = ReadOneKey(setup_.input);
-        const int answer = key == EndOfInput || key == ControlCKey ? 'Y' : std::toupper(key);
-        if (answer == 'Y' || answer == 'N') {
-            PrintLine(std::string(" ") + static_cast<char>(answer));
-            if (answer == 'Y') batch_.reset();
-            return;
-        }
     }
 }
 
-void Shell::SelectDrive(char letter) {
-    const int drive = letter - 'A';
-    if (!dos_.FreeSpace(drive + 1)) {
-        PrintLine(shelltext::InvalidDrive);
-        return;
+std::string Shell::ForHostShell(const std::string& line) const {
+    const std::string quoted = QuotedForHostShell(forValue_);
+    if (forValue_.empty() || quoted == forValue_) return line;
+    std::string result;
+    for (std::size_t at = 0;;) {
+        const auto found = line.find(forValue_, at);
+        result += line.substr(at, found - at);
+        if (found == std::string::npos) return result;
+        result += quoted;
+        at = found + forValue_.size();
     }
-    dos_.SelectDrive(drive);
-    if (dos_.CurrentDrive() != drive) PrintLine(shelltext::InvalidDrive);
-}
-
-void Shell::ChangeDirectory(const std::string& rest) {
-    const std::string path = TrimBlanks(rest);
-    const bool driveOnly = path.size() == 2 && IsLetter(path[0]) && path[1] == ':';
-    if (path.empty() || driveOnly) {
-        const char letter =
-            driveOnly ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
-                      : static_cast<char>('A' + dos_.CurrentDrive());
-        const int drive = letter - 'A' + 1;
-        if (!dos_.FreeSpace(drive)) {
-            PrintLine(shelltext::InvalidDrive);
-            return;
-        }
-        PrintLine(std::string(1, letter) + ":\\" + dos_.CurrentDirectory(drive));
-        return;
-    }
-    if (dos_.ChangeDirectory(path) != 0) PrintLine(shelltext::InvalidDirectory);
-}
-
-void Shell::Type(const std::string& rest) {
-    const auto words = SplitBlanks(rest);
-    if (words.empty()) {
-        PrintLine(shelltext::ParameterMissing);
-        return;
-    }
-    int number = 0;
-    const int code = dos_.Open(words.front(), AccessMode::Read, number);
-    if (code != 0) {
-        PrintLine(code == doscode::AccessDenied ? shelltext::AccessDenied
-                                                : shelltext::FileNotFound);
-        return;
-    }
-    const DosHandle handle(dos_, number);
-    std::string buffer(64 * 1024, '\0');
-    for (;;) {
-        std::size_t done = 0;
-        if (dos_.Read(handle.get(), buffer.data(), buffer.size(), done) != 0 || done == 0) return;
-        const std::string_view text(buffer.data(), done);
-        const auto mark = text.find('\x1a');  // the end of a text file, as DOS wrote it
-        Print(text.substr(0, mark));
-        if (mark != std::string_view::npos) return;
-    }
-}
-
-void Shell::Exit(const std::string&) {
-    exit_ = true;
-    batch_.reset();
 }
 
 void Shell::SecondInterpreter(const std::string& line) {
-    AfterChild(RunChild({setup_.shellProgram, "/c", line},
+    AfterChild(RunChild({setup_.shellProgram, "/c", ForHostShell(line)},
                         ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
 }
 
-void Shell::RunProgram(const std::string& line, const std::string& plain,
-                       const Redirection& redirection) {
-    const auto words = SplitBlanks(plain);
-    if (words.empty()) return;
-    const bool menu = EqualsIgnoreCase(words.front(), shelltext::MenuProgram);
-    if (auto found = FindProgram(dos_, words.front(), setup_.programDirectory)) {
-        if (found->batch) {
-            StartBatch(found->hostPath);
-            return;
-        }
-        std::vector<std::string> arguments{found->hostPath};
-        arguments.insert(arguments.end(), words.begin() + 1, words.end());
-        Redirected(redirection, [&] {
-            AfterChild(RunChild(arguments,
-                                ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}),
-                       menu);
-        });
-        return;
-    }
+void Shell::RunHost(const std::string& line, bool menu) {
     const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
-    // A host command line; a word that the host shell does not know is reported as DOS did,
-    // instead of with the shell's own message.
-    const auto typedWords = SplitBlanks(line);
-    if (IsPlainWord(typedWords.front()) && !HostShellFinds(typedWords.front(), place.directory)) {
+    const std::string word = TakeFirstWord(line).word;
+    if (IsPlainWord(word) && !HostShellFinds(word, place.directory)) {
         AfterChild(std::nullopt, menu);
         return;
     }
-    AfterChild(RunChild({HostShell, "-c", line}, place), menu);
-}
-
-void Shell::StartBatch(const std::string& hostPath) {
-    if (batch_) {
-        batch_ = Batch{hostPath, 0};  // as on DOS, it replaces the running batch file
-    } else {
-        RunBatch(hostPath);
-    }
+    AfterChild(RunChild({HostShell, "-c", ForHostShell(line)}, place), menu);
 }
 
 void Shell::AfterChild(const std::optional<int>& status, bool menu) {
     if (!status) PrintLine(shelltext::BadCommand);
+    if (status) errorLevel_ = ExitCode(*status);
     const bool succeeded = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     if (menu && !succeeded) {
-        batch_.reset();
-    } else if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT && batch_) {
+        menuFailed_ = true;
+        EndBatchJob();
+    } else if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT &&
+               !batches_.empty()) {
         PrintLine("");
         AskTerminate();
     }
 }
 
-std::optional<std::string> Shell::FindBatchFile(const std::string& dosPath) {
+std::optional<BatchSource> Shell::FindBatchFile(const std::string& dosPath) {
     try {
         std::uint8_t attribute = 0;
         std::string hostPath;
-        if (dos_.GetAttributes(dosPath, attribute) == 0 && !(attribute & attr::Directory) &&
+        if (dos_.GetAttributes(dosPath, attribute) == 0 &&
+            !(attribute & (attr::Directory | attr::System)) &&
             dos_.HostPath(dosPath, hostPath) == 0)
-            return hostPath;
+            return BatchSource{DriveRoot(dos_, dosPath), hostPath};
     } catch (const DosError&) {
         // The current drive has no disk: there is no batch file to run.
     }
     return std::nullopt;
+}
+
+std::string Shell::HostRootOf(const std::string& hostPath) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string directory = fs::weakly_canonical(fs::path(hostPath).parent_path(), error);
+    std::string best = "/";
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string root = DriveRoot(dos_, std::string(1, letter) + ":");
+        if (root.empty()) continue;
+        const std::string canonical = fs::weakly_canonical(root, error).string();
+        const bool holds = directory == canonical ||
+                           (directory.compare(0, canonical.size(), canonical) == 0 &&
+                            directory.size() > canonical.size() &&
+                            directory[canonical.size()] == '/');
+        if (holds && canonical.size() > best.size()) best = canonical;
+    }
+    return best;
 }
 
 std::string Shell::CurrentHostDirectory() {
@@ -437,17 +373,26 @@ std::string Shell::Prompt() const {
 }
 
 void Shell::Print(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t count = ::write(setup_.output, text.data(), text.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;  // output gone: nothing more can be shown
-        text.remove_prefix(static_cast<std::size_t>(count));
+    if (!::isatty(setup_.output)) {
+        Write(text);
+        return;
     }
+    TerminalText shown(setup_.utf8);
+    Write(shown.Take(text) + shown.Finish());
 }
 
 void Shell::PrintLine(std::string_view text) {
     Print(text);
-    Print("\n");
+    Write("\n");
+}
+
+void Shell::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(setup_.output, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;  // output gone: nothing more can be shown
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
 }
 
 }  // namespace kelp

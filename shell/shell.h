@@ -1,8 +1,9 @@
 #pragma once
 // kelpshell, the command interpreter that runs pick.bat: batch files read one line per
-// opening, the built-in commands of the batch loop, and programs started in the
-// foreground. Line-oriented: it writes to an output descriptor and reads keys from an
-// input descriptor, which its programs get as their standard output and input.
+// opening, the batch language of DOS (parameters, variables, call, if, for, pipes), the
+// built-in commands of the batch loop, and programs started in the foreground.
+// Line-oriented: it writes to an output descriptor and reads keys from an input
+// descriptor, which its programs get as their standard output and input.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_error.h"
+#include "shell/batch_file.h"
+#include "shell/programs.h"
 #include "shell/redirection.h"
 
 namespace kelp {
@@ -20,6 +24,7 @@ struct ShellSetup {
     int output = 1;                // the interpreter's text
     std::string shellProgram;      // this interpreter's executable, which command /c starts
     std::string programDirectory;  // its directory, where kelpmenu and the others live
+    bool utf8 = false;             // a terminal as output shows UTF-8
 };
 
 class Shell {
@@ -27,19 +32,18 @@ public:
     Shell(Dos& dos, ShellSetup setup);
 
     // The program for its command-line arguments (without the program name): none runs
-    // pick.bat (starting kelpmenu first when there is none), a file name runs that batch
-    // file, "/c LINE" runs one command line. Returns the exit status, always 0.
+    // pick.bat (starting kelpmenu first when there is none), "FILE.BAT ARGS" runs that
+    // batch file with its parameters, "/c LINE" runs one command line. Returns the exit
+    // status, always 0.
     int Run(const std::vector<std::string>& arguments);
-    // Runs a batch file to its end, or until exit, a missing label or a Y to the
-    // question "Terminate batch job (Y/N)?".
-    void RunBatch(const std::string& hostPath);
     // Runs one command line outside any batch file (what /c does).
     void RunLine(const std::string& line);
 
 private:
     struct Batch {
-        std::string hostPath;
+        BatchSource source;
         std::uint64_t offset = 0;
+        std::vector<std::string> parameters;  // %0 first, as shift has left them
     };
     using Command = void (Shell::*)(const std::string& rest);
     struct BuiltIn {
@@ -48,10 +52,36 @@ private:
     };
     static const std::vector<BuiltIn>& BuiltIns();
 
+    // One command of a line, its redirections taken off, and what runs it.
+    struct Parsed {
+        enum class Kind { Empty, Drive, BuiltIn, SecondInterpreter, Program, Batch, Host };
+        Kind kind = Kind::Empty;
+        Redirection redirection;
+        std::string plain;     // the command without its redirections
+        Command builtIn = nullptr;
+        std::string rest;      // a built-in's text after its name; command /c's line
+        std::optional<ProgramFile> program;
+        std::vector<std::string> arguments;  // a program's words after its name
+        bool menu = false;     // the program is kelpmenu
+    };
+    Parsed Parse(const std::string& text);
+
     void RunPickBatch();
-    // One line: label, echo of the line, then the command; `fromBatch` lines echo.
+    // Runs batch files while more than `depth` of them are open.
+    void RunBatches(std::size_t depth);
+    // Starts a batch file: called (it comes back to the next line), or in place of the
+    // running one.
+    void EnterBatch(Batch batch, bool called);
+    void EndBatchJob();
+    // One line: label, expansion and echo of a batch line, then the command.
     void Execute(std::string line, bool fromBatch);
     void Dispatch(const std::string& line);
+    // The message of a disk fault that ended a command ("Drive not ready" ...).
+    void ReportCriticalError(const DosError& error);
+    void RunParsed(const Parsed& command);
+    void RunPipeline(const std::vector<std::string>& commands);
+    // The program a pipeline starts for a command; empty when it starts none.
+    std::vector<std::string> PipelineProgram(const Parsed& command);
 
     void Echo(const std::string& rest);
     void Remark(const std::string& rest);
@@ -62,38 +92,57 @@ private:
     void Dir(const std::string& rest);
     void Type(const std::string& rest);
     void Exit(const std::string& rest);
+    void Set(const std::string& rest);
+    void Shift(const std::string& rest);
+    void Call(const std::string& rest);
+    void If(const std::string& rest);
+    void For(const std::string& rest);
     void SelectDrive(char letter);
+    bool Exists(const std::string& dosPath);
+    // The values a for set stands for: its words, those with wildcards as the names of
+    // the files they match.
+    std::vector<std::string> ForValues(const std::string& set);
+    // A line for the host shell (or a second interpreter) with the value of the running
+    // for loop quoted, so that a file's name is one word of it, whatever the name holds.
+    std::string ForHostShell(const std::string& line) const;
     // command /c LINE: LINE in a second interpreter.
     void SecondInterpreter(const std::string& line);
-    // `line` as typed goes to the host shell, which redirects for itself; a program found
-    // by its DOS name runs from `plain`, the line without its redirections.
-    void RunProgram(const std::string& line, const std::string& plain,
-                    const Redirection& redirection);
+    // A host command line through the host shell; a first word that the host shell does
+    // not know gives the DOS message instead of the shell's own.
+    void RunHost(const std::string& line, bool menu);
     // Runs `command` with the interpreter's input and output moved to the redirection's
     // files; a file that cannot be opened is reported and the command does not run.
     void Redirected(const Redirection& redirection, const std::function<void()>& command);
     int OpenRedirection(const std::string& dosPath, bool output, bool append);
-    void StartBatch(const std::string& hostPath);
 
     // Waits for a key after "Press any key to continue . . ."; false after Ctrl-C.
     bool WaitForKey();
-    // After a child: a program ended by SIGINT may end the batch. A menu (`menu`) that
-    // could not start or did not end its run ends it: pick.bat still holds the last
-    // command, which the loop would otherwise run again and again.
+    // After a child: its status is the error level; a program ended by SIGINT may end
+    // the batch. A menu (`menu`) that could not start or did not end its run ends it:
+    // pick.bat still holds the last command, which the loop would otherwise run again.
     void AfterChild(const std::optional<int>& status, bool menu = false);
-    // Asks "Terminate batch job (Y/N)?" and ends the batch on Y.
+    // Asks "Terminate batch job (Y/N)?" and ends the batch job on Y.
     void AskTerminate();
-    std::optional<std::string> FindBatchFile(const std::string& dosPath);
+    std::optional<BatchSource> FindBatchFile(const std::string& dosPath);
+    // The root of the drive that holds a host path, or "/" when no drive holds it.
+    std::string HostRootOf(const std::string& hostPath);
     std::string CurrentHostDirectory();
     std::string Prompt() const;
+    // Text for the output: on a terminal with control bytes as glyphs.
     void Print(std::string_view text);
     void PrintLine(std::string_view text);
+    // Bytes for the output as they are.
+    void Write(std::string_view bytes);
 
     Dos& dos_;
     ShellSetup setup_;
-    std::optional<Batch> batch_;
+    std::vector<Batch> batches_;  // the batch files called, the running one last
     bool echo_ = true;
+    bool lineShown_ = false;      // the running batch line was echoed
     bool exit_ = false;
+    bool menuFailed_ = false;     // the last menu run could not start or failed
+    int errorLevel_ = 0;          // the exit status of the last program
+    std::string forValue_;        // what a for loop has put into the command it runs now
 };
 
 }  // namespace kelp

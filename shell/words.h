@@ -8,6 +8,8 @@ namespace kelp {
 
 constexpr std::string_view Blanks = " \t";
 
+bool IsBlank(char c);   // a blank or a tab
+bool IsLetter(char c);  // an ASCII letter
 std::string TrimBlanks(std::string_view text);
 std::string TrimLeadingBlanks(std::string_view text);
 std::string ToUpper(std::string_view text);

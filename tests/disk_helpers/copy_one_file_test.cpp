@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -118,6 +119,47 @@ TEST_F(CopyTest, NewDestinationTakesTheSourcesLongName) {
     EXPECT_EQ(Contents(root / "EMPTY" / "SHORT.TXT"), "report");
 }
 
+TEST_F(CopyTest, MoveRenamesWithinOneFileSystemAndCopiesAcrossThem) {
+    MakeFile("SRC/my notes.txt", "notes");
+    SetTime(MakeFile("SRC/B.TXT", "b"), LocalTime(1999, 1, 2, 3, 4));
+    char pattern[] = "/dev/shm/kelpmove-XXXXXX";
+    const bool other = mkdtemp(pattern) != nullptr;
+    struct stat here {};
+    struct stat there {};
+    const bool apart = other && stat(root.c_str(), &here) == 0 && stat(pattern, &there) == 0 &&
+                       here.st_dev != there.st_dev;
+    Dos& d = Mount({{'D', apart ? pattern : (base / "d").string()}});
+    fs::create_directories(base / "d");
+    std::string buffer(100, ' ');
+    int result = -2;
+    bool renamed = false;
+    // Within C: the entry moves; the long name, bytes and time come along, the old
+    // destination of that name is replaced.
+    const std::string alias = DosNameOf(d, "C:\\SRC\\", root / "SRC" / "my notes.txt");
+    MoveOneFile(d, state, "C:\\SRC\\" + alias, "C:\\DST\\" + alias, buffer, result, renamed);
+    EXPECT_EQ(result, copycode::Copied);
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(Contents(root / "DST" / "my notes.txt"), "notes");
+    EXPECT_FALSE(fs::exists(root / "SRC" / "my notes.txt"));
+    MoveOneFile(d, state, "C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::Copied);
+    EXPECT_EQ(Contents(root / "DST" / "OLD.TXT"), "source");
+    // Refusals are those of a copy, and nothing moves.
+    MoveOneFile(d, state, "C:\\SRC\\B.TXT", "C:\\DST\\RO.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::DestinationReadOnly);
+    EXPECT_FALSE(renamed);
+    EXPECT_TRUE(fs::exists(root / "SRC" / "B.TXT"));
+    ExpectNothingHeld();
+    if (!apart) GTEST_SKIP() << "no second file system to move across";
+    // Across file systems it is a copy; the caller deletes the source.
+    MoveOneFile(d, state, "C:\\SRC\\B.TXT", "D:\\B.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::Copied);
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(Contents(fs::path(pattern) / "B.TXT"), "b");
+    EXPECT_TRUE(fs::exists(root / "SRC" / "B.TXT"));
+    fs::remove_all(pattern);
+}
+
 struct RefusalCase {
     const char* what;
     std::string source;
@@ -173,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
     MakeFile("SRC/my notes.txt", "notes");
     fs::create_hard_link(root / "SRC" / "A.TXT", root / "SRC" / "LINK.TXT");
+    fs::create_directory_symlink("SRC", root / "VIA");
     Mount({{'D', (root / "SRC").string()}});
     const auto before = Tree(root);
     const std::vector<std::pair<std::string, std::string>> pairs = {
@@ -180,9 +223,10 @@ TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
         {"C:\\SRC\\A.TXT", "C:\\src\\a.txt"},       // case
         {"C:\\SRC\\A.TXT", "D:\\A.TXT"},            // another drive letter on the directory
         {"C:\\SRC\\A.TXT", "C:\\SRC\\LINK.TXT"},    // a hard link
+        {"C:\\SRC\\A.TXT", "C:\\VIA\\A.TXT"},       // a directory link
         {"C:\\SRC\\MYNO~72O.TXT", "D:\\myno~72o.txt"}};  // an alias
     for (const auto& [source, destination] : pairs) {
-        EXPECT_EQ(Copy(source, destination), copycode::SourceFailed)
+        EXPECT_EQ(Copy(source, destination), copycode::SameFile)
             << source << " " << destination;
         ExpectNothingHeld();
     }
@@ -211,11 +255,103 @@ TEST_F(CopyFault, FullDiskDuringTheWritesGivesDiskFull) {
     ExpectDestinationKept();
 }
 
-TEST_F(CopyFault, FailingReadGivesSourceFailure) {
-    host.readErrno = EIO;
+// What each host failure during a copy becomes: only a full disk is result 12; a
+// write-protected disk raises 70 ("Drive Not Ready"), an I/O error 57. Kernel copies and
+// read-and-write blocks alike; the destination survives every one of them.
+struct FaultCase {
+    const char* what;
+    bool kernelCopy;  // false: the file system has no kernel copy, blocks are read
+    int FaultyHostCalls::*fault;
+    int error;
+    int code;    // the result, when nothing is raised
+    int raised;  // the error number raised, or 0
+};
+
+class CopyFaults : public CopyTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CopyFaults, BecomeTheirResultOrErrorAndKeepTheDestination) {
+    const FaultCase& c = GetParam();
+    MakeFile("SRC/BIG.DAT", std::string(1000, 'b'));
+    FaultyHostCalls host;
+    // Some blocks go well first; read blocks are large, so the 1000 bytes are one.
+    host.goodWrites = c.kernelCopy ? 3 : 0;
+    if (!c.kernelCopy) host.rangeErrno = EXDEV;
+    host.*c.fault = c.error;
     Mount({}, &host);
-    EXPECT_EQ(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), copycode::SourceFailed);
-    ExpectDestinationKept();
+    int raised = 0;
+    int result = -2;
+    try {
+        result = Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\OLD.TXT");
+    } catch (const DosError& e) {
+        raised = e.number();
+        host.*c.fault = 0;
+        EXPECT_EQ(CleanUp(), copycode::Copied);
+    }
+    EXPECT_EQ(raised, c.raised);
+    if (c.raised == 0) {
+        EXPECT_EQ(result, c.code);
+    }
+    EXPECT_EQ(Names(root / "DST"), (std::vector<std::string>{"DIR", "OLD.TXT", "RO.TXT"}));
+    EXPECT_EQ(Contents(root / "DST" / "OLD.TXT"), "old");
+    ExpectNothingHeld();
+}
+
+using F = FaultyHostCalls;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFaults,
+    ::testing::Values(
+        FaultCase{"full_disk", true, &F::writeErrno, ENOSPC, copycode::DiskFull, 0},
+        FaultCase{"quota", true, &F::writeErrno, EDQUOT, copycode::DiskFull, 0},
+        FaultCase{"io_error_writing", true, &F::writeErrno, EIO, 0, 57},
+        FaultCase{"read_only_disk_writing", true, &F::writeErrno, EROFS, 0, 70},
+        FaultCase{"io_error_reading", true, &F::readErrno, EIO, 0, 57},
+        FaultCase{"blocks_full_disk", false, &F::writeErrno, ENOSPC, copycode::DiskFull, 0},
+        FaultCase{"blocks_io_error_writing", false, &F::writeErrno, EIO, 0, 57},
+        FaultCase{"blocks_io_error_reading", false, &F::readErrno, EIO, 0, 57},
+        FaultCase{"blocks_bad_read", false, &F::readErrno, EINVAL, copycode::SourceFailed, 0},
+        FaultCase{"io_error_flushing", true, &F::syncErrno, EIO, 0, 57},
+        FaultCase{"full_disk_flushing", true, &F::syncErrno, ENOSPC, copycode::DiskFull, 0},
+        FaultCase{"read_only_disk_creating", true, &F::createErrno, EROFS, 0, 70},
+        FaultCase{"read_only_disk_replacing", true, &F::renameErrno, EROFS, 0, 70},
+        FaultCase{"io_error_replacing", true, &F::renameErrno, EIO, 0, 57}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.what; });
+
+TEST_F(CopyFault, BlocksAreReadWhereTheKernelCannotCopy) {
+    std::string bytes;
+    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) bytes += static_cast<char>(i * 13 % 251);
+    MakeFile("SRC/BIG.DAT", bytes);
+    host.rangeErrno = EXDEV;
+    Mount({}, &host);
+    EXPECT_EQ(Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT", 65), copycode::Copied);
+    EXPECT_EQ(Contents(root / "DST" / "BIG.DAT"), bytes);
+}
+
+TEST_F(CopyFault, ProgressIsToldEveryBlockAndCanStopTheCopy) {
+    MakeFile("SRC/BIG.DAT", std::string(1000, 'b'));
+    Mount({}, &host);
+    std::vector<std::uint64_t> told;
+    std::string buffer(100, ' ');
+    int result = 0;
+    CopyOneFile(*dos, state, "C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT", buffer, result,
+                [&](std::uint64_t done, std::uint64_t total) {
+                    EXPECT_EQ(total, 1000u);
+                    told.push_back(done);
+                    return true;
+                });
+    EXPECT_EQ(result, copycode::Copied);
+    ASSERT_GE(told.size(), 10u);
+    EXPECT_EQ(told.front(), 0u);
+    EXPECT_EQ(told.back(), 1000u);
+
+    // Stopped after the third block: no target, no temporary file, the source as it was.
+    CopyOneFile(*dos, state, "C:\\SRC\\BIG.DAT", "C:\\DST\\OLD.TXT", buffer, result,
+                [](std::uint64_t done, std::uint64_t) { return done < 300; });
+    EXPECT_EQ(result, copycode::Cancelled);
+    EXPECT_EQ(Names(root / "DST"),
+              (std::vector<std::string>{"BIG.DAT", "DIR", "OLD.TXT", "RO.TXT"}));
+    EXPECT_EQ(Contents(root / "DST" / "OLD.TXT"), "old");
+    EXPECT_EQ(Contents(root / "SRC" / "BIG.DAT"), std::string(1000, 'b'));
+    ExpectNothingHeld();
 }
 
 TEST_F(CopyFault, RefusedCreateIsClassifiedByTheDestination) {

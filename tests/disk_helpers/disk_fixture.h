@@ -20,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
+#include "tests/support/host_files.h"
 #include "tests/support/host_time.h"
 #include "tests/support/temp_directory.h"
 
@@ -27,19 +28,25 @@ namespace kelp {
 
 namespace fs = std::filesystem;
 
+using test::Contents;
 using test::LocalTime;
+using test::Names;
 
-inline std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Host names in a directory, sorted.
-inline std::vector<std::string> Names(const fs::path& directory) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+// The DOS name under which a directory of a drive lists a host file, found by identity
+// rather than by spelling, so that the test holds whatever form the aliases take.
+inline std::string DosNameOf(Dos& dos, const std::string& dosDirectory, const fs::path& hostFile) {
+    struct stat st {};
+    if (stat(hostFile.c_str(), &st) != 0) return "";
+    FindState search;
+    DirEntry entry;
+    for (int code = dos.FindFirst(dosDirectory + "*.*", 0, search, entry); code == 0;
+         code = dos.FindNext(search, entry)) {
+        FileId id;
+        if (dos.Identity(dosDirectory + entry.name, id) == 0 && id.inode == st.st_ino &&
+            id.device == static_cast<std::uint64_t>(st.st_dev))
+            return entry.name;
+    }
+    return "";
 }
 
 class DiskTest : public ::testing::Test {
@@ -76,10 +83,13 @@ protected:
 // Real host calls with one call made to fail, as a full disk or a failing device does.
 class FaultyHostCalls : public RealHostCalls {
 public:
-    int writeErrno = 0;  // errno of every write after the first `goodWrites`
+    int writeErrno = 0;  // errno of every write (or kernel copy) after the first `goodWrites`
     int goodWrites = 0;
     int writes = 0;
-    int readErrno = 0;       // errno of every read
+    int readErrno = 0;       // errno of every read and kernel copy
+    int rangeErrno = 0;      // errno of every kernel copy, as a file system without one
+    std::size_t rangeLimit = 100;  // bytes at most per kernel copy, so that a copy takes several
+    int syncErrno = 0;       // errno of every fdatasync
     int createErrno = 0;     // errno of every open that creates
     int renameErrno = 0;     // errno of every rename
     bool writeThrows = false;  // the drive goes away during a write
@@ -90,6 +100,17 @@ public:
         if (writeThrows) throw DosError(71);
         if (writeErrno && writes++ >= goodWrites) return Fail(writeErrno);
         return RealHostCalls::write(fd, buffer, count);
+    }
+    ssize_t copyFileRange(int in, int out, size_t count) override {
+        if (writeThrows) throw DosError(71);
+        if (rangeErrno) return Fail(rangeErrno);
+        if (readErrno) return Fail(readErrno);
+        if (writeErrno && writes++ >= goodWrites) return Fail(writeErrno);
+        return RealHostCalls::copyFileRange(in, out, std::min(count, rangeLimit));
+    }
+    int fdatasync(int fd) override {
+        if (syncErrno) return Fail(syncErrno);
+        return RealHostCalls::fdatasync(fd);
     }
     ssize_t read(int fd, void* buffer, size_t count) override {
         if (readErrno) return Fail(readErrno);

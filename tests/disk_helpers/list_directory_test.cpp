@@ -98,6 +98,34 @@ TEST_F(DiskTest, TableGrowsForEveryEntry) {
     EXPECT_EQ(table.back(), '\0' + Blanks(38));
 }
 
+TEST_F(DiskTest, EveryRecordIsWrittenWholeOverWhatAnEarlierListingLeft) {
+    constexpr int Files = 390;
+    std::error_code error;
+    for (int i = 0; i < Files; ++i) {
+        MakeFile("BIG/F" + std::to_string(1000 + i) + ".DAT", "");
+        fs::resize_file(root / "BIG" / ("F" + std::to_string(1000 + i) + ".DAT"), 12345678, error);
+        if (error) GTEST_SKIP() << "no sparse files here";
+        MakeFile("SMALL/S" + std::to_string(1000 + i) + ".DAT", "1");
+    }
+    for (int i = 0; i < Files; ++i) fs::create_directories(root / "TREE" / std::to_string(i));
+    Dos& d = Mount();
+    std::vector<std::string> table = {Pattern("C:\\BIG\\*.*")};
+    ListDirectory(d, 0, table);
+    // Only the first 384 elements blanked again, as the list of the file manager does.
+    for (std::size_t i = 1; i <= 384; ++i) table[i] = Blanks();
+    table[0] = Pattern("C:\\SMALL\\*.*");
+    ListDirectory(d, 0, table);
+    for (int i = 0; i < Files; ++i)
+        ASSERT_EQ(table[static_cast<std::size_t>(i) + 1].substr(0, 20),
+                  "S" + std::to_string(1000 + i) + ".DAT" + Blanks(3) + "       1")
+            << "record " << i + 1;
+
+    // A directory listing over file records blanks everything after the name.
+    table[0] = Pattern("C:\\TREE\\*.*");
+    ListDirectory(d, attr::Directory, table);
+    EXPECT_EQ(table[3], "0" + Blanks(38));
+}
+
 TEST_F(DiskTest, DriveWithoutDiskRaisesDriveNotReady) {
     std::vector<std::string> table = {Pattern("D:\\*.*"), Blanks()};
     Dos& d = Mount({{'D', (base / "missing").string()}});
@@ -134,10 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{1000, Blanks(11), "      1,000"},
                       FreeCase{5000000000ULL, Blanks(19), "      5,000,000,000"},
                       FreeCase{999999999999999ULL, Blanks(19), "999,999,999,999,999"},
-                      // Characters left of the number stay; a short text gets its right end.
+                      // Characters left of the number stay; a short text holds it whole.
                       FreeCase{999, "ABCDEFGHIJK", "ABCDEFGH999"},
-                      FreeCase{1234567, "abcde", "4,567"},
-                      FreeCase{1234, "abcd", ",234"}));
+                      FreeCase{1500000000ULL, Blanks(11), "1,500,000,000"},
+                      FreeCase{50000000000ULL, Blanks(11), "50,000,000,000"},
+                      FreeCase{1234567, "abcde", "1,234,567"},
+                      FreeCase{1234, "abcd", "1,234"}));
 
 TEST_F(DiskTest, FreeSpaceTextIsUntouchedForADriveWithoutDisk) {
     Dos& d = Mount({{'D', (base / "missing").string()}});

@@ -25,9 +25,7 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
     const test::TemporaryDirectory temporary("kelp-e2e");
     const std::filesystem::path dir = temporary.path();
     {
-        // PATH is set in the pane's shell: tmux gives a new pane the server's own PATH.
-        test::TmuxSession tmux("PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
-                               "kelpshell; echo LOOP-ENDED; exec sh",
+        test::TmuxSession tmux(test::MenuLoopCommand,
                                {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
                                 .directory = dir.string()});
         ASSERT_TRUE(tmux.started());

@@ -3,7 +3,10 @@
 // resize, and an idle program that sleeps.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -20,6 +23,15 @@ using namespace std::chrono_literals;
 
 constexpr const char* Title = "Kelp key view";
 constexpr const char* Back = "BACK-AT-PROMPT";
+
+// The bytes typed at a terminal that no program has read yet.
+int PendingInput(const std::string& tty) {
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int pending = -1;
+    if (fd >= 0 && ioctl(fd, FIONREAD, &pending) != 0) pending = -1;
+    if (fd >= 0) close(fd);
+    return pending;
+}
 
 class KeyViewInTmux : public ::testing::Test {
 protected:
@@ -80,6 +92,22 @@ TEST_F(KeyViewInTmux, WithoutUnicodeDrawsLinesAndAsciiStandIns) {
     EXPECT_NE(rows[15].find("\x0evwwmmllnnjl\x0f#####"), std::string::npos) << rows[15];
     EXPECT_NE(rows[3].find("><|!PS_|^v><L-^v"), std::string::npos) << rows[3];
     EXPECT_NE(rows[10].find("CueaaaaceeeiiiAA"), std::string::npos) << rows[10];
+}
+
+// For fonts without the double lines: KELP_LINES draws every box with single lines or
+// with ASCII; the other glyphs stay.
+TEST_F(KeyViewInTmux, KelpLinesDrawsBoxesWithSingleLinesOrAscii) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"single", {"B0  ░▒▓│┤┤┤┐┐┤│┐┘┘┘┐", "C0  └┴┬├─┼├├└┌┴┬├─┼┴", "D0  ┴┬┬└└┌┌┼┼┘┌█▄▌▐▀"}},
+        {"ascii", {"B0  ░▒▓|++++++|+++++", "C0  ++++-++++++++-++", "D0  +++++++++++█▄▌▐▀"}},
+    };
+    for (const auto& [setting, grid] : cases) {
+        SCOPED_TRACE(setting);
+        startIn("KELP_LINES=" + std::string(setting) + " " + Program() + "; exec sh");
+        const std::vector<std::string> rows = tmux_->lines();
+        for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_EQ(rows[13 + i], grid[i]);
+        EXPECT_EQ(rows[10], "80  ÇüéâäàåçêëèïîìÄÅ");
+    }
 }
 
 TEST_F(KeyViewInTmux, KeysGiveTheirKeyStrings) {
@@ -159,15 +187,14 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
         std::string said;  // what the shell shows after the program
     };
     const std::string back = std::string(Back) + " ";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {0, "C-q", back + "0"},
         {0, "C-e", "kelp_keyview: ended by Ctrl-E\n" + back + "1"},  // an uncaught error
-        {SIGTERM, "", back + "143"},
-        {SIGHUP, "", back + "129"},
-        {SIGINT, "", back + "130"},
-        {SIGSEGV, "", back + "139"},
-        {SIGABRT, "", back + "134"},
     };
+    // Every signal whose default action ends the process: the shell then says 128 + its number.
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
+                       SIGALRM, SIGXCPU, SIGVTALRM, SIGTRAP, SIGRTMIN + 2})
+        cases.push_back({signal, "", back + std::to_string(128 + signal)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal ? "signal " + std::to_string(c.signal) : "key " + c.key);
         start();
@@ -218,11 +245,53 @@ TEST_P(SuspendInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
 
 INSTANTIATE_TEST_SUITE_P(BySignalOrCtrlZ, SuspendInTmux, ::testing::Bool());
 
+// Resuming takes the full screen back without touching the shell's screen, and leaving it
+// puts the cursor where the shell left it: what comes next follows the shell's lines.
+TEST_F(KeyViewInTmux, AfterSuspendAndFgTheShellsLinesStayAndOutputFollowsThem) {
+    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
+                                          test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"},
+                                                                            {"PS1", "$ "}}});
+    tmux_->sendText("echo one; echo two; " + Program());
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("Key 0:"));
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return viewer() > 0; }));
+    tmux_->sendKeys({"C-z"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
+        return modes() == "0 1 0 0" && screen.find("Stopped") != std::string::npos;
+    }));
+    tmux_->sendText("echo between");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("\nbetween\n"));
+    tmux_->sendText("fg");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string& screen) {
+        return modes() == "1 0 1 1" && screen.find("B0  ░▒▓│┤") != std::string::npos;
+    }));
+    tmux_->sendKeys({"C-q"});
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return modes() == "0 1 0 0"; }));
+    tmux_->sendText("echo three");
+    tmux_->sendKeys({"Enter"});
+    ASSERT_TRUE(tmux_->waitFor("\nthree\n"));
+    const std::string screen = tmux_->capture();
+    const std::size_t two = screen.find("\ntwo\n"), stopped = screen.find("Stopped"),
+                      between = screen.find("\nbetween\n"), fg = screen.find("$ fg\n"),
+                      three = screen.find("\nthree\n");
+    EXPECT_NE(two, std::string::npos) << screen;
+    EXPECT_LT(two, stopped) << screen;
+    EXPECT_LT(stopped, between) << screen;
+    EXPECT_LT(between, fg) << screen;
+    EXPECT_LT(fg, three) << screen;
+}
+
 TEST_F(KeyViewInTmux, TooSmallATerminalShowsANoticeUntilResized) {
     start();
     tmux_->resize(60, 20);
     ASSERT_TRUE(tmux_->waitFor("Kelp needs an 80x25 terminal"));
     EXPECT_EQ(tmux_->capture().find(Title), std::string::npos);
+    // Keys typed at the notice do nothing: the program never sees them.
+    tmux_->sendKeys({"F5", "Enter", "x"});
+    const std::string tty = tmux_->format("#{pane_tty}");
+    ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return PendingInput(tty) == 0; }));
     tmux_->resize(80, 25);
     ASSERT_TRUE(tmux_->waitFor("B0  ░▒▓│┤"));
     EXPECT_EQ(tmux_->capture().find("needs an 80x25"), std::string::npos);

@@ -142,6 +142,30 @@ TEST_F(FinderTest, NameFieldKeysEditTheCellsOnTheScreen) {
     }
 }
 
+// Keys that arrive together (fast typing, a paste) all reach the name field; keys typed
+// ahead of the Enter that starts a search are thrown away, so they cannot answer the
+// screens of the search.
+TEST_F(FinderTest, NameFieldKeepsEveryKeyTypedAheadAndTheSearchDropsTheRest) {
+    MakeFile("HIT.TXT");
+    terminal.key(keys::Down).typeAhead({"h", "i", "t", ".", "t", "x", "t"});
+    terminal.look([](const Screen& s) {
+        EXPECT_EQ(Field(s), "hit.txt     ");
+        EXPECT_EQ(s.cursorColumn(), 21 + 7);
+    });
+    terminal.typeAhead({keys::Home, "H", keys::Enter, keys::Esc, keys::Esc});
+    terminal.look([](const Screen& s) {
+        EXPECT_EQ(Status(s), EscToStop);
+        EXPECT_EQ(TextAt(s, 17, 3, 20), "Found file.. HIT.TXT");
+    });
+    terminal.key(keys::Esc);
+    terminal.look([](const Screen& s) {
+        EXPECT_EQ(Status(s), EscToExit);
+        EXPECT_EQ(Field(s), "Hit.txt     ");
+    });
+    terminal.key(keys::Esc);
+    EXPECT_TRUE(RunFinder(Config()));
+}
+
 TEST_F(FinderTest, NameChecksRefuseBadFormsWithABeepAndSearchTheRest) {
     struct Case {
         std::string name;

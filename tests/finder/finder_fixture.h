@@ -16,7 +16,7 @@
 #include "platform/host_calls.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
-#include "tests/support/temp_directory.h"
+#include "tests/support/drive_fixture.h"
 #include "tests/support/screen_text.h"
 
 namespace kelp {
@@ -38,38 +38,16 @@ struct Hit {
     std::string found;     // row 17 from column 3, the 13 + 12 characters up to the size
 };
 
-class FinderTest : public ::testing::Test {
+class FinderTest : public test::DriveFixture {
 protected:
-    void SetUp() override { fs::create_directories(root); }
-
-    void MakeFile(const std::string& path, const std::string& contents = "x") {
-        fs::create_directories((root / path).parent_path());
-        std::ofstream(root / path) << contents;
-    }
-    void MakeDirectory(const std::string& path) { fs::create_directories(root / path); }
-
-    // C: on `root`, one floppy drive (A:, unmapped): the drive list shows A: and C:.
-    DosConfig Config() const {
-        DosConfig config;
-        config.drives = {{'C', root.string()}};
-        config.floppies = 1;
-        config.startDirectory = root.string();
-        return config;
-    }
+    FinderTest() : DriveFixture("kelpfind") {}
 
     // Runs the finder over `config` with the script in `terminal`; true when the finder
     // ended itself (Esc), false when the script ran out while it waited.
     bool RunFinder(const DosConfig& config, HostCalls* host = nullptr) {
-        dos = std::make_unique<Dos>(config, host);
-        machine = std::make_unique<Machine>(terminal, clock, *dos);
-        try {
-            KelpFind(*machine, std::chrono::hours(1)).Run();
-            return true;
-        } catch (const ScriptEnded&) {
-            return false;
-        }
+        return RunProgram(
+            config, [](Machine& m) { KelpFind(m, std::chrono::hours(1)).Run(); }, host);
     }
-    const Screen& screen() const { return machine->screen; }
 
     // Chooses C:, types `name` and presses Enter.
     void StartSearch(const std::string& name) {
@@ -87,13 +65,6 @@ protected:
         }
     }
 
-    test::TemporaryDirectory temporary{"kelpfind"};
-    fs::path base = temporary.path();
-    fs::path root = base / "c";
-    ScriptedTerminal terminal;
-    FixedClock clock;
-    std::unique_ptr<Dos> dos;
-    std::unique_ptr<Machine> machine;
 };
 
 }  // namespace kelp

@@ -113,16 +113,31 @@ TEST_F(MenuEditingTest, DeletingTheOnlyItemOfAPageRemovesThePageWhenTheNextHasIt
     EXPECT_EQ(MenuFile().substr(0, 19), " 0  1  1  0  7  15 ");
 }
 
-TEST_F(MenuEditingTest, OverlongHandEditedTextsAreShownCutAndEditedFromThere) {
-    menu.titles[0][0] = std::string(25, 'T');
-    menu.commands[0][0] = std::string(50, 'c');
-    SaveMenu();
-    terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 21), std::string(20, 'T') + " "); });
-    terminal.key(keys::F1).look([](const Screen& s) {
-        EXPECT_EQ(TextAt(s, 21, 11, 65), std::string(20, 'T') + " - " + std::string(42, 'c'));
-    });
-    terminal.key("\r").key("\r");
-    EXPECT_EQ(PageZeroAfterEsc(), std::string(20, 'T') + "=" + std::string(42, 'c') + ";Find a File=Kelpfind.exe;");
+// Texts longer than their fields (a hand-edited menu.lst) are shown cut; Enter without a
+// change keeps each whole, trailing blanks included; only an edited field is cut.
+TEST_F(MenuEditingTest, OverlongHandEditedTextsAreShownCutAndKeptWholeUnlessEdited) {
+    const std::string title = std::string(25, 'T');
+    const std::string command = std::string(50, 'c') + "  ";
+    struct Case {
+        std::vector<std::string> keys;
+        std::string records;
+    };
+    const Case cases[] = {
+        {{"\r", "\r"}, title + "=" + command + ";"},
+        {{keys::Home, "X", "\r", "\r"}, "X" + std::string(19, 'T') + "=" + command + ";"},
+        {{"\r", "d", "\r"}, title + "=" + std::string(41, 'c') + "d;"},
+    };
+    for (const Case& c : cases) {
+        menu.titles[0][0] = title;
+        menu.commands[0][0] = command;
+        SaveMenu();
+        terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 21), std::string(20, 'T') + " "); });
+        terminal.key(keys::F1).look([](const Screen& s) {
+            EXPECT_EQ(TextAt(s, 21, 11, 65), std::string(20, 'T') + " - " + std::string(42, 'c'));
+        });
+        terminal.keys(c.keys);
+        EXPECT_EQ(PageZeroAfterEsc(), c.records + "Find a File=Kelpfind.exe;");
+    }
 }
 
 TEST_F(MenuEditingTest, DosCommandPromptRunsTheTypedLineFromTheHomeDriveRoot) {

@@ -1,4 +1,9 @@
 // menu.lst and pick.bat byte for byte, and what a hand-edited menu.lst does.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/host_calls.h"
 #include "tests/menu/menu_fixture.h"
 
 namespace kelp {
@@ -56,7 +61,7 @@ TEST_F(MenuTest, MenuAtTheRootComesBackToTheRoot) {
 TEST_F(MenuTest, MenuFileIsReadByPositionAndWrittenBackInOrder) {
     // Letters 12 take positions 13-16; records come in any order, titles keep their blanks,
     // the default item 1 stays when the file has no record for it, and items of pages past
-    // the last page are dropped when the file is written again.
+    // the last page are kept, hidden, when the file is written again.
     WriteHostFile(root / "menu.lst",
                   DosLines({" 3  1  2  1  12  14 ", "My menu", " 2  1 Third, page 1  ",
                             "c.exe /x", " 0  0 Editor", "vi", " 0  2 Games", "g", " 0  1 Mail",
@@ -66,7 +71,8 @@ TEST_F(MenuTest, MenuFileIsReadByPositionAndWrittenBackInOrder) {
     EXPECT_EQ(MenuFile(), DosLines({" 3  1  2  1  12  14 ", "My menu", " 0  0 Editor", "vi",
                                     " 1  0 Find a File", "Kelpfind.exe", " 0  1 Mail", "m",
                                     " 1  1 News", "n", " 2  1 Third, page 1  ", "c.exe /x",
-                                    " 0  2 Games", "g"}));
+                                    " 0  2 Games", "g", " 0  3 Hidden", "h"}));
+    EXPECT_FALSE(std::filesystem::exists(root / "menu.bak")) << "the whole file was read";
 }
 
 TEST_F(MenuTest, HandEditedValuesAreBroughtIntoRangeAndStrayRecordsSkipped) {
@@ -80,6 +86,9 @@ TEST_F(MenuTest, HandEditedValuesAreBroughtIntoRangeAndStrayRecordsSkipped) {
                                     " 0  9 Kept", "k"}));
 }
 
+// A file that cannot be read to its end: the error, then the menu with what was read;
+// the first save keeps the old file as menu.bak. A line 1 without any number gives the
+// default first line, so that the menu is seen in its default colours.
 TEST_F(MenuTest, DamagedMenuFileShowsItsErrorAndTheMenuGoesOnWithWhatWasRead) {
     struct Case {
         std::string file;
@@ -91,23 +100,112 @@ TEST_F(MenuTest, DamagedMenuFileShowsItsErrorAndTheMenuGoesOnWithWhatWasRead) {
         {DosLines({" 0  0  5  0  7  15 "}), 62, "DOS Functions"},
         {DosLines({" 0  0  5  0  7  15 ", "T", " 0  0 Lonely title"}), 62, "Lonely title"},
         {DosLines({" 0  0  5  0  7  15 ", "T", " 0  0 Kept", "k", " 1  0"}), 5, "Kept"},
+        {DosLines({"", "T", " 0  0 Kept", "k"}), 5, "Kept"},
+        {DosLines({"junk, -x", "T", " 0  0 Kept", "k"}), 5, "Kept"},
     };
     for (const Case& c : cases) {
         WriteHostFile(root / "menu.lst", c.file);
+        std::filesystem::remove(root / "menu.bak");
         terminal.look([&](const Screen& s) {
             const std::string message = "Error # " + std::to_string(c.error) + " ";
             EXPECT_EQ(TextAt(s, 21, 7, static_cast<int>(message.size())), message);
-            EXPECT_TRUE(AttributeAt(s, 21, 7) & 0x80) << "the message blinks";
+            EXPECT_EQ(AttributeAt(s, 21, 7), 0x8F) << "the message blinks in the highlights";
         });
         terminal.key(" ").look([&](const Screen& s) {
             EXPECT_EQ(TextAt(s, 21, 7, 12), std::string(12, ' '));
             EXPECT_EQ(TextAt(s, 9, 31, static_cast<int>(c.firstTitle.size())), c.firstTitle);
             EXPECT_EQ(TextAt(s, 23, 7, 8), "F1 - Mod") << "the frame is drawn";
+            EXPECT_EQ(AttributeAt(s, 23, 9), 0x07);
+            EXPECT_EQ(AttributeAt(s, 23, 7), 0x0F);
         });
         // The file was closed: the end of the run can replace it.
         terminal.key("\x1b");
         EXPECT_TRUE(RunMenu()) << c.file;
+        EXPECT_EQ(MenuFile().substr(0, 19), " 0  0  5  0  7  15 ") << c.file;
         EXPECT_NE(MenuFile(), c.file);
+        EXPECT_EQ(ReadHostFile(root / "menu.bak"), c.file);
+    }
+}
+
+// Letters in the background's colour would hide every item for good: they are read as
+// White, or Black on a White background.
+TEST_F(MenuTest, LettersInTheBackgroundColourAreReadAsAColourThatShows) {
+    const std::pair<std::string, std::string> cases[] = {
+        {" 0  0  5  3  3  15 ", " 0  0  5  3  7  15 "},
+        {" 0  0  5  7  7  15 ", " 0  0  5  7  0  15 "},
+        {" 0  0  5  0  0  0 ", " 0  0  5  0  7  0 "},
+        {" 0  0  5  1  9  15 ", " 0  0  5  1  9  15 "},
+    };
+    for (const auto& [line, read] : cases) {
+        WriteHostFile(root / "menu.lst", DosLines({line, "T"}));
+        terminal.key("\x1b");
+        EXPECT_TRUE(RunMenu());
+        EXPECT_EQ(MenuFile().substr(0, read.size()), read) << line;
+    }
+}
+
+TEST_F(MenuTest, AnErrorIsShownVisiblyWhenTheHighlightsAreTheBackgroundColour) {
+    WriteHostFile(root / "menu.lst", DosLines({" 0  0  5  3  3  3 ", "T", " 0  0 No command"}));
+    terminal.look([](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 21, 7, 11), "Error # 62 ");
+        EXPECT_EQ(AttributeAt(s, 21, 7), 0xBF);
+    });
+    EXPECT_FALSE(RunMenu());
+}
+
+// CR, LF and Ctrl-Z would end a line of menu.lst or pick.bat early (or the whole file),
+// making the rest a line, a command, of its own: no text carries them into a line.
+TEST(MenuFiles, NoTextBreaksALineOfMenuLstOrPickBat) {
+    const std::string breaks[] = {"\r", "\n", "\r\n", "\x1a"};
+    for (const std::string& b : breaks) {
+        MenuDefinition menu;
+        menu.SetDefaults();
+        menu.menuTitle = "Title" + b + "more";
+        menu.titles[2][0] = "Item" + b + " 3  0 Forged";
+        menu.commands[2][0] = "edit" + b + "del *.*";
+        EXPECT_EQ(MenuFileText(menu).substr(0, 32), DosLines({" 0  0  5  0  7  15 ", "Titlemore"}));
+        EXPECT_NE(MenuFileText(menu).find(DosLines({" 2  0 Item 3  0 Forged", "editdel *.*"})),
+                  std::string::npos);
+        CommandParts command = AnalyseCommand("C:\\A" + b + "B\\run.exe x" + b + "y");
+        EXPECT_EQ(LoopBatchText(command, "C:", "HOME" + b + "touch INJECTED"),
+                  DosLines({"echo off", ":loop1", "kelpmenu", "C:", "cd\\AB", "C:\\AB\\run.exe xy", "C:",
+                            "cd\\HOMEtouch INJECTED", "goto loop1", ":loop2", "cls"}));
+    }
+}
+
+// A directory whose parent cannot be listed, named to smuggle a command into pick.bat.
+class UnlistableParent : public RealHostCalls {
+public:
+    explicit UnlistableParent(const std::string& parent) { ::stat(parent.c_str(), &parent_); }
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+        if (IsParent(dirFd)) return errno = EACCES, -1;
+        return RealHostCalls::listDirectory(dirFd, entries);
+    }
+    int listNames(int dirFd, std::vector<std::string>& names) override {
+        if (IsParent(dirFd)) return errno = EACCES, -1;
+        return RealHostCalls::listNames(dirFd, names);
+    }
+
+private:
+    bool IsParent(int dirFd) const {
+        struct stat st {};
+        return ::fstat(dirFd, &st) == 0 && st.st_dev == parent_.st_dev &&
+               st.st_ino == parent_.st_ino;
+    }
+    struct stat parent_ {};
+};
+
+TEST_F(MenuTest, AHomeDirectoryNameNeverBecomesALineOfPickBat) {
+    StartIn("locked/x\ntouch INJECTED");
+    SaveMenu();
+    UnlistableParent host((root / "locked").string());
+    terminal.key("\x1b");
+    RunMenu(&host);
+    std::string loop = LoopBatch();
+    for (std::size_t end; (end = loop.find("\r\n")) != std::string::npos; loop.erase(0, end + 2)) {
+        const std::string line = loop.substr(0, end);
+        EXPECT_EQ(line.find_first_of("\r\n\x1a"), std::string::npos) << line;
+        EXPECT_NE(line, "touch INJECTED");
     }
 }
 

@@ -51,15 +51,19 @@ protected:
     bool HasLoopBatch() const { return std::filesystem::exists(home() / "pick.bat"); }
 
     // Runs kelpmenu with the script of `terminal`; true when the run ended by itself,
-    // false when the script ran out while the menu waited. `screen` is what it left.
+    // false when the script ran out while the menu waited. `screen` is what it left;
+    // `failure` the message of a run that ended in failure (for the terminal), else empty.
     bool RunMenu(HostCalls* host = nullptr) {
         Dos dos(DosConfig{{{'C', root.string()}}, 1, home().string()}, host);
         Machine machine(terminal, clock, dos);
         bool ended = true;
+        failure.clear();
         try {
             KelpMenu(machine).Run();
         } catch (const ScriptEnded&) {
             ended = false;
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
         }
         screen = machine.screen;
         return ended;
@@ -72,6 +76,7 @@ protected:
     ScriptedTerminal terminal;
     FixedClock clock{DateTime{2026, 12, 22, 9, 5, 33}};
     Screen screen;
+    std::string failure;
 };
 
 }  // namespace kelp

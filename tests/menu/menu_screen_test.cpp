@@ -64,6 +64,30 @@ TEST_F(MenuScreenTest, TitleIsCentredWithHalvesToEven) {
     }
 }
 
+// A hand-edited title too long for the room between the clock and the date is shown cut
+// to that room, and kept whole in the file.
+TEST_F(MenuScreenTest, AnOverlongTitleIsShownCutBetweenClockAndDate) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(41, 'A'), std::string(41, 'A')},
+        {std::string(42, 'B'), std::string(41, 'B')},
+        {std::string(60, 'C'), std::string(41, 'C')},
+    };
+    clock.set({2026, 12, 22, 12, 15, 9});  // the longest clock
+    for (const auto& [title, shown] : cases) {
+        menu.menuTitle = title;
+        SaveMenu();
+        terminal.look([&shown](const Screen& s) {
+            EXPECT_EQ(TextAt(s, 3, 6, 14), " 12:15:09 pm  ");
+            EXPECT_EQ(TextAt(s, 3, 20, 41), shown);
+            EXPECT_EQ(TextAt(s, 3, 61, 3), "   ");
+            EXPECT_EQ(TextAt(s, 3, 64, 12), " 12-22-2026 ");
+        });
+        terminal.key("\x1b");
+        EXPECT_TRUE(RunMenu());
+        EXPECT_EQ(MenuFile().substr(21, title.size() + 2), title + "\r\n");
+    }
+}
+
 TEST_F(MenuScreenTest, ClockShowsTwelveHourTime) {
     const std::pair<DateTime, std::string> cases[] = {
         {{2026, 1, 2, 0, 30, 0}, " 12:30:00 am  "},
@@ -130,21 +154,32 @@ TEST_F(MenuScreenTest, PageKeysWrapAndPutTheHighlightOnTheFirstItem) {
     EXPECT_FALSE(RunMenu());
 }
 
-TEST_F(MenuScreenTest, PgUpFromAPagePastTheLastWrapsToTheFirst) {
+TEST_F(MenuScreenTest, AStartPagePastTheLastShowsTheFirstPage) {
     menu.lastPage = 1;
+    SetTitles(1, {"One"});
+    SetTitles(4, {"Hidden four"});
     SaveMenu();
     WriteHostFile(root / "menu.lst", " 0  4  1  0  7  15 " + MenuFile().substr(19));
-    terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 4 "); });
+    terminal.look([](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 ");
+        EXPECT_EQ(TextAt(s, 9, 31, 13), "DOS Functions");
+    });
+    terminal.key(keys::PgUp).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 1 "); });
     terminal.key(keys::PgUp).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 "); });
-    EXPECT_FALSE(RunMenu());
+    terminal.key("\x1b");
+    EXPECT_TRUE(RunMenu());
+    EXPECT_EQ(MenuFile().substr(0, 19), " 0  0  1  0  7  15 ");
+    EXPECT_NE(MenuFile().find(" 0  4 Hidden four\r\nrun Hidden four\r\n"), std::string::npos);
 }
 
 TEST_F(MenuScreenTest, EmptyPageIsRemovedWhenTheNextPageHasItems) {
     menu.lastPage = 3;
     SetTitles(2, {"Two"});
     SetTitles(3, {"Three"});
+    SetTitles(5, {"Five"});  // hidden
     SaveMenu();
-    // Page 1 is empty and gives way to page 2; page 2 is then shown in its place.
+    // Page 1 is empty and gives way to page 2; page 2 is then shown in its place. The
+    // pages after it move down by one, the hidden one too, each kept once.
     terminal.key(keys::PgUp).look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 1 ");
         EXPECT_EQ(TextAt(s, 9, 31, 5), "Two  ");
@@ -152,11 +187,16 @@ TEST_F(MenuScreenTest, EmptyPageIsRemovedWhenTheNextPageHasItems) {
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile().substr(0, 19), " 0  1  2  0  7  15 ");
-    EXPECT_NE(MenuFile().find(" 0  1 Two\r\nrun Two\r\n 0  2 Three\r\n"), std::string::npos);
+    EXPECT_NE(MenuFile().find(" 0  1 Two\r\nrun Two\r\n 0  2 Three\r\nrun Three\r\n"
+                              " 0  4 Five\r\nrun Five\r\n"),
+              std::string::npos);
+    EXPECT_EQ(MenuFile().find(" 0  3 "), std::string::npos);
+    EXPECT_EQ(MenuFile().find(" 0  5 "), std::string::npos);
 }
 
 TEST_F(MenuScreenTest, HiddenPagesNeverFillAnEmptyLastPage) {
-    // Pages past the last one (left by set-up) are not moved in: the menu keeps its pages.
+    // Pages past the last one (left by set-up) are not moved in: the menu keeps its pages,
+    // and the hidden ones stay in the file.
     menu.lastPage = 1;
     menu.page = 1;
     SaveMenu();
@@ -165,7 +205,8 @@ TEST_F(MenuScreenTest, HiddenPagesNeverFillAnEmptyLastPage) {
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile(), DosLines({" 0  1  1  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions",
-                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe"}));
+                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe",
+                                    " 0  2 Hidden", "h"}));
 }
 
 TEST_F(MenuScreenTest, LetterKeyRunsTheFirstItemWithThatLetter) {
@@ -200,6 +241,34 @@ TEST_F(MenuScreenTest, EnterRunsTheHighlightedItemAndRemembersIt) {
     EXPECT_EQ(HighlightedRow(screen), 2);
 }
 
+// A command of blanks, or of a "/" alone, is no command: F4 goes back to the menu, an
+// item beeps; neither runs anything nor pauses.
+TEST_F(MenuScreenTest, ACommandOfOnlyASlashOrBlanksRunsNothing) {
+    struct Case {
+        std::vector<std::string> keys;
+        int beeps;
+    };
+    const Case cases[] = {
+        {{keys::F4, "/", "\r"}, 0},
+        {{keys::F4, " ", " ", "/", "\r"}, 0},
+        {{keys::F4, " ", " ", "\r"}, 0},
+        {{keys::Down, "\r"}, 1},  // the item "Slash" with the command " /"
+    };
+    menu.titles[1][0] = "Slash";
+    menu.commands[1][0] = " /";
+    SaveMenu();
+    for (const Case& c : cases) {
+        const int beeps = terminal.beeps();
+        terminal.keys(c.keys).look([](const Screen& s) {
+            EXPECT_EQ(TextAt(s, 21, 6, 71), std::string(71, ' '));
+            EXPECT_EQ(TextAt(s, 9, 31, 13), "DOS Functions");
+        });
+        EXPECT_FALSE(RunMenu());
+        EXPECT_EQ(terminal.beeps() - beeps, c.beeps);
+        EXPECT_FALSE(HasLoopBatch());
+    }
+}
+
 TEST_F(MenuScreenTest, EnterOnAnEmptyRowBeepsAndRunsNothing) {
     menu.startItem = 4;  // the restored highlight sits on an empty row
     SaveMenu();
@@ -223,6 +292,32 @@ TEST_F(MenuScreenTest, LeftPressMovesTheHighlightAndReleaseRunsIt) {
     terminal.release(0, 11, 31);
     EXPECT_TRUE(RunMenu());
     EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
+}
+
+// A fast click comes as a release alone: it runs the item clicked, not the one highlighted.
+TEST_F(MenuScreenTest, AReleaseWithoutItsPressRunsTheItemClicked) {
+    SetTitles(0, {"Backup", "Editor", "Games"});
+    SaveMenu();
+    terminal.release(0, 11, 31);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_NE(LoopBatch().find("\r\nrun Games\r\n"), std::string::npos);
+}
+
+// The PC had one screen: a command the menu ends to run starts on a cleared terminal.
+TEST_F(MenuScreenTest, RunningACommandClearsTheTerminalsOwnScreen) {
+    SetTitles(0, {"Backup"});
+    SaveMenu();
+    terminal.key("\r");
+    EXPECT_TRUE(RunMenu());
+    EXPECT_TRUE(terminal.clearsOnLeave());
+}
+
+// Leaving the loop keeps the terminal's screen for the loop's own cls.
+TEST_F(MenuScreenTest, EscLeavesTheTerminalsScreenAsItWas) {
+    SaveMenu();
+    terminal.key(keys::Esc);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_FALSE(terminal.clearsOnLeave());
 }
 
 TEST_F(MenuScreenTest, LegendWordsActAsTheirKeysAndRightClickIsEsc) {

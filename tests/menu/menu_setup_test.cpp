@@ -62,7 +62,7 @@ TEST_F(MenuSetupTest, ColoursWrapAround) {
     EXPECT_EQ(MenuFile().substr(0, 19), " 0  0  5  0  0  10 ");
 }
 
-TEST_F(MenuSetupTest, FewerPagesBringTheShownPageBackAndDropTheHiddenOnes) {
+TEST_F(MenuSetupTest, FewerPagesBringTheShownPageBackAndKeepTheHiddenOnes) {
     menu.lastPage = 9;
     menu.page = 5;
     menu.titles[0][5] = "Five";
@@ -79,7 +79,8 @@ TEST_F(MenuSetupTest, FewerPagesBringTheShownPageBackAndDropTheHiddenOnes) {
     terminal.key("\x1b").key("\x1b");
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile(), DosLines({" 0  0  0  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions",
-                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe"}));
+                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe",
+                                    " 0  5 Five", "five"}));
 }
 
 TEST_F(MenuSetupTest, TitleFieldKeepsTheTitleOnEnterAndEmptiesItOnEsc) {

@@ -1,5 +1,6 @@
 #include "shell/batch_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -9,20 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_directory.h"
+
 namespace kelp {
 namespace {
 
-// A scratch file of this test process.
-std::filesystem::path ScratchFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() /
-           ("kelpshell-" + std::to_string(::getpid()) + "-" + name);
+namespace fs = std::filesystem;
+
+// A scratch drive of this test process.
+const test::TemporaryDirectory& Scratch() {
+    static const test::TemporaryDirectory directory("kelpshell-batch");
+    return directory;
 }
 
-std::vector<std::string> AllLines(const std::string& path) {
+BatchSource ScratchFile(const std::string& name) {
+    return {Scratch().path().string(), (Scratch().path() / name).string()};
+}
+
+std::vector<std::string> AllLines(const BatchSource& source) {
     std::vector<std::string> lines;
     std::uint64_t offset = 0;
     std::string line;
-    while (ReadBatchLine(path, offset, line) == BatchRead::Line) lines.push_back(line);
+    while (ReadBatchLine(source, offset, line) == BatchRead::Line) lines.push_back(line);
     return lines;
 }
 
@@ -42,28 +51,81 @@ TEST(BatchFileReading, SplitsAtLineEndsAndStopsAtControlZ) {
         {"", {}},
         {"x\ry\r\n", {"x\ry"}},  // only the CR before the LF goes
     };
-    const auto path = ScratchFile("reader.bat");
+    const auto source = ScratchFile("reader.bat");
     for (const auto& c : cases) {
-        std::ofstream(path, std::ios::binary) << c.bytes;
-        EXPECT_EQ(AllLines(path.string()), c.lines) << c.bytes;
+        std::ofstream(source.hostPath, std::ios::binary) << c.bytes;
+        EXPECT_EQ(AllLines(source), c.lines) << c.bytes;
     }
-    std::filesystem::remove(path);
 }
 
 TEST(BatchFileReading, GoesOnAtTheSavedOffsetOfAReplacedFile) {
-    const auto path = ScratchFile("offset.bat");
+    const auto source = ScratchFile("offset.bat");
+    const auto& path = source.hostPath;
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nold\r\n";
     std::uint64_t offset = 0;
     std::string line;
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::Line);
+        ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
     EXPECT_EQ(offset, 28u);  // the three lines of 10, 8 and 10 bytes
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nnew line\r\n";
-    ASSERT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::Line);
+    ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
     EXPECT_EQ(line, "new line");
-    EXPECT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::End);
-    std::filesystem::remove(path);
-    EXPECT_EQ(ReadBatchLine(path.string(), offset, line), BatchRead::Missing);
+    EXPECT_EQ(ReadBatchLine(source, offset, line), BatchRead::End);
+    fs::remove(path);
+    EXPECT_EQ(ReadBatchLine(source, offset, line), BatchRead::Missing);
+}
+
+TEST(BatchFileReading, OnlyARegularFileBeneathTheRootIsABatchFileAndNothingBlocks) {
+    const fs::path root = Scratch().path() / "drive";
+    fs::create_directories(root / "sub");
+    std::ofstream(root / "sub" / "real.bat", std::ios::binary) << "echo inside\r\n";
+    std::ofstream(Scratch().path() / "outside.bat", std::ios::binary) << "echo outside\r\n";
+    ASSERT_EQ(::mkfifo((root / "fifo.bat").c_str(), 0644), 0);
+    fs::create_symlink("sub/real.bat", root / "inner.bat");
+    fs::create_symlink("../outside.bat", root / "relative.bat");
+    fs::create_symlink(Scratch().path() / "outside.bat", root / "absolute.bat");
+    fs::create_symlink("/dev/zero", root / "zero.bat");
+    fs::create_symlink("/dev/urandom", root / "random.bat");
+    fs::create_symlink("sub", root / "linked");
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;
+        BatchRead first;
+    };
+    const std::vector<Case> cases{
+        {"sub/real.bat", {"echo inside"}, BatchRead::Line},
+        {"inner.bat", {"echo inside"}, BatchRead::Line},  // a link that stays on the drive
+        {"linked/real.bat", {"echo inside"}, BatchRead::Line},
+        {"fifo.bat", {}, BatchRead::Missing},
+        {"relative.bat", {}, BatchRead::Missing},
+        {"absolute.bat", {}, BatchRead::Missing},
+        {"zero.bat", {}, BatchRead::Missing},
+        {"random.bat", {}, BatchRead::Missing},
+        {"sub", {}, BatchRead::Missing},
+    };
+    for (const auto& c : cases) {
+        const BatchSource source{root.string(), (root / c.name).string()};
+        std::uint64_t offset = 0;
+        std::string line;
+        EXPECT_EQ(ReadBatchLine(source, offset, line), c.first) << c.name;
+        EXPECT_EQ(AllLines(source), c.lines) << c.name;
+    }
+    // With the whole host as the drive, a device is still no batch file.
+    EXPECT_EQ(AllLines({"/", (root / "zero.bat").string()}), std::vector<std::string>{});
+}
+
+TEST(BatchFileReading, LongLinesWorkUpToTheLimitAndALongerOneIsRefused) {
+    const auto source = ScratchFile("long.bat");
+    const std::string longest(MaxBatchLine, 'x');
+    std::ofstream(source.hostPath, std::ios::binary)
+        << "echo " << std::string(300, 'a') << "\r\n" << longest << "\r\n" << longest << "y\r\n";
+    std::uint64_t offset = 0;
+    std::string line;
+    ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
+    EXPECT_EQ(line.size(), 305u);
+    ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
+    EXPECT_EQ(line, longest);
+    EXPECT_EQ(ReadBatchLine(source, offset, line), BatchRead::TooLong);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST_F(ShellTest, TheProgramEndsWithStatusZeroWhateverItsCommandsDid) {
               "Bad command or file name\nLabel not found\n");
 }
 
-TEST_F(ShellTest, AloneItStartsTheMenuFromItsOwnDirectoryAndThenRunsPickBat) {
+TEST_F(ShellTest, AloneItStartsTheMenuFromItsOwnDirectoryAndGoesOnAfterTheMenuLine) {
     fs::copy_file(KELP_BIN_DIR "/kelpshell", bin_ / "kelpshell");
     fs::permissions(bin_ / "kelpshell", fs::perms::owner_all);
     WriteScript(bin_ / "kelpmenu",
@@ -27,7 +27,9 @@ TEST_F(ShellTest, AloneItStartsTheMenuFromItsOwnDirectoryAndThenRunsPickBat) {
                 "> pick.bat");
     const auto run =
         RunCommand(c_, "env PATH=/usr/bin:/bin '" + (bin_ / "kelpshell").string() + "'");
-    EXPECT_EQ(run.output, "C:\\>echo off\nmenu run 2\n");
+    // The menu's choice is the line after the one that starts the menu, with echo off.
+    EXPECT_EQ(run.output, "menu run 1\n");
+    EXPECT_EQ(ReadFile(c_ / "runs"), "1\n");
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 

@@ -32,3 +32,22 @@ TEST_F(ShellTest, AMenuThatCannotStartOrFailsEndsTheLoopBeforeItsOldCommand) {
 
 }  // namespace
 }  // namespace kelp
+
+namespace kelp {
+namespace {
+
+TEST_F(ShellTest, AFirstMenuThatFailsRunsNothingOfThePickBatItLeft) {
+    const std::string savedPath = std::getenv("PATH");
+    setenv("PATH", "/usr/bin:/bin", 1);
+    for (const std::string end : {"exit 0", "exit 1", "kill -INT $$"}) {
+        fs::remove(c_ / "PICK.BAT");
+        WriteScript(bin_ / "kelpmenu",
+                    "printf 'echo off\\r\\n:loop1\\r\\nkelpmenu\\r\\necho chosen\\r\\nexit\\r\\n' "
+                    "> PICK.BAT; " + end);
+        EXPECT_EQ(RunShell({}), end == "exit 0" ? "chosen\n" : "") << end;
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace kelp

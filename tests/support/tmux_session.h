@@ -36,6 +36,13 @@ extern char** environ;
 
 namespace kelp::test {
 
+#ifdef KELP_BIN_DIR
+// The suite's batch loop in a pane: kelpshell with the built programs first on the PATH
+// (tmux gives a new pane the server's own PATH), then LOOP-ENDED and a shell.
+inline const std::string MenuLoopCommand = "PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
+                                           "kelpshell; echo LOOP-ENDED; exec sh";
+#endif
+
 struct CommandResult {
     int status = -1;     // exit status, or -1 when the command could not run or was killed
     std::string output;  // standard output and standard error together
@@ -243,6 +250,11 @@ public:
         std::string out = Tmux({"display-message", "-p", "-t", Target, text}).output;
         while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
         return out;
+    }
+
+    // Appends from now on every byte the pane's command writes to its terminal to `file`.
+    void recordOutput(const std::string& file) const {
+        Tmux({"pipe-pane", "-o", "-t", Target, "exec cat >>'" + file + "'"});
     }
 
     // Resizes the window, as a user resizing their terminal does.

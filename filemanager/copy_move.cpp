@@ -1,0 +1,143 @@
+// Copy File(s) and Move File(s): the destination drive and directory, then each marked
+// file of sourcePath copied (and for a move deleted) through CopyOneFile. A copy that runs
+// longer than half a second shows its progress on the row below the status rows, and Esc
+// stops it there: the file being copied leaves nothing behind, files done stay done.
+#include <algorithm>
+
+#include "filemanager/filemanager_layout.h"
+#include "filemanager/filemanager_program.h"
+#include "filemanager/filemanager_texts.h"
+
+namespace kelp {
+
+namespace layout = copylayout;
+
+namespace {
+
+constexpr std::size_t BlockSize = 16384;     // the host's free memory is always above 20480
+constexpr std::size_t ShownDestination = 25;  // "Copying to " shows the path's last characters
+constexpr int ProgressRow = 23;              // the free row below the file count
+constexpr auto ProgressDelay = std::chrono::milliseconds(500);
+
+// Esc on the progress row: ends the loop over the marked files, not the program's flow.
+struct CopyStopped {};
+
+// The error that a result code of CopyOneFile raises; 0 for a copy done.
+int CopyError(int result) {
+    switch (result) {
+        case copycode::Copied:
+            return 0;
+        case copycode::DestinationRefused:
+        case copycode::DiskFull:
+            return errnum::DiskFull;
+        case copycode::SourcePathNotFound:
+        case copycode::DestinationPathNotFound:
+            return errnum::PathNotFound;
+        case copycode::SourceNotFound:
+        case copycode::SourceFailed:
+        case copycode::DestinationFailed:
+            return errnum::FileNotFound;
+        case copycode::SourceIsDirectory:
+        case copycode::DestinationNotFound:
+        case copycode::DestinationIsDirectory:
+        case copycode::DestinationReadOnly:
+            return errnum::BadFileName;
+        case copycode::SameFile:
+            return errnum::FileAlreadyExists;
+        default:  // a buffer too short: cannot happen with BlockSize
+            return errnum::IllegalFunctionCall;
+    }
+}
+
+}  // namespace
+
+void KelpCopy::CopyMarkedFiles() {
+    FileManagerState& s = state_;
+    const int sourceDirectories = s.directoryCount;
+    const int sourceDrive = s.driveNumber;
+    const int sourceTop = s.topIndex;
+    // Back to the source, whether the copy ran or Esc left the destination lists.
+    const auto restore = [&] {
+        s.directoryCount = sourceDirectories;
+        s.currentPath = s.sourcePath;
+        s.driveNumber = sourceDrive;
+        s.topIndex = sourceTop;
+        ShowFreeSpace(sourceDrive);
+    };
+    s.destinationMode = true;
+    s.activePanel = 1;
+    for (;;) {
+        s.listTitles[1] = copytext::SelectDestinationDrive;
+        SelectDrive();
+        if (s.backFlag) {
+            restore();
+            return;
+        }
+        s.currentPath = s.driveNames[static_cast<std::size_t>(s.listCursor)] + "\\";
+        s.listTitles[1] = copytext::SelectDestinationDirectory;
+        SelectDirectory();
+        if (!s.backFlag) break;
+    }
+
+    copyRun_ = CopyRun{0, static_cast<int>(std::count(s.markTable.begin(), s.markTable.end(), 1)),
+                       std::chrono::steady_clock::now(), false};
+    try {
+        for (int i = 0; i <= s.fileMaxIndex; ++i) {
+            if (static_cast<std::size_t>(i) >= s.markTable.size() ||
+                s.markTable[static_cast<std::size_t>(i)] == 0)
+                continue;
+            ++copyRun_.file;
+            CopyWithReport(FileName(i));
+        }
+    } catch (const CopyStopped&) {
+        // The files before the one stopped are done; the flow shows the list again.
+    }
+    if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
+    restore();
+}
+
+void KelpCopy::CopyWithReport(const std::string& fileName) {
+    FileManagerState& s = state_;
+    const bool move = s.functionNumber == fn::Move;
+    ShowFreeSpace(s.driveNumber);
+    const std::string& path = s.currentPath;
+    StatusText(layout::StatusRow, layout::StatusColumn,
+               (move ? copytext::MovingTo : copytext::CopyingTo) +
+                   path.substr(path.size() - std::min(path.size(), ShownDestination)));
+    copyBuffer_.assign(BlockSize, ' ');
+    const std::string source = s.sourcePath + fileName;
+    const std::string target = s.currentPath + fileName;
+    if (source == target) Console::RaiseError(errnum::FileAlreadyExists);
+
+    int result = 0;
+    bool renamed = false;
+    const CopyProgress progress = [this](std::uint64_t done, std::uint64_t total) {
+        return CopyProgressed(done, total);
+    };
+    if (move)
+        MoveOneFile(machine_.dos, copyState_, source, target, copyBuffer_, result, renamed,
+                    progress);
+    else
+        CopyOneFile(machine_.dos, copyState_, source, target, copyBuffer_, result, progress);
+    copyBuffer_ = std::string();
+    if (result == copycode::Cancelled) throw CopyStopped();
+    if (const int error = CopyError(result); error != 0) Console::RaiseError(error);
+    // The copy is complete and on disk before its source goes.
+    if (move && !renamed) files_.DeleteFiles(source);
+}
+
+bool KelpCopy::CopyProgressed(std::uint64_t done, std::uint64_t total) {
+    if (std::chrono::steady_clock::now() - copyRun_.started < ProgressDelay) return true;
+    const std::uint64_t percent = total == 0 ? 100 : done * 100 / total;
+    StatusText(ProgressRow, layout::StatusColumn,
+               copytext::ProgressFile + std::to_string(copyRun_.file) + copytext::ProgressOf +
+                   std::to_string(copyRun_.files) + "  " + std::to_string(percent) + "%   " +
+                   copytext::ProgressStop);
+    copyRun_.shown = true;
+    machine_.refresh();
+    for (std::string key = console_.ReadKey(); !key.empty(); key = console_.ReadKey())
+        if (key == keys::Esc) return false;
+    return true;
+}
+
+}  // namespace kelp

@@ -1,0 +1,34 @@
+// Make Directory and Remove Directory.
+#include "filemanager/filemanager_layout.h"
+#include "filemanager/filemanager_program.h"
+#include "filemanager/filemanager_texts.h"
+
+namespace kelp {
+
+namespace layout = copylayout;
+
+namespace {
+
+constexpr std::size_t LongestPath = 62;  // currentPath and the new name together
+
+}  // namespace
+
+void KelpCopy::MakeDirectory() {
+    console_.SetCursor(layout::StatusRow, layout::StatusColumn);
+    const std::string name = NameEntry(copytext::DirNamePrompt, std::string(), DirectoryNameMaximum);
+    const std::string path = state_.currentPath + name;
+    if (path.size() > LongestPath) {
+        console_.Beep();
+        return;
+    }
+    if (!name.empty()) files_.MakeDirectory(path);
+}
+
+void KelpCopy::RemoveDirectory() {
+    std::string path = state_.currentPath;
+    path.pop_back();  // C:\DOS\OLD\ names C:\DOS\OLD
+    files_.RemoveDirectory(path);
+    GoUpOneLevel();
+}
+
+}  // namespace kelp

@@ -1,0 +1,2 @@
+echo  two   blanks	tab
+last line without end

@@ -1,0 +1,8 @@
+@echo off
+:loop
+kelpmenu
+cd\
+command /c pick.bat
+goto loop
+:end
+cls

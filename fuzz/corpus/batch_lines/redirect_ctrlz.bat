@@ -1,0 +1,3 @@
+dir > out.txt
+type < in.txt >> log
+restafter ctrl-z

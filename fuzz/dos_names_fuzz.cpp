@@ -1,0 +1,66 @@
+// The host names of one directory (the input, split at NUL and '/', which no host name
+// holds) get their DOS names, and the first piece is also a search pattern. Every DOS name
+// is a valid 8.3 name, unique in its directory whatever the case; a host name keeps the
+// DOS name it has alone unless a sibling alone would have the same; a name matches itself
+// and *.*.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "platform/dos_names.h"
+
+using kelp::fuzz::Require;
+
+namespace {
+
+// The DOS name of a host name by itself, and as the only name of its directory.
+std::string Alone(std::string_view hostName) {
+    const std::string alone = kelp::ShortNameAlone(hostName);
+    Require(kelp::ShortNames({hostName})[0] == alone,
+            "a name alone in its directory has its own DOS name");
+    return alone;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> names;
+    std::string_view pattern;
+    for (std::size_t start = 0; start <= input.size();) {
+        const std::size_t end = std::min(input.find_first_of(std::string_view("\0/", 2), start), input.size());
+        const std::string_view piece = input.substr(start, end - start);
+        if (start == 0) pattern = piece;
+        if (!piece.empty() && piece != "." && piece != "..") names.push_back(piece);
+        start = end + 1;
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (names.size() > 64) names.resize(64);
+
+    const std::vector<std::string> dosNames = kelp::ShortNames(names);
+    Require(dosNames.size() == names.size(), "every host name has a DOS name");
+    Require(kelp::ShortNames(names) == dosNames, "the same names give the same DOS names");
+    std::vector<std::string> alone;
+    for (std::string_view name : names) alone.push_back(kelp::UpperName(Alone(name)));
+    std::set<std::string> seen;
+    const kelp::NamePattern all("*.*");
+    const kelp::NamePattern searched(pattern);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& dosName = dosNames[i];
+        Require(kelp::IsValidShortName(dosName), "a DOS name is a valid 8.3 name");
+        Require(seen.insert(kelp::UpperName(dosName)).second, "DOS names of one directory differ");
+        if (std::count(alone.begin(), alone.end(), alone[i]) == 1)
+            Require(kelp::UpperName(dosName) == alone[i],
+                    "a host name keeps the DOS name it has alone");
+        Require(kelp::NamePattern(dosName).matches(dosName), "a name matches itself");
+        Require(all.matches(dosName), "every name matches *.*");
+        searched.matches(dosName);
+    }
+    return 0;
+}

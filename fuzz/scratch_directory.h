@@ -1,0 +1,29 @@
+#pragma once
+// A fresh temporary directory for the whole run of a fuzz target, removed at its end.
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace kelp::fuzz {
+
+inline const std::filesystem::path& ScratchDirectory() {
+    struct Scratch {
+        std::filesystem::path path;
+        Scratch() {
+            std::string name = (std::filesystem::temp_directory_path() / "kelp-fuzz-XXXXXX").string();
+            if (mkdtemp(name.data()) == nullptr) std::abort();
+            path = name;
+        }
+        ~Scratch() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.path;
+}
+
+}  // namespace kelp::fuzz

@@ -1,0 +1,46 @@
+#include "platform/command_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace kelp {
+
+namespace {
+
+constexpr std::string_view SuiteName = "Kelp suite";
+
+// The settings all programs read, as kelpfind(1) and the others describe them at length.
+constexpr std::string_view Settings =
+    "\n"
+    "Settings (environment variables):\n"
+    "  KELP_DRIVES    drive letters over host directories, as A=/media/usb,C=/ (default C=/)\n"
+    "  KELP_FLOPPIES  1 or 2: the floppy drives the machine reports (default 1)\n"
+    "  KELP_MOUSE     0 turns mouse reporting off\n"
+    "  KELP_PRINTER   where kelpcopy prints: a file or device, or |command (default |lp)\n";
+
+}  // namespace
+
+std::string_view SuiteVersion() { return KELP_VERSION; }
+
+std::optional<int> AnswerInformationOption(int argc, const char* const* argv,
+                                           const ProgramUsage& usage, std::ostream& out) {
+    if (argc < 2) return std::nullopt;
+    const std::string_view option = argv[1];
+    if (option == "--version") {
+        out << usage.name << " (" << SuiteName << ") " << SuiteVersion() << '\n';
+    } else if (option == "--help") {
+        out << "Usage: " << usage.name << ' ' << usage.synopsis << '\n'
+            << usage.purpose << Settings << "\nThe manual: man " << usage.name << '\n';
+    } else {
+        return std::nullopt;
+    }
+    out.flush();
+    if (out) return 0;
+    // As `kelpfind --help >/dev/full`: an answer that did not arrive is not a success.
+    std::cerr << usage.name << ": write error: " << std::strerror(errno) << '\n';
+    return 1;
+}
+
+}  // namespace kelp

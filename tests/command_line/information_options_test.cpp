@@ -1,0 +1,173 @@
+// --help and --version of every program: the answer on standard output, status 0, no file
+// written and the terminal left alone; any other argument still starts the program.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/temp_directory.h"
+#include "tests/support/tmux_session.h"
+
+namespace kelp {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunCommand;
+using test::TmuxOptions;
+using test::TmuxSession;
+
+const std::vector<std::string> Programs{"kelpmenu", "kelpcopy", "kelpfind", "kelpshell"};
+
+std::string Program(const std::string& name) { return KELP_BIN_DIR "/" + name; }
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsEmptyDirectory(const fs::path& path) { return fs::is_empty(path); }
+
+// Polls with a bound until `done` holds.
+bool Eventually(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Checks the answer to one option: the version line, or a usage that names the program,
+// the settings and the manual.
+void ExpectAnswer(const std::string& name, const std::string& option, const std::string& out) {
+    if (option == "--version") {
+        EXPECT_EQ(out, name + " (Kelp suite) " KELP_VERSION "\n");
+    } else {
+        EXPECT_EQ(out.rfind("Usage: " + name + " [", 0), 0u) << out;
+        for (const char* setting : {"KELP_DRIVES", "KELP_FLOPPIES", "KELP_MOUSE", "KELP_PRINTER"})
+            EXPECT_NE(out.find(setting), std::string::npos) << out;
+        EXPECT_TRUE(out.ends_with("\nThe manual: man " + name + "\n")) << out;
+    }
+}
+
+TEST(InformationOptions, AnswerOnStandardOutputWithStatusZeroAndWriteNothing) {
+    for (const auto& name : Programs) {
+        for (const std::string option : {"--help", "--version"}) {
+            SCOPED_TRACE(name + " " + option);
+            const test::TemporaryDirectory home("kelp-options");
+            const std::string dir = home.path().string();
+            // No terminal at all: the answer must not need one.
+            const auto run = RunCommand({"env", "-C", dir, "HOME=" + dir, "KELP_DRIVES=C=" + dir,
+                                         Program(name), option});
+            EXPECT_EQ(run.status, 0);
+            ExpectAnswer(name, option, run.output);
+            EXPECT_TRUE(IsEmptyDirectory(home.path()));
+        }
+    }
+}
+
+TEST(InformationOptions, AnAnswerThatCannotBeWrittenIsAFailure) {
+    for (const auto& name : Programs) {
+        const auto run = RunCommand({"sh", "-c", "exec \"$0\" --version >/dev/full", Program(name)});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.output.find(name + ": write error"), std::string::npos) << run.output;
+    }
+}
+
+TEST(InformationOptions, LeaveTheTerminalAlone) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    for (const auto& name : Programs) {
+        for (const std::string option : {"--help", "--version"}) {
+            SCOPED_TRACE(name + " " + option);
+            const test::TemporaryDirectory home("kelp-options");
+            const test::TemporaryDirectory record("kelp-record");
+            const fs::path modes = record.path();
+            // The terminal's modes before and after, and the program held until the
+            // recording of what reaches the terminal has begun.
+            TmuxSession tmux("stty -g >'" + (modes / "before").string() + "'; read go; '" +
+                                 Program(name) + "' " + option + "; stty -g >'" +
+                                 (modes / "after").string() + "'",
+                             {.environment = {{"HOME", home.path().string()},
+                                              {"KELP_DRIVES", "C=" + home.path().string()}},
+                              .directory = home.path().string()});
+            ASSERT_TRUE(tmux.started());
+            ASSERT_TRUE(Eventually([&] { return fs::exists(modes / "before"); }));
+            const fs::path output = modes / "output";
+            tmux.recordOutput(output.string());
+            tmux.sendKeys({"Enter"});
+            ASSERT_TRUE(tmux.waitForExit());
+            EXPECT_EQ(tmux.exitStatus(), 0);
+            const std::string last = option == "--help" ? "The manual: man " + name : KELP_VERSION;
+            ASSERT_TRUE(Eventually([&] { return ReadAll(output).find(last) != std::string::npos; }))
+                << ReadAll(output);
+            EXPECT_EQ(ReadAll(output).find('\x1b'), std::string::npos) << "escape sequences written";
+            EXPECT_EQ(ReadAll(modes / "before"), ReadAll(modes / "after"));
+            EXPECT_TRUE(IsEmptyDirectory(home.path()));
+        }
+    }
+}
+
+// A menu item such as "Kelpfind.exe C:" passes words the programs have never read.
+TEST(OtherArguments, StillStartTheProgram) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string screen;     // what the started program shows
+        std::string lastScreen;  // after Esc, where one more key ends it; empty: Esc ends it
+    };
+    const std::vector<Case> cases{
+        {"kelpmenu", {"--frobnicate"}, "Find a File", ""},
+        {"kelpcopy", {"D:"}, "Select Drive", "Help: the README of the Kelp suite"},
+        {"kelpfind", {"C:"}, "Filename to find..", ""},
+        {"kelpfind", {"-h", "--help"}, "Filename to find..", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.arguments.front());
+        const test::TemporaryDirectory drive("kelp-arguments");
+        std::vector<std::string> command{Program(c.name)};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        const TmuxOptions options{.environment = {{"KELP_DRIVES", "C=" + drive.path().string()}},
+                                  .directory = drive.path().string()};
+        if (c.name == "kelpmenu") {
+            // The first run of the menu writes menu.lst and pick.bat and ends; the next shows it.
+            TmuxSession first(command, options);
+            ASSERT_TRUE(first.waitForExit());
+            ASSERT_TRUE(fs::exists(drive.path() / "menu.lst"));
+        }
+        TmuxSession tmux(command, options);
+        ASSERT_TRUE(tmux.waitFor(c.screen));
+        tmux.sendKeys({"Escape"});
+        if (!c.lastScreen.empty()) {
+            ASSERT_TRUE(tmux.waitFor(c.lastScreen));
+            tmux.sendKeys({"Space"});
+        }
+        ASSERT_TRUE(tmux.waitForExit());
+        EXPECT_EQ(tmux.exitStatus(), 0);
+    }
+}
+
+// kelpshell's arguments stay its own: only a first --help or --version is an option.
+TEST(OtherArguments, KelpshellRunsThemAsItsCommandLine) {
+    const test::TemporaryDirectory drive("kelp-arguments");
+    const std::string dir = drive.path().string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"/c", "echo", "--help"}, "--help\n"},
+        {{"/c", "echo", "--version"}, "--version\n"},
+        {{"--helpful"}, "Bad command or file name\n"},
+    };
+    for (const auto& [arguments, output] : cases) {
+        std::vector<std::string> command{"env", "-C", dir, "KELP_DRIVES=C=" + dir,
+                                         Program("kelpshell")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto run = RunCommand(command);
+        EXPECT_EQ(run.status, 0) << arguments.back();
+        EXPECT_EQ(run.output, output) << arguments.back();
+    }
+}
+
+}  // namespace
+}  // namespace kelp
