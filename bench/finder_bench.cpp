@@ -7,13 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "console/keys.h"
+#include "bench/made_once.h"
 #include "finder/finder_program.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
-#include "bench/made_once.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench/made_once.h"
-#include "console/keys.h"
 #include "filemanager/filemanager_program.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
 

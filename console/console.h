@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/keys.h"
 #include "platform/dos_error.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 
 namespace kelp {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/key_decoder.h"
+#include "platform/keys.h"
 #include "platform/mouse_driver.h"
 
 using kelp::fuzz::Require;

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_directory.h"
 #include "menu/kelp_menu.h"
+#include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 
 using kelp::fuzz::Require;

@@ -17,9 +17,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/keys.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/mouse_driver.h"
 #include "platform/terminal_signals.h"
 

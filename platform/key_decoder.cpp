@@ -1,7 +1,7 @@
 #include "platform/key_decoder.h"
 
-#include "console/keys.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 
 namespace kelp {

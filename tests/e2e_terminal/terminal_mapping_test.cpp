@@ -6,8 +6,8 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "console/keys.h"
 #include "platform/curses_terminal.h"
+#include "platform/keys.h"
 
 namespace kelp {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
 #include "filemanager/filemanager_program.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/host_calls.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
-#include "tests/support/screen_text.h"
 #include "tests/support/drive_fixture.h"
+#include "tests/support/screen_text.h"
 
 namespace kelp {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
 #include "filemanager/filemanager_program.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/host_calls.h"
+#include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/scripted_terminal.h"

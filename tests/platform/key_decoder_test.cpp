@@ -5,8 +5,8 @@
 #include <random>
 #include <variant>
 
-#include "console/keys.h"
 #include "platform/key_decoder.h"
+#include "platform/keys.h"
 #include "platform/mouse_driver.h"
 
 namespace kelp {
