@@ -1,5 +1,6 @@
 #pragma once
-// A fresh temporary directory for the whole run of a fuzz target, removed at its end.
+// A fresh temporary directory for the whole run of a fuzz target, removed at its end; in
+// memory where the machine has /dev/shm, so that the saves' flushes cost no disk time.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -13,7 +14,11 @@ inline const std::filesystem::path& ScratchDirectory() {
     struct Scratch {
         std::filesystem::path path;
         Scratch() {
-            std::string name = (std::filesystem::temp_directory_path() / "kelp-fuzz-XXXXXX").string();
+            std::error_code none;
+            const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", none)
+                                                   ? std::filesystem::path("/dev/shm")
+                                                   : std::filesystem::temp_directory_path();
+            std::string name = (base / "kelp-fuzz-XXXXXX").string();
             if (mkdtemp(name.data()) == nullptr) std::abort();
             path = name;
         }

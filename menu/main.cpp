@@ -10,5 +10,6 @@ constexpr kelp::ProgramUsage Usage{
 
 int main(int argc, char** argv) {
     if (const auto answered = kelp::AnswerInformationOption(argc, argv, Usage)) return *answered;
-    return kelp::RunOnRealMachine([](kelp::Machine& m) { kelp::KelpMenu(m).Run(); });
+    return kelp::RunOnRealMachine([](kelp::Machine& m) { kelp::KelpMenu(m).Run(); },
+                                  kelp::StartIn::ADriveDirectory);
 }

@@ -113,6 +113,14 @@ public:
     // Changes the current directory of the path's drive; also the host working directory
     // when that drive is current. 3 when the path does not name a directory.
     int ChangeDirectory(const std::string& path);
+    // True when the current directory of the current drive is gone: deleted (also before
+    // the start), or no longer a directory beneath its drive's root.
+    bool CurrentDirectoryGone();
+    // For a program that writes into its current directory (kelpshell, kelpmenu): the one
+    // line to show on standard error instead of starting when it was started outside every
+    // mapped drive or in a directory that is gone (the first drive's root would be current
+    // instead); empty when it was started in a drive.
+    std::string StartRefusal(const std::string& program);
 
     // Find first / find next: entries of the pattern's directory in byte order of their
     // host names ("." and ".." first in a subdirectory), matched by the FCB wildcard rule

@@ -22,6 +22,10 @@ constexpr std::array<std::string_view, 21> PseudoFileSystems = {
     "debugfs", "tracefs", "pstore",    "bpf",         "configfs",  "fusectl",  "mqueue",
     "hugetlbfs", "binfmt_misc", "autofs", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
 
+constexpr std::string_view OutsideDrivesText = "lies outside every drive of KELP_DRIVES (";
+constexpr std::string_view DirectoryGoneText =
+    "the current directory is gone (deleted); nothing is written";
+
 std::string trim(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
@@ -122,25 +126,31 @@ int Dos::Impl::driveIndex(int drive) const {
 bool Dos::Impl::enter(int drive, const std::vector<std::string>& hostParts) {
     const UniqueFd root = openRoot(drive);
     if (!root) return false;
-    std::string relative;
-    for (const auto& part : hostParts) relative += (relative.empty() ? "" : "/") + part;
-    const UniqueFd directory = openBeneath(drive, root.get(), relative, O_PATH | O_DIRECTORY, 0);
+    const UniqueFd directory =
+        openBeneath(drive, root.get(), RelativeHostPath(hostParts), O_PATH | O_DIRECTORY, 0);
     return directory && host->fchdir(directory.get()) == 0;
 }
 
 void Dos::Impl::startIn(std::string directory) {
-    if (directory.empty()) host->getcwd(directory);
     std::string canonical;
-    if (host->realpath(directory.c_str(), canonical) == 0) directory = canonical;
+    if ((directory.empty() && host->getcwd(directory) != 0) ||
+        (host->realpath(directory.c_str(), canonical) != 0 && errno == ENOENT)) {
+        start = Start::Gone;  // getcwd fails so once the directory is deleted
+    } else if (!canonical.empty()) {
+        directory = canonical;
+    }
+    startDirectory = directory;
     int best = -1;
     for (int i = 0; i < DriveCount; ++i) {
-        if (!drives[i].mapped || !rootPresent(i) || !InsideRoot(directory, drives[i].root))
+        if (start == Start::Gone || !drives[i].mapped || !rootPresent(i) ||
+            !InsideRoot(directory, drives[i].root))
             continue;
         if (best < 0 || drives[i].root.size() > drives[best].root.size()) best = i;
     }
     if (best < 0) {
         for (int i = DriveCount - 1; i >= 0; --i)
             if (drives[i].mapped) current = i;
+        if (start != Start::Gone) start = Start::OutsideDrives;
         return;
     }
     current = best;
@@ -228,6 +238,37 @@ int Dos::ChangeDirectory(const std::string& path) {
     m.drives[r.drive].hostDir = std::move(r.hostParts);
     m.drives[r.drive].dosDir = std::move(r.dosParts);
     return 0;
+}
+
+// The drives as KELP_DRIVES maps them: "C=/home/me/dos,D=/srv".
+std::string Dos::Impl::driveTable() const {
+    std::string table;
+    for (int i = 0; i < DriveCount; ++i) {
+        if (!drives[i].mapped) continue;
+        if (!table.empty()) table += ',';
+        table += std::string(1, static_cast<char>('A' + i)) + "=" + drives[i].root;
+    }
+    return table;
+}
+
+bool Dos::CurrentDirectoryGone() {
+    Impl& m = *impl_;
+    if (m.start == Impl::Start::Gone) return true;
+    try {
+        Impl::Resolved r;
+        return m.resolve("", r) != 0;
+    } catch (const DosError&) {
+        return true;  // the drive itself is gone
+    }
+}
+
+std::string Dos::StartRefusal(const std::string& program) {
+    Impl& m = *impl_;
+    if (m.start == Impl::Start::OutsideDrives)
+        return program + ": " + m.startDirectory + " " + std::string(OutsideDrivesText) +
+               m.driveTable() + "); nothing is written";
+    if (CurrentDirectoryGone()) return program + ": " + std::string(DirectoryGoneText);
+    return "";
 }
 
 HostCalls& Dos::host() { return *impl_->host; }

@@ -35,13 +35,13 @@ int Dos::Impl::list(int dirFd, DosCall call) {
     return 0;
 }
 
-// `list` of the directory `r` names (opened into `directory` when it must be read), from
-// the cache where it is current.
-// The names and types of the last directory listed, when it has not changed for a while,
-// are reused while its inode and its modification and change times stay the same: a
-// directory listed twice in a row (its subdirectories, then its files) is read from the
-// host once. A directory changed in the last seconds is not kept, so that a change within
-// one tick of a coarse file-system clock cannot go unseen.
+// `list` of the directory `r` names (opened into `directory` only when it must be read),
+// from the cache where it is current: the names and types of the last directory listed,
+// when it has not changed for a while, are reused while its inode and its modification
+// and change times stay the same, so that a directory listed twice in a row (its
+// subdirectories, then its files) is read from the host once. A directory changed in the
+// last seconds is not kept, so that a change within one tick of a coarse file-system
+// clock cannot go unseen.
 int Dos::Impl::listSettled(Resolved& r, UniqueFd& directory, DosCall call) {
     const struct stat& st = r.st;
     const ListingKey key{st.st_dev, st.st_ino};

@@ -30,6 +30,10 @@ constexpr char DefaultDrive = 'C';
 // An absolute host path without "." or ".." parts, doubled or trailing slashes.
 std::string NormalHostPath(const std::string& path, const std::string& base);
 std::string JoinHost(const std::string& directory, std::string_view name);
+// The host path of the first `count` of `parts` below a root, relative to it ("" for the
+// root itself), and of all of them.
+std::string RelativeHostPath(const std::vector<std::string>& parts, std::size_t count);
+std::string RelativeHostPath(const std::vector<std::string>& parts);
 // True when `path` is `root` or lies below it.
 bool InsideRoot(const std::string& path, const std::string& root);
 
@@ -114,6 +118,10 @@ struct Dos::Impl {
     HostCalls* host;
     std::array<Drive, DriveCount> drives;
     int current = DefaultDrive - 'A';
+    // Where the start was: in a drive, outside every drive (startDirectory), or in a
+    // directory that was deleted; in the last two the first drive's root is current.
+    enum class Start { InDrive, OutsideDrives, Gone } start = Start::InDrive;
+    std::string startDirectory;
     int logicalDrives = MinLogicalDrives;
     int floppies = 1;
     std::unordered_set<std::string> pseudoMounts;
@@ -137,6 +145,7 @@ struct Dos::Impl {
     int driveIndex(int drive) const;
     bool enter(int drive, const std::vector<std::string>& hostParts);
     void startIn(std::string directory);
+    std::string driveTable() const;
 
     // Resolution (dos_paths.cpp).
     UniqueFd openRoot(int drive);

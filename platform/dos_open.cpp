@@ -1,19 +1,22 @@
 #include "platform/dos_open.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 namespace kelp {
 
 namespace {
+
+constexpr int MaxLinks = 40;  // as the kernel allows on one path
 
 std::string Canonical(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -44,23 +47,73 @@ std::string DescriptorPath(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Takes hold of `relative` beneath the root descriptor without opening it (O_PATH: a
-// device is not opened, a fifo does not block), with no link anywhere on the way. Where
-// the kernel lacks openat2, the path of what was taken is checked instead.
-int TakeWithoutLinks(int rootFd, const std::string& root, const std::string& relative) {
-    open_how how{};
-    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    const int taken = ::openat(rootFd, relative.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (taken < 0) return -1;
-    char opened[PATH_MAX];
-    const ssize_t length = ::readlink(DescriptorPath(taken).c_str(), opened, sizeof opened);
-    std::string rest;
-    if (length > 0 && !Beneath(root, std::string(opened, static_cast<std::size_t>(length)), rest))
-        return Refuse(taken, EACCES);
-    return taken;
+void splitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
+    std::vector<std::string> split;
+    std::istringstream in(path);
+    for (std::string part; std::getline(in, part, '/');)
+        if (!part.empty() && part != ".") split.push_back(part);
+    if (atFront)
+        parts.insert(parts.begin(), split.begin(), split.end());
+    else
+        parts.insert(parts.end(), split.begin(), split.end());
+}
+
+// OpenBeneath one name at a time, for the links the kernel does not follow beneath a root
+// (absolute ones that point back into it) and for kernels without openat2: each name is
+// opened without following a link; a link's target is then walked in its place, an
+// absolute one from the root when it lies inside it, and ".." never goes above the root.
+UniqueFd walkBeneath(HostCalls& host, int rootFd, const std::string& root,
+                     const std::string& relative, int flags, mode_t mode) {
+    std::vector<UniqueFd> stack;  // the directories below the root on the way
+    auto top = [&] { return stack.empty() ? rootFd : stack.back().get(); };
+    auto refuse = [](int error) {
+        errno = error;
+        return UniqueFd();
+    };
+    std::deque<std::string> parts;
+    splitInto(relative, parts, false);
+    if (parts.empty()) return UniqueFd(host.openat(rootFd, ".", flags, mode));
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string name = std::move(parts.front());
+        parts.pop_front();
+        if (name == "..") {
+            if (stack.empty()) return refuse(EACCES);
+            stack.pop_back();
+            if (parts.empty()) return UniqueFd(host.openat(top(), ".", flags, mode));
+            continue;
+        }
+        const bool last = parts.empty();
+        struct stat st {};
+        if (host.fstatat(top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (last && (flags & O_CREAT) && errno == ENOENT)
+                return UniqueFd(host.openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
+            return UniqueFd();
+        }
+        if (!S_ISLNK(st.st_mode) || (last && (flags & O_NOFOLLOW))) {
+            // Opened without following: a link put in its place since is not followed.
+            if (last) return UniqueFd(host.openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
+            const int fd =
+                host.openat(top(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, 0);
+            if (fd < 0) return UniqueFd();
+            stack.emplace_back(fd);
+            continue;
+        }
+        std::string target;
+        if (++links > MaxLinks) return refuse(ELOOP);
+        if (host.readlinkat(top(), name.c_str(), target) != 0) return UniqueFd();
+        if (!target.empty() && target[0] == '/') {
+            // Spelled from the host's root: it must name the drive's root on its way.
+            std::string below;
+            if (target != root && target != root + "/" && !Beneath(root, target, below))
+                return refuse(EACCES);
+            stack.clear();
+            target = below;
+        }
+        splitInto(target, parts, true);
+        if (parts.empty()) return UniqueFd(host.openat(top(), ".", flags, mode));
+    }
+    return refuse(ENOENT);
 }
 
 // Opens for reading the very file that `taken` holds: through its descriptor path, or,
@@ -81,25 +134,34 @@ int OpenTaken(int taken, const std::string& path, const struct stat& held) {
 
 }  // namespace
 
+UniqueFd OpenBeneath(HostCalls& host, int rootFd, const std::string& root,
+                     const std::string& relative, int flags, mode_t mode) {
+    const char* path = relative.empty() ? "." : relative.c_str();
+    // Nothing can lead out of a drive on the host's own root: the kernel's own lookup.
+    if (root == "/") return UniqueFd(host.openat(rootFd, path, flags, mode));
+    const int fd = host.openBeneath(rootFd, path, flags, mode);
+    // EPERM: a sandbox that forbids openat2 itself (an open refused so is refused again).
+    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EPERM)) return UniqueFd(fd);
+    return walkBeneath(host, rootFd, root, relative, flags, mode);
+}
+
 int OpenRegularBeneath(const std::string& root, const std::string& hostPath) {
     const std::string canonicalRoot = Canonical(root);
     const std::string canonical = Canonical(hostPath);
     if (canonicalRoot.empty() || canonical.empty()) return -1;
     std::string relative;
     if (!Beneath(canonicalRoot, canonical, relative)) return Refuse(-1, EACCES);
-    const int rootFd = ::open(canonicalRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) return -1;
-    const int taken = TakeWithoutLinks(rootFd, canonicalRoot, relative);
-    const int error = errno;
-    ::close(rootFd);
-    if (taken < 0) return Refuse(-1, error == ELOOP || error == EXDEV ? EACCES : error);
+    RealHostCalls host;
+    const UniqueFd rootFd(host.open(canonicalRoot.c_str(), O_PATH | O_DIRECTORY, 0));
+    if (!rootFd) return -1;
+    // Taken without opening (O_PATH: a device is not opened, a fifo does not block), and
+    // without following a last link put in its place since.
+    const UniqueFd taken =
+        OpenBeneath(host, rootFd.get(), canonicalRoot, relative, O_PATH | O_NOFOLLOW, 0);
+    if (!taken) return Refuse(-1, errno == ELOOP || errno == EXDEV ? EACCES : errno);
     struct stat held {};
-    if (::fstat(taken, &held) != 0 || !S_ISREG(held.st_mode)) return Refuse(taken, EACCES);
-    const int fd = OpenTaken(taken, canonical, held);
-    const int openError = errno;
-    ::close(taken);
-    if (fd < 0) errno = openError;
-    return fd;
+    if (::fstat(taken.get(), &held) != 0 || !S_ISREG(held.st_mode)) return Refuse(-1, EACCES);
+    return OpenTaken(taken.get(), canonical, held);
 }
 
 }  // namespace kelp

@@ -4,8 +4,8 @@
 // opened by its configured path, and everything below it is reached from that handle,
 // by the kernel (openat2 with RESOLVE_BENEATH, one call) or, where the kernel refuses (an
 // absolute link that points back into the drive) or lacks openat2, by a walk of one name
-// at a time that never follows a link blindly (openBeneath below, the one boundary
-// check). What an earlier call found is never trusted as it was: the current directory
+// at a time that never follows a link blindly (OpenBeneath in dos_open.cpp, the one
+// boundary check). What an earlier call found is never trusted as it was: the current directory
 // is only host names to resolve again from the root, and a subdirectory that a listing
 // beneath the root showed is taken again only when what is found (and later opened) is
 // that very directory, by device and inode (resolveListed, readableDirectory). So a
@@ -24,11 +24,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <deque>
 #include <sstream>
 
 #include "platform/dos_error.h"
 #include "platform/dos_impl.h"
+#include "platform/dos_open.h"
 #include "platform/dos_names.h"
 
 namespace kelp {
@@ -57,18 +57,7 @@ std::string JoinHost(const std::string& directory, std::string_view name) {
     return out;
 }
 
-bool InsideRoot(const std::string& path, const std::string& root) {
-    if (root == "/") return true;
-    return path.compare(0, root.size(), root) == 0 &&
-           (path.size() == root.size() || path[root.size()] == '/');
-}
-
-namespace {
-
-constexpr int MaxLinks = 40;  // as the kernel allows on one path
-
-// The host path of `parts` below a root, relative to it ("" for the root itself).
-std::string relativeOf(const std::vector<std::string>& parts, std::size_t count) {
+std::string RelativeHostPath(const std::vector<std::string>& parts, std::size_t count) {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
         if (i) out += '/';
@@ -77,20 +66,17 @@ std::string relativeOf(const std::vector<std::string>& parts, std::size_t count)
     return out;
 }
 
-std::string relativeOf(const std::vector<std::string>& parts) {
-    return relativeOf(parts, parts.size());
+std::string RelativeHostPath(const std::vector<std::string>& parts) {
+    return RelativeHostPath(parts, parts.size());
 }
 
-void splitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
-    std::vector<std::string> split;
-    std::istringstream in(path);
-    for (std::string part; std::getline(in, part, '/');)
-        if (!part.empty() && part != ".") split.push_back(part);
-    if (atFront)
-        parts.insert(parts.begin(), split.begin(), split.end());
-    else
-        parts.insert(parts.end(), split.begin(), split.end());
+bool InsideRoot(const std::string& path, const std::string& root) {
+    if (root == "/") return true;
+    return path.compare(0, root.size(), root) == 0 &&
+           (path.size() == root.size() || path[root.size()] == '/');
 }
+
+namespace {
 
 // The drive and the first `count` typed parts as one key.
 std::string listedKey(int drive, const std::vector<std::string>& typedParts, std::size_t count) {
@@ -109,74 +95,9 @@ UniqueFd Dos::Impl::openRoot(int drive) {
     return UniqueFd(host->open(drives[drive].root.c_str(), O_PATH | O_DIRECTORY, 0));
 }
 
-// The boundary check: `relative` (host names below the drive's root, '/' between them)
-// opened with `flags` from the open root `rootFd`, following links only while they stay
-// beneath the root. A way out fails with EACCES.
 UniqueFd Dos::Impl::openBeneath(int drive, int rootFd, const std::string& relative, int flags,
                                 mode_t mode) {
-    const char* path = relative.empty() ? "." : relative.c_str();
-    // Nothing can lead out of a drive on the host's own root: the kernel's own lookup.
-    if (drives[drive].root == "/") return UniqueFd(host->openat(rootFd, path, flags, mode));
-    const int fd = host->openBeneath(rootFd, path, flags, mode);
-    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS)) return UniqueFd(fd);
-    return walkBeneath(drive, rootFd, relative, flags, mode);
-}
-
-// openBeneath one name at a time, for the links the kernel does not follow beneath a root
-// (absolute ones that point back into it) and for kernels without openat2: each name is
-// opened without following a link; a link's target is then walked in its place, an
-// absolute one from the root when it lies inside it, and ".." never goes above the root.
-UniqueFd Dos::Impl::walkBeneath(int drive, int rootFd, const std::string& relative, int flags,
-                                mode_t mode) {
-    const std::string& root = drives[drive].root;
-    std::vector<UniqueFd> stack;  // the directories below the root on the way
-    auto top = [&] { return stack.empty() ? rootFd : stack.back().get(); };
-    auto refuse = [](int error) {
-        errno = error;
-        return UniqueFd();
-    };
-    std::deque<std::string> parts;
-    splitInto(relative, parts, false);
-    if (parts.empty()) return UniqueFd(host->openat(rootFd, ".", flags, mode));
-    int links = 0;
-    while (!parts.empty()) {
-        const std::string name = std::move(parts.front());
-        parts.pop_front();
-        if (name == "..") {
-            if (stack.empty()) return refuse(EACCES);
-            stack.pop_back();
-            if (parts.empty()) return UniqueFd(host->openat(top(), ".", flags, mode));
-            continue;
-        }
-        const bool last = parts.empty();
-        struct stat st {};
-        if (host->fstatat(top(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (last && (flags & O_CREAT) && errno == ENOENT)
-                return UniqueFd(host->openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
-            return UniqueFd();
-        }
-        if (!S_ISLNK(st.st_mode) || (last && (flags & O_NOFOLLOW))) {
-            // Opened without following: a link put in its place since is not followed.
-            if (last) return UniqueFd(host->openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
-            const int fd =
-                host->openat(top(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, 0);
-            if (fd < 0) return UniqueFd();
-            stack.emplace_back(fd);
-            continue;
-        }
-        std::string target;
-        if (++links > MaxLinks) return refuse(ELOOP);
-        if (host->readlinkat(top(), name.c_str(), target) != 0) return UniqueFd();
-        if (!target.empty() && target[0] == '/') {
-            // Spelled from the host's root: it must name the drive's root on its way.
-            if (!InsideRoot(target, root)) return refuse(EACCES);
-            stack.clear();
-            target.erase(0, root.size());
-        }
-        splitInto(target, parts, true);
-        if (parts.empty()) return UniqueFd(host->openat(top(), ".", flags, mode));
-    }
-    return refuse(ENOENT);
+    return OpenBeneath(*host, rootFd, drives[drive].root, relative, flags, mode);
 }
 
 // The host and DOS names of a directory, kept for a few recent directories while the
@@ -262,7 +183,7 @@ bool Dos::Impl::lookup(int dirFd, const std::string& directory,
 // when it lies inside the drive; nothing when it leads out or nowhere.
 UniqueFd Dos::Impl::followLink(int drive, int rootFd, const std::vector<std::string>& parts,
                                struct stat& st) {
-    UniqueFd target = openBeneath(drive, rootFd, relativeOf(parts), O_PATH, 0);
+    UniqueFd target = openBeneath(drive, rootFd, RelativeHostPath(parts), O_PATH, 0);
     if (target && host->fstat(target.get(), &st) != 0) target.reset();
     return target;
 }
@@ -382,7 +303,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
     // The directory reached so far, opened beneath the root; its stat is taken only when
     // it is needed. A current directory that is gone or leads out of the drive now is
     // no directory to start from.
-    UniqueFd directory = openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts),
+    UniqueFd directory = openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts),
                                      O_PATH | O_DIRECTORY, 0);
     if (!directory) return doscode::PathNotFound;
     r.leavesDrive = false;
@@ -398,7 +319,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
                 r.hostParts.pop_back();
                 r.dosParts.pop_back();
             }
-            directory = openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts),
+            directory = openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts),
                                     O_PATH | O_DIRECTORY, 0);
             if (!directory) return doscode::PathNotFound;
             known = false;
@@ -457,14 +378,14 @@ int Dos::Impl::resolveExisting(const std::string& path, Resolved& r) {
 int Dos::Impl::parentOf(Resolved& r) {
     if (!r.parent && !r.isRoot())
         r.parent = openBeneath(r.drive, rootOf(r),
-                               relativeOf(r.hostParts, r.hostParts.size() - 1),
+                               RelativeHostPath(r.hostParts, r.hostParts.size() - 1),
                                O_PATH | O_DIRECTORY, 0);
     return r.parent.get();
 }
 
 UniqueFd Dos::Impl::openEntry(Resolved& r, int flags, mode_t mode) {
     if (r.exists && r.link)
-        return openBeneath(r.drive, rootOf(r), relativeOf(r.hostParts), flags, mode);
+        return openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts), flags, mode);
     const int parent = parentOf(r);
     if (parent < 0) return UniqueFd();
     return UniqueFd(host->openat(parent, r.hostParts.back().c_str(), flags | O_NOFOLLOW, mode));
@@ -497,7 +418,7 @@ int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::s
     if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
     if (followLink && r.exists && r.link) {
         // The target, reached beneath the root, by its real path (no link left in it).
-        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), relativeOf(r.hostParts),
+        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), RelativeHostPath(r.hostParts),
                                               O_PATH, 0);
         std::string real;
         const std::string& root = m.drives[r.drive].root;

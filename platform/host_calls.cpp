@@ -43,7 +43,7 @@ int RealHostCalls::openat(int dirFd, const char* name, int flags, mode_t mode) {
 int RealHostCalls::openBeneath(int dirFd, const char* path, int flags, mode_t mode) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
-    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     return retried([&] {
         return static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how));

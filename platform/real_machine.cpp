@@ -34,10 +34,17 @@ BoxLines BoxLinesWanted() {
 
 }  // namespace
 
-int RunOnRealMachine(const std::function<void(Machine&)>& program) {
+int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start) {
     std::string failure;
     try {
         Dos dos(DosConfig::fromEnvironment());
+        if (start == StartIn::ADriveDirectory) {
+            if (const std::string refusal = dos.StartRefusal(program_invocation_short_name);
+                !refusal.empty()) {
+                std::cerr << refusal << std::endl;
+                return 1;
+            }
+        }
         SystemClock clock;
         const bool mouse = MouseAllowed();
         CursesTerminal terminal(mouse, BoxLinesWanted());

@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
         std::setlocale(LC_CTYPE, "");
         const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         kelp::Dos dos(kelp::DosConfig::fromEnvironment());
+        // It writes into its current directory (the menu's files): only in a drive.
+        if (const std::string refusal = dos.StartRefusal("kelpshell"); !refusal.empty()) {
+            std::cerr << refusal << '\n';
+            return 1;
+        }
         kelp::Shell shell(dos, kelp::ShellSetup{STDIN_FILENO, STDOUT_FILENO, self.string(),
                                                 self.parent_path().string(), utf8});
         return shell.Run(std::vector<std::string>(argv + 1, argv + argc));

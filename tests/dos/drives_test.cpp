@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/dos_error.h"
+#include "platform/dos_files.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace kelp {
@@ -144,6 +145,40 @@ TEST_F(DosTest, ADirectoryInAnUnlistableParentIsShownByAnAliasOfItsNameAlone) {
     File("locked/" + hostile + "/f.txt");
     std::uint8_t attribute = 0;
     EXPECT_EQ(dos->GetAttributes("F.TXT", attribute), 0);
+}
+
+TEST_F(DosTest, AStartOutsideEveryDriveOrInADeletedDirectoryIsToldAndNotTakenForTheRoot) {
+    Dir("sub");
+    EXPECT_EQ(MakeDos("sub")->StartRefusal("kelpmenu"), "");
+    EXPECT_FALSE(MakeDos("sub")->CurrentDirectoryGone());
+
+    test::TemporaryDirectory elsewhere{"kelp-elsewhere"};
+    const std::string table = "C=" + root.string();
+    EXPECT_EQ(MakeDos(elsewhere.path().string())->StartRefusal("kelpmenu"),
+              "kelpmenu: " + elsewhere.path().string() +
+                  " lies outside every drive of KELP_DRIVES (" + table + "); nothing is written");
+
+    const std::string gone = "kelpshell: the current directory is gone (deleted); nothing is written";
+    Dir("deleted");
+    fs::current_path(root / "deleted");
+    fs::remove(root / "deleted");
+    for (const std::string& start : {std::string(), (root / "deleted").string()}) {
+        DosConfig config = DosConfig::parse(table, "1");
+        config.startDirectory = start;
+        Dos dos(config);
+        EXPECT_TRUE(dos.CurrentDirectoryGone()) << start;
+        EXPECT_EQ(dos.StartRefusal("kelpshell"), gone) << start;
+    }
+}
+
+TEST_F(DosTest, ACurrentDirectoryDeletedWhileRunningIsGoneAndNothingIsWrittenElsewhere) {
+    Dir("menu");
+    auto dos = MakeDos("menu");
+    fs::remove(root / "menu");
+    EXPECT_TRUE(dos->CurrentDirectoryGone());
+    DosFiles files(*dos);
+    EXPECT_THROW(files.WriteWholeFile("MENU.LST", "menu"), DosError);
+    EXPECT_TRUE(fs::is_empty(root));
 }
 
 TEST_F(DosTest, ChangeDirectoryTakesDosNamesAndKeepsThem) {

@@ -1,30 +1,10 @@
 // The built kelpshell as a child process: its exit status, and kelpmenu found beside it.
 #include <sys/wait.h>
 
-#include <cstdio>
-
 #include "tests/shell/shell_fixture.h"
 
 namespace kelp {
 namespace {
-
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a command line through the host shell in `directory`, with no keys to read.
-ProgramRun RunCommand(const fs::path& directory, const std::string& command) {
-    ProgramRun run;
-    const std::string line = "cd '" + directory.string() + "' && " + command + " </dev/null 2>&1";
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, count);
-    run.status = ::pclose(pipe);
-    return run;
-}
 
 TEST_F(ShellTest, TheProgramEndsWithStatusZeroWhateverItsCommandsDid) {
     const std::string shell = KELP_BIN_DIR "/kelpshell";

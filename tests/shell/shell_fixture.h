@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,24 @@ inline std::string ReadFile(const fs::path& path) {
 inline void WriteScript(const fs::path& path, const std::string& body) {
     WriteFile(path, "#!/bin/sh\n" + body + "\n");
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs a command line through the host shell in `directory`, with no keys to read.
+inline ProgramRun RunCommand(const fs::path& directory, const std::string& command) {
+    ProgramRun run;
+    const std::string line = "cd '" + directory.string() + "' && " + command + " </dev/null 2>&1";
+    FILE* pipe = ::popen(line.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, count);
+    run.status = ::pclose(pipe);
+    return run;
 }
 
 class ShellTest : public ::testing::Test {
