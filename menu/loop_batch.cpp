@@ -17,6 +17,14 @@ bool EndsInBat(const std::string& word) {
     return last == "bat";
 }
 
+// A directory as pick.bat names it: each percent sign doubled, which the interpreter
+// reads back as one, so that no part of the name is taken for a parameter or a variable.
+std::string BatchDirectory(const std::string& directory) {
+    std::string text;
+    for (char c : directory) text += c == '%' ? std::string("%%") : std::string(1, c);
+    return text;
+}
+
 }  // namespace
 
 std::string OneLine(std::string text) {
@@ -56,11 +64,11 @@ std::string LoopBatchText(const CommandParts& command, const std::string& homeDr
     line(menutext::LoopLabel);
     line(menutext::MenuProgram);
     if (!command.driveLine.empty()) line(command.driveLine);
-    line(menutext::ChangeDirectory + command.directory);
+    line(menutext::ChangeDirectory + BatchDirectory(command.directory));
     line(command.batchPrefix + command.runLine);
     if (!command.pauseLine.empty()) line(command.pauseLine);
     line(homeDrive);
-    line(menutext::ChangeDirectory + homeDirectory);
+    line(menutext::ChangeDirectory + BatchDirectory(homeDirectory));
     line(menutext::RepeatLoop);
     line(menutext::EndLabel);
     line(menutext::ClearLine);

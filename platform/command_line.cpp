@@ -18,6 +18,8 @@ constexpr std::string_view Settings =
     "  KELP_DRIVES    drive letters over host directories, as A=/media/usb,C=/ (default C=/)\n"
     "  KELP_FLOPPIES  1 or 2: the floppy drives the machine reports (default 1)\n"
     "  KELP_MOUSE     0 turns mouse reporting off\n"
+    "  KELP_LINES     single or ascii: boxes in the terminal's lines or in + - | (for fonts\n"
+    "                 without the double lines)\n"
     "  KELP_PRINTER   where kelpcopy prints: a file or device, or |command (default |lp)\n";
 
 }  // namespace

@@ -47,7 +47,8 @@ void ExpectAnswer(const std::string& name, const std::string& option, const std:
         EXPECT_EQ(out, name + " (Kelp suite) " KELP_VERSION "\n");
     } else {
         EXPECT_EQ(out.rfind("Usage: " + name + " [", 0), 0u) << out;
-        for (const char* setting : {"KELP_DRIVES", "KELP_FLOPPIES", "KELP_MOUSE", "KELP_PRINTER"})
+        for (const char* setting :
+             {"KELP_DRIVES", "KELP_FLOPPIES", "KELP_MOUSE", "KELP_LINES", "KELP_PRINTER"})
             EXPECT_NE(out.find(setting), std::string::npos) << out;
         EXPECT_TRUE(out.ends_with("\nThe manual: man " + name + "\n")) << out;
     }

@@ -81,5 +81,31 @@ TEST(MenuLoopEndToEnd, CtrlZSuspendsTheWholeLoopAndFgBringsTheMenuBack) {
     EXPECT_TRUE(tmux.waitFor("BACK-42")) << tmux.capture();
 }
 
+// A percent sign of the home directory's name is the name's own, not a variable of
+// pick.bat: the loop comes back to that directory, runs the choice and Esc leaves.
+TEST(MenuLoopEndToEnd, AHomeDirectoryWithPercentSignsKeepsTheLoopAtHome) {
+    if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelp-e2e");
+    const std::filesystem::path drive = temporary.path();
+    const std::filesystem::path home = drive / "a%b%c";
+    std::filesystem::create_directory(home);
+    test::TmuxSession tmux(test::MenuLoopCommand,
+                           {.environment = {{"KELP_DRIVES", "C=" + drive.string()}},
+                            .directory = home.string()});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.waitFor("Find a File"));
+    tmux.sendKeys({"F4"});
+    ASSERT_TRUE(tmux.waitFor("C:\\a%b%c>")) << tmux.capture();
+    tmux.sendText("touch made.txt");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(WaitForFile(drive / "made.txt")) << tmux.capture();
+    ASSERT_TRUE(WaitForFile(home / "menu.lst"));
+    ASSERT_TRUE(tmux.waitFor("Find a File"));
+    tmux.sendKeys({"Escape"});
+    ASSERT_TRUE(tmux.waitFor("LOOP-ENDED")) << tmux.capture();
+    EXPECT_FALSE(std::filesystem::exists(drive / "menu.lst"));
+    EXPECT_FALSE(std::filesystem::exists(drive / "pick.bat"));
+}
+
 }  // namespace
 }  // namespace kelp

@@ -209,6 +209,15 @@ TEST_F(MenuTest, AHomeDirectoryNameNeverBecomesALineOfPickBat) {
     }
 }
 
+// A directory name may hold percent signs (C:\100%, C:\A%B%C): pick.bat names the
+// directory with each doubled, which the interpreter reads back as the name itself.
+TEST(MenuFiles, PercentSignsOfADirectoryStayTheNamesOwnInPickBat) {
+    const CommandParts command = AnalyseCommand("C:\\50%\\RUN.EXE");
+    EXPECT_EQ(LoopBatchText(command, "C:", "A%B%C"),
+              DosLines({"echo off", ":loop1", "kelpmenu", "C:", "cd\\50%%", "C:\\50%\\RUN.EXE",
+                        "C:", "cd\\A%%B%%C", "goto loop1", ":loop2", "cls"}));
+}
+
 TEST(AnalyseCommand, SplitsACommandIntoWhatTheLoopBatchNeeds) {
     struct Case {
         std::string line;
