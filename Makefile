@@ -44,6 +44,7 @@ screenshots: build
 bench: build
 	@cmake --build $(BUILD) --target benchmarks
 	@$(BUILD)/kelp_bench
+	@bench/walk_race.sh $(BUILD)/kelpfind
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 
 # Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); the first

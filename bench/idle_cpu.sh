@@ -9,19 +9,8 @@ seconds="${IDLE_SECONDS:-5}"
 command -v tmux >/dev/null || { echo "idle_cpu: tmux is not installed" >&2; exit 1; }
 [ -x "$bin" ] || { echo "idle_cpu: $bin not found (build it first)" >&2; exit 1; }
 
-sock="kelp-bench-$$"
-tm() { tmux -L "$sock" "$@"; }
-cleanup() {
-    local path
-    path="$(tm display-message -p '#{socket_path}' 2>/dev/null || true)"
-    tm kill-server 2>/dev/null || true
-    [ -n "$path" ] && rm -f "$path"
-}
-trap cleanup EXIT
-
-tm -f /dev/null start-server \; set-option -g default-terminal tmux-256color \; \
-    set-option -g status off \; \
-    new-session -d -s bench -x 80 -y 25 -e LC_ALL=C.UTF-8 "exec '$bin'"
+. "$here/tmux_pane.sh"
+start_pane bench "exec '$bin'"
 for _ in $(seq 200); do
     tm capture-pane -p -t bench | grep -q 'Key 0:' && break
     sleep 0.05

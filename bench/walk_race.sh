@@ -75,15 +75,7 @@ make_flat() {
     touch "$root.complete"
 }
 
-sock="kelp-walk-race-$$"
-tm() { tmux -L "$sock" "$@"; }
-cleanup() {
-    local path
-    path="$(tm display-message -p '#{socket_path}' 2>/dev/null || true)"
-    tm kill-server 2>/dev/null || true
-    [ -n "$path" ] && rm -f "$path"
-}
-trap cleanup EXIT
+. "$here/tmux_pane.sh"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -103,10 +95,7 @@ drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 # Milliseconds of one kelpfind search of drive C: over `root`, Enter to the last screen.
 kelpfind_once() {
     local root="$1" start end
-    tm -f /dev/null start-server \; set-option -g default-terminal tmux-256color \; \
-        set-option -g status off \; \
-        new-session -d -s race -x 80 -y 25 -e LC_ALL=C.UTF-8 -e "KELP_DRIVES=C=$root" \
-        -e KELP_MOUSE=0 "exec '$bin'"
+    start_pane race "exec '$bin'" "KELP_DRIVES=C=$root" KELP_MOUSE=0
     wait_screen "Filename to find" || return 1
     tm send-keys -t race Down
     tm send-keys -t race -l "$name"

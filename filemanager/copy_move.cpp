@@ -81,6 +81,10 @@ void KelpCopy::CopyMarkedFiles() {
 
     copyRun_ = CopyRun{0, static_cast<int>(std::count(s.markTable.begin(), s.markTable.end(), 1)),
                        std::chrono::steady_clock::now(), false};
+    // The progress row goes when the copy ends, however it ends.
+    const auto clearProgress = [&] {
+        if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
+    };
     try {
         for (int i = 0; i <= s.fileMaxIndex; ++i) {
             if (static_cast<std::size_t>(i) >= s.markTable.size() ||
@@ -91,8 +95,11 @@ void KelpCopy::CopyMarkedFiles() {
         }
     } catch (const CopyStopped&) {
         // The files before the one stopped are done; the flow shows the list again.
+    } catch (const DosError&) {
+        clearProgress();  // the error's message goes on row 19, with nothing stale below
+        throw;
     }
-    if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
+    clearProgress();
     restore();
 }
 

@@ -42,8 +42,10 @@ constexpr int FileColumn = 40, DriveColumn = 55;
 constexpr int MarkColumn = 38;  // the arrow of a marked file
 constexpr int TreeColumn = 54;  // the tree marks of the directory list
 constexpr int FileItemWidth = 39, DriveItemWidth = 8;
-constexpr int MaxIndent = 40;               // the path line is shifted left by half of it
-constexpr std::size_t ShownPathLine = 44;   // columns 35-78 at the largest indent
+// The path line is shifted left by half its length, but no further than the window's
+// first column: a cell left of the window would never be cleared.
+constexpr int MaxIndent = 2 * (DriveColumn - ListLeft);
+constexpr std::size_t ShownPathLine = ListRight - ListLeft + 1;  // columns 36-78
 constexpr int HighestDriveIndex = 20;       // 21 drives at most
 
 // The exit screen.

@@ -172,12 +172,7 @@ void KelpCopy::ErrorHandler(int number) {
                                                  message.size(),
                                              ' '));
     console_.SetColours(layout::White);
-    console_.WaitKey();
-    // Only a key ends the wait; clicks made meanwhile are dropped, not acted on later.
-    for (int button = 0; button < 3; ++button) {
-        machine_.mouse.pressInfo(button);
-        machine_.mouse.releaseInfo(button);
-    }
+    console_.WaitKey();  // only a key ends the wait; the drive list drops the clicks
     state_.destinationMode = false;
 }
 

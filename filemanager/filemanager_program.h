@@ -153,6 +153,9 @@ private:
     void SelectionLoop();
     std::string WaitSelectionKey();
     std::string MouseCheck();
+    // Forgets the presses and releases the mouse driver has counted: clicks made where
+    // the mouse is not polled (an operation, an error's message) choose nothing later.
+    void DropClicks();
     // The mark of the highlighted file; null on the "No Files" line.
     char* HighlightedMark();
     void ToggleMark();

@@ -203,6 +203,13 @@ std::string KelpCopy::MouseCheck() {
     return std::string();
 }
 
+void KelpCopy::DropClicks() {
+    for (int button = 0; button < 3; ++button) {
+        machine_.mouse.pressInfo(button);
+        machine_.mouse.releaseInfo(button);
+    }
+}
+
 std::string KelpCopy::WaitSelectionKey() {
     std::string key;
     for (;;) {
@@ -220,8 +227,10 @@ std::string KelpCopy::WaitSelectionKey() {
 
 void KelpCopy::SelectionLoop() {
     FileManagerState& s = state_;
-    // Keys typed while the list was read and drawn, or while an operation ran, are stale.
+    // Keys typed and clicks made while the list was read and drawn, or while an operation
+    // ran, are stale.
     console_.DrainKeys();
+    DropClicks();
     s.backFlag = false;
     s.cursorLine = s.activePanel == 1 ? s.listCursor : s.functionNumber;
     s.oldLine = s.cursorLine;

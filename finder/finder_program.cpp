@@ -36,8 +36,6 @@ constexpr std::string_view FoundFile = "Found file.. ";
 constexpr std::string_view Location = "Location.... ";
 constexpr std::string_view Searching = "Searching... ";
 constexpr std::string_view DirectoriesRead = " directories read";
-constexpr std::string_view Of = " of ";
-constexpr std::string_view Directories = " directories";
 }  // namespace text
 
 // The status line's texts cover one another: each is exactly this long.
@@ -66,28 +64,17 @@ constexpr std::size_t LocationPathLength = 55;
 constexpr int StatusRow = 24;
 constexpr int TextColumn = 3;  // the prompt, the work area and the status line
 
-// The listing table: records of 39 characters, blanks between listings.
+// A hit's listing record: 39 characters.
 constexpr std::size_t RecordLength = 39;
-constexpr std::size_t InitialRecords = 512;
 const std::string BlankRecord(RecordLength, ' ');
 
 constexpr auto ProgressInterval = std::chrono::milliseconds(200);
+// How often a running search looks for Esc (and how long it waits for the next directory
+// at a time): well within the 50 ms in which Esc must stop it.
+constexpr auto KeyInterval = std::chrono::milliseconds(10);
 
 // Error numbers that mean the drive itself cannot be read.
 bool IsDriveFault(int number) { return number >= 68 && number <= 72; }
-
-// One reading of a directory: false when the directory cannot be read, which gives
-// nothing and lets the search go on; a fault of the drive itself ends the search.
-template <typename Read>
-bool ReadDirectory(Read read) {
-    try {
-        read();
-        return true;
-    } catch (DosError& error) {
-        if (IsDriveFault(error.number())) throw;
-        return false;
-    }
-}
 
 // Characters the name field takes: the 8.3 name characters and the wildcards.
 bool IsNameCharacter(unsigned char c) {
@@ -110,7 +97,6 @@ KelpFind::KelpFind(Machine& machine, std::chrono::milliseconds progressAfter)
 
 void KelpFind::Run() {
     console_.StartConsole();
-    listing_.assign(InitialRecords + 1, BlankRecord);
     DetectDrives();
     console_.SetColours(White, Black);
     DrawFinderScreen();
@@ -194,7 +180,6 @@ void KelpFind::InputLoop() {
         std::string key;
         previousRow_ = chosenRow_;
         cursorOffset_ = 0;
-        directories_.clear();
         ShowStatus(Str(text::EscToExit), Yellow);
         bool drawHighlight = true;
         for (;;) {
@@ -314,62 +299,25 @@ std::string KelpFind::CheckName() {
     return refused ? std::string() : name;
 }
 
-void KelpFind::ListEntries(int attribute) {
-    for (std::size_t k = 1; k < listing_.size() && listing_[k] != BlankRecord; ++k)
-        listing_[k] = BlankRecord;
-    if (!ReadDirectory([&] { ListDirectory(machine_.dos, attribute, listing_); }))
-        listing_[1][0] = '\0';
-    entryCount_ = 0;
-    while (entryCount_ + 1 < listing_.size() && !listing_[entryCount_ + 1].empty() &&
-           listing_[entryCount_ + 1][0] != '\0')
-        ++entryCount_;
-}
-
-void KelpFind::ScanDirectory(std::size_t index) {
-    const std::string path = directories_[index];
-    listing_[0] = path + "*.*" + '\0';
-    ListEntries(attr::Directory);
-    for (std::size_t j = 1; j <= entryCount_; ++j) {
-        const std::string name = listing_[j].substr(0, listing_[j].find(' '));
-        if (name != "." && name != ".." && FirstVisit(path + name))
-            directories_.push_back(path + name + "\\");
-    }
-}
-
-bool KelpFind::FirstVisit(const std::string& path) {
-    FileId id;
-    return machine_.dos.Identity(path, id) == 0 && seen_.insert({id.device, id.inode}).second;
-}
-
-bool KelpFind::Walk(const std::string& driveText) {
-    directories_.assign(1, driveText + "\\");
-    seen_.clear();
-    FirstVisit(directories_[0]);
-    for (std::size_t i = 0; i < directories_.size(); ++i) {
-        if (i > 0 && ProgressStopped(i, 0)) return false;
-        ScanDirectory(i);
-    }
-    return true;
-}
-
-void KelpFind::Match(std::size_t index, const std::string& fileName) {
-    listing_[0] = directories_[index] + fileName + '\0';
-    ListEntries(0);
-}
-
 void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fileName) {
     StartTiming();
     bool found = false;
-    bool stopped = !Walk(driveText);
-    for (std::size_t i = 0; !stopped && i < directories_.size(); ++i) {
-        if (ProgressStopped(i, directories_.size())) {
+    bool stopped = false;
+    DirectoryWalk walk(machine_.dos, driveText[0] - 'A', fileName);
+    std::string path;
+    DirEntry hit;
+    for (;;) {
+        const DirectoryWalk::Step step = walk.Next(path, KeyInterval);
+        if (step == DirectoryWalk::Step::Done) break;
+        if (SearchStopped(walk.DirectoriesSearched())) {
             stopped = true;
             break;
         }
-        Match(i, fileName);
-        if (entryCount_ > 0) {
-            found = true;
-            stopped = !ShowHits(i);
+        if (step == DirectoryWalk::Step::Waiting || !walk.NextHit(hit)) continue;
+        found = true;
+        if (!ShowHits(walk, path, hit)) {
+            stopped = true;
+            break;
         }
     }
     if (!found && !stopped) {
@@ -380,18 +328,19 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
     ClearWorkArea();
 }
 
-bool KelpFind::ShowHits(std::size_t index) {
+bool KelpFind::ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry hit) {
     ShowStatus(Str(text::EscToStop), Yellow);
     PutText(LocationRow, TextColumn, std::string(LocationWidth, ' '));
-    const std::string& path = directories_[index];
     const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
     PutText(LocationRow, TextColumn, Str(text::Location) + path.substr(from));
-    for (std::size_t j = 1; j <= entryCount_; ++j) {
-        PutText(FoundRow, TextColumn, Str(text::FoundFile) + listing_[j]);
+    do {
+        record_ = BlankRecord;
+        WriteListingRecord(record_, hit, false);
+        PutText(FoundRow, TextColumn, Str(text::FoundFile) + record_);
         std::string key;
         WaitAndDrain(key);
         if (key == keys::Esc) return false;
-    }
+    } while (walk.NextHit(hit));
     StartTiming();
     return true;
 }
@@ -402,21 +351,23 @@ void KelpFind::ClearWorkArea() {
 
 void KelpFind::StartTiming() {
     searchStart_ = SteadyClock::now();
+    lastKeyCheck_ = {};  // the first look comes at once
     progressShown_ = false;
 }
 
-bool KelpFind::ProgressStopped(std::size_t done, std::size_t total) {
+bool KelpFind::SearchStopped(std::size_t directoriesSearched) {
     const auto now = SteadyClock::now();
-    if (now - searchStart_ < progressAfter_ ||
-        (progressShown_ && now - lastProgress_ < ProgressInterval))
-        return false;
-    progressShown_ = true;
-    lastProgress_ = now;
-    std::string progress = Str(text::Searching) + std::to_string(done);
-    progress += total == 0 ? Str(text::DirectoriesRead)
-                           : Str(text::Of) + std::to_string(total) + Str(text::Directories);
-    ShowStatus(StatusText(progress), Yellow);
-    machine_.refresh();
+    if (now - lastKeyCheck_ < KeyInterval) return false;
+    lastKeyCheck_ = now;
+    if (now - searchStart_ >= progressAfter_ &&
+        (!progressShown_ || now - lastProgress_ >= ProgressInterval)) {
+        progressShown_ = true;
+        lastProgress_ = now;
+        ShowStatus(StatusText(Str(text::Searching) + std::to_string(directoriesSearched) +
+                              Str(text::DirectoriesRead)),
+                   Yellow);
+        machine_.refresh();
+    }
     // Keys typed while the search runs are used up here; only Esc means something.
     bool esc = false;
     for (std::string key = console_.ReadKey(); !key.empty(); key = console_.ReadKey())

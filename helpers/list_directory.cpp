@@ -30,9 +30,19 @@ std::string SizeText(std::uint64_t size) {
     return text;
 }
 
-// The whole record of an entry, every character of the element written: what an earlier,
-// longer listing left there must never show through.
-void WriteRecord(std::string& element, const DirEntry& entry, bool directories) {
+// Element `index`, created as blanks as long as the record before it (39 when there is
+// none) when the table is too short.
+std::string& Element(std::vector<std::string>& table, std::size_t index) {
+    while (table.size() <= index) {
+        const std::size_t length = table.size() >= 2 ? table.back().size() : RecordLength;
+        table.emplace_back(length, ' ');
+    }
+    return table[index];
+}
+
+}  // namespace
+
+void WriteListingRecord(std::string& element, const DirEntry& entry, bool directories) {
     std::string record(element.size(), ' ');
     record.replace(0, std::min(entry.name.size(), NameWidth), entry.name, 0, NameWidth);
     if (!directories) {
@@ -57,18 +67,6 @@ void WriteRecord(std::string& element, const DirEntry& entry, bool directories) 
     element = std::move(record);
 }
 
-// Element `index`, created as blanks as long as the record before it (39 when there is
-// none) when the table is too short.
-std::string& Element(std::vector<std::string>& table, std::size_t index) {
-    while (table.size() <= index) {
-        const std::size_t length = table.size() >= 2 ? table.back().size() : RecordLength;
-        table.emplace_back(length, ' ');
-    }
-    return table[index];
-}
-
-}  // namespace
-
 void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
     if (table.empty()) table.emplace_back();
     const std::string pattern = table[0].substr(0, table[0].find('\0'));
@@ -81,7 +79,7 @@ void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
                                   true);
          code == 0; code = dos.FindNext(search, entry)) {
         if ((entry.attribute & ~attr::Archive) == attribute)
-            WriteRecord(Element(table, ++index), entry, directories);
+            WriteListingRecord(Element(table, ++index), entry, directories);
     }
     std::string& endMark = Element(table, index + 1);
     if (endMark.empty())

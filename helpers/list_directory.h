@@ -18,4 +18,9 @@ namespace kelp {
 
 void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table);
 
+// The whole record of one entry, every character of `element` written (a directory
+// listing's record holds the name alone, a file's is at least 39 characters): what an
+// earlier, longer record left there never shows through.
+void WriteListingRecord(std::string& element, const DirEntry& entry, bool directories);
+
 }  // namespace kelp

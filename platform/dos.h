@@ -86,6 +86,8 @@ struct FileId {
 enum class AccessMode { Read, Write, ReadWrite };
 
 class HostCalls;
+class DirectoryWalk;
+class WalkPool;
 
 class Dos {
 public:
@@ -175,8 +177,11 @@ public:
     HostCalls& host();
 
 private:
+    friend class DirectoryWalk;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<WalkPool> walkPool_;  // the walks' reader threads, made at the first walk
 };
 
 }  // namespace kelp

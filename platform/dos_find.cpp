@@ -36,10 +36,10 @@ int Dos::Impl::list(int dirFd, DosCall call) {
 }
 
 // `list` of the directory `r` names (opened into `directory` only when it must be read),
-// from the cache where it is current: the names and types of directories that have not
-// changed for a while are reused while the directory's inode and its modification and
-// change times stay the same, so that a walk that collects a tree's directories and then
-// searches each one reads every directory from the host once. A directory changed in the
+// from the cache where it is current: the names and types of the last directory listed,
+// when it has not changed for a while, are reused while its inode and its modification
+// and change times stay the same, so that a directory listed twice in a row (its
+// subdirectories, then its files) is read from the host once. A directory changed in the
 // last seconds is not kept, so that a change within one tick of a coarse file-system
 // clock cannot go unseen.
 int Dos::Impl::listSettled(Resolved& r, UniqueFd& directory, DosCall call) {
@@ -61,7 +61,7 @@ int Dos::Impl::listSettled(Resolved& r, UniqueFd& directory, DosCall call) {
     if (!directory) directory = readableDirectory(r);
     if (!directory) return DosCodeFromErrno(call, errno);
     if (const int code = list(directory.get(), call)) return code;
-    if (!settledAt(st) || listing.size() > CachedEntriesLimit / 8) return 0;
+    if (!settledAt(st) || listing.size() > CachedEntriesLimit) return 0;
     CachedListing kept;
     kept.modified = st.st_mtim;
     kept.changed = st.st_ctim;

@@ -106,7 +106,10 @@ struct Dos::Impl {
         std::vector<ListedChild> children;  // sorted by DOS name
     };
 
-    static constexpr std::size_t CachedEntriesLimit = 1 << 17;
+    // The listing cache holds what a repeated listing of one directory needs (its
+    // subdirectories, then its files): the last directory listed, of up to this many
+    // entries.
+    static constexpr std::size_t CachedEntriesLimit = 1 << 14;
     static constexpr std::time_t SettledSeconds = 2;
     static constexpr std::size_t NameCacheSize = 32;
     static constexpr std::size_t ListedChildrenLimit = 1 << 16;
@@ -129,7 +132,7 @@ struct Dos::Impl {
     std::vector<std::size_t> candidates;  // of a search: positions in `order` worth a stat
     std::vector<std::size_t> toStat;      // and their indices in `listing`
     DosClock clock;
-    BoundedCache<ListingKey, CachedListing, ListingKeyHash> listingCache{CachedEntriesLimit};
+    BoundedCache<ListingKey, CachedListing, ListingKeyHash> listingCache{0};  // the last one
     BoundedCache<std::string, DirectoryNames> nameCache{NameCacheSize};
     BoundedCache<std::string, ListedDirectory> listedCache{ListedChildrenLimit};
 

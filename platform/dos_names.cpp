@@ -216,11 +216,23 @@ NamePattern::NamePattern(std::string_view pattern) {
 }
 
 bool NamePattern::matches(std::string_view dosName) const {
-    if (matchesAll_) return true;
-    std::array<char, 11> name;
-    fillFields(dosName, name);
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (fields_[i] != '?' && fields_[i] != name[i]) return false;
+    return matchesAll_ || fieldsMatch(dosName, 0);
+}
+
+bool NamePattern::aliasesMayMatch() const {
+    return std::any_of(fields_.begin(), fields_.begin() + NameLength,
+                       [](char c) { return c == '?' || c == '~'; });
+}
+
+bool NamePattern::mayMatchAlias(std::string_view firstAlias) const {
+    return matchesAll_ || (aliasesMayMatch() && fieldsMatch(firstAlias, NameLength));
+}
+
+bool NamePattern::fieldsMatch(std::string_view name, std::size_t from) const {
+    std::array<char, 11> fields;
+    fillFields(name, fields);
+    for (std::size_t i = from; i < fields.size(); ++i)
+        if (fields_[i] != '?' && fields_[i] != fields[i]) return false;
     return true;
 }
 

@@ -33,8 +33,15 @@ public:
     explicit NamePattern(std::string_view pattern);
     // `?` matches any character and the padding; case does not count.
     bool matches(std::string_view dosName) const;
+    // Whether any alias may match: every alias holds a `~` in its name part.
+    bool aliasesMayMatch() const;
+    // Whether some alias of a host name may match, knowing its first alias alone: every
+    // alias of one name keeps that alias's extension.
+    bool mayMatchAlias(std::string_view firstAlias) const;
 
 private:
+    // Whether the fields of `name` from position `from` on match the pattern's.
+    bool fieldsMatch(std::string_view name, std::size_t from) const;
     std::array<char, 11> fields_{};
     bool matchesAll_ = false;  // every position is `?`
 };

@@ -286,7 +286,11 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
     for (std::size_t at = 0; at < rest.size();) {
         std::size_t end = rest.find('\\', at);
         if (end == std::string::npos) end = rest.size();
-        if (end > at && !(end == at + 1 && rest[at] == '.')) parts.push_back(rest.substr(at, end - at));
+        std::string part = rest.substr(at, end - at);
+        // "NAME." is NAME, as on DOS: a final dot with nothing after it is no extension.
+        if (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != std::string::npos)
+            part.pop_back();
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
         at = end + 1;
     }
     r.typedParts.clear();

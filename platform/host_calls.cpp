@@ -201,4 +201,8 @@ int RealHostCalls::listNames(int dirFd, std::vector<std::string>& names) {
     return readDirectory(dirFd, [&](const char* name, unsigned char) { names.emplace_back(name); });
 }
 
+ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {
+    return retried([&] { return ::getdents64(dirFd, buffer, size); });
+}
+
 }  // namespace kelp

@@ -96,6 +96,10 @@ public:
                              const std::vector<std::size_t>& which) = 0;
     // The names alone, without their types; 0 or -1. By default from listDirectory.
     virtual int listNames(int dirFd, std::vector<std::string>& names);
+    // The next raw entries (struct dirent64) of the directory open for reading as
+    // `dirFd` into `buffer`: the bytes filled, 0 at the end, -1 on failure. For walks
+    // that read many directories, from several threads at once.
+    virtual ssize_t readEntries(int dirFd, void* buffer, size_t size) = 0;
 };
 
 // The calls of the running system. A large set of entries is stat'ed on a few threads.
@@ -128,6 +132,7 @@ public:
     void statEntries(int dirFd, std::vector<HostEntry>& entries,
                      const std::vector<std::size_t>& which) override;
     int listNames(int dirFd, std::vector<std::string>& names) override;
+    ssize_t readEntries(int dirFd, void* buffer, size_t size) override;
 };
 
 }  // namespace kelp

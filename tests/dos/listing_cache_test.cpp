@@ -42,6 +42,16 @@ TEST_F(DosTest, ASettledDirectoryIsReadOnceAndAgainWhenItChanges) {
     EXPECT_EQ(host.reads, 2);
 }
 
+TEST_F(DosTest, OnlyTheLastDirectoryListedIsKept) {
+    File("ONE/A.TXT");
+    File("TWO/B.TXT");
+    AgedHostCalls host;
+    auto dos = MakeDos("", &host);
+    for (const char* pattern : {"C:\\ONE\\*.*", "C:\\ONE\\A*.*", "C:\\TWO\\*.*", "C:\\ONE\\*.*"})
+        Names(*dos, pattern, 0);
+    EXPECT_EQ(host.reads, 3);
+}
+
 TEST_F(DosTest, ADirectoryChangedInTheLastSecondsIsAlwaysReadAgain) {
     File("SUB/A.TXT");
     AgedHostCalls host;

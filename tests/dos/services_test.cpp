@@ -122,6 +122,20 @@ TEST_F(DosTest, DeleteRenameAndDirectoriesAnswerAsDosDoes) {
     EXPECT_TRUE(fs::is_directory(root / "NEW"));
 }
 
+// As on DOS, a final dot with nothing after it is no extension: "ABC." names ABC.
+TEST_F(DosTest, ANameEndingInADotIsTheNameWithoutIt) {
+    File("a.txt", "a");
+    auto dos = MakeDos();
+    EXPECT_EQ(dos->Rename("A.TXT", "ABC."), 0);
+    EXPECT_TRUE(fs::exists(root / "ABC"));
+    EXPECT_FALSE(fs::exists(root / "ABC."));
+    EXPECT_EQ(dos->MakeDirectory("NEWDIR."), 0);
+    EXPECT_TRUE(fs::is_directory(root / "NEWDIR"));
+    int handle = 0;
+    ASSERT_EQ(dos->Open("NEWDIR.\\..\\ABC.", AccessMode::Read, handle), 0);
+    EXPECT_EQ(dos->Close(handle), 0);
+}
+
 TEST_F(DosTest, DeviceFailuresAreCriticalErrors) {
     File("data.bin", "0123456789");
     FaultyHost host;

@@ -148,6 +148,24 @@ TEST_F(ListsTest, ALongPathShowsItsLastCharacters) {
     EXPECT_TRUE(terminal.finished());
 }
 
+TEST_F(ListsTest, ALongPathLineStaysInTheListWindowAndLeavesNothingBehind) {
+    MakeDirectory("AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDD");
+    ChooseC();
+    for (int i = 0; i < 3; ++i) terminal.key(keys::Down).key(keys::Enter);
+    Look([](const Screen& s) {
+        // 42 characters: shifted left as far as the window's first column, no further.
+        EXPECT_EQ(TextAt(s, 2, 35, 44), " C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\ ");
+    });
+    terminal.key(keys::Enter);  // the path line: the file list
+    Look([](const Screen& s) {
+        EXPECT_EQ(Cut(FileLine(s, 0)), "No Files");
+        EXPECT_EQ(TextAt(s, 2, 29, 11), std::string(11, ' '));
+        EXPECT_EQ(AttributeAt(s, 2, 35), Normal);
+    });
+    RunCopy();
+    EXPECT_TRUE(terminal.finished());
+}
+
 TEST_F(ListsTest, TheThreeSortsOrderTheList) {
     // Listed in the host's byte order: AM, EQ1, EQ2, NEW, OLD, PM, README, Z.BAT, b.c
     const struct {

@@ -260,11 +260,12 @@ TEST_F(CopyMoveTest, RealFullDiskShowsDiskFullAndKeepsWhatWasDone) {
 }
 
 // Slow kernel copies of a few bytes each; at the call `escAt` the progress row is read
-// and Esc is pressed.
+// and Esc is pressed; the call `failAt` fails as a disk pulled out would.
 class SlowCopies : public RealHostCalls {
 public:
     Machine* machine = nullptr;
     int escAt = -1;
+    int failAt = -1;
     int calls = 0;
     std::string progress;
     ssize_t copyFileRange(int in, int out, size_t count) override {
@@ -272,6 +273,10 @@ public:
         if (++calls == escAt && machine) {
             progress = Trimmed(TextAt(machine->screen, 23, 4, 34));
             machine->keyboard.push(keys::Esc);
+        }
+        if (calls == failAt) {
+            errno = EIO;
+            return -1;
         }
         return RealHostCalls::copyFileRange(in, out, std::min<size_t>(count, 100));
     }
@@ -310,6 +315,33 @@ TEST_F(CopyMoveTest, LongMoveShowsItsProgressAndEscStopsItLeavingNothingPartial)
     EXPECT_EQ(Names(c / "SRC"), (std::vector<std::string>{"B.TXT", "C.TXT", "D.TXT"}));
     EXPECT_EQ(Contents(c / "SRC" / "B.TXT"), std::string(3000, 'b'));
     EXPECT_EQ(shown, (std::vector<std::string>{"B       TXT", "C       TXT", "D       TXT", ""}));
+}
+
+TEST_F(CopyMoveTest, ALongCopyThatFailsLeavesNoProgressRowBehind) {
+    MakeFile(c / "SRC" / "A.TXT", std::string(3000, 'a'));  // 30 slow copies: 0.6 s
+    MakeFile(c / "SRC" / "B.TXT", std::string(3000, 'b'));
+    SlowCopies host;
+    host.failAt = 40;  // in the middle of B.TXT
+    ChooseFunction(op::Copy);
+    SourceDirectory(1);
+    Mark({0, 1});
+    Drive(1);
+    std::string message;
+    std::string progress;
+    terminal.look([&](const Screen& s) {
+        message = StatusRow(s);
+        progress = Trimmed(TextAt(s, 23, 3, 34));
+    });
+    terminal.key(" ");
+    std::string afterKey;
+    terminal.look([&](const Screen& s) {
+        afterKey = StatusRow(s) + "|" + Trimmed(TextAt(s, 23, 3, 34));
+    });
+    Run(&host);
+    EXPECT_EQ(message, "Undefined Error");
+    EXPECT_EQ(progress, "");
+    EXPECT_EQ(afterKey, "Select Drive|");
+    EXPECT_EQ(Names(d), std::vector<std::string>{"A.TXT"});
 }
 
 }  // namespace

@@ -115,6 +115,36 @@ TEST_F(ShowFileTest, AFileGoneSinceTheListShowsAnEmptyPageAndIsNotCreated) {
     EXPECT_EQ(title, "*** KELP-COPY ***");  // the frame is drawn again after Esc
 }
 
+TEST_F(OperationsTest, ClicksMadeDuringAnOperationAreNotActedOnInTheListAfterIt) {
+    // The viewer and the name prompt take no clicks: the list that follows drops them.
+    const struct {
+        int function;
+        std::string closing;  // the key that ends the operation
+    } cases[] = {{op::Display, keys::Esc}, {op::Rename, keys::Enter}};
+    for (const auto& k : cases) {
+        fs::remove_all(c);
+        MakeFile(c / "DOC" / "A.TXT", "text");
+        MakeFile(c / "DOC" / "B.TXT", "text");
+        terminal = ScriptedTerminal();
+        ChooseFunction(k.function);
+        SourceDirectory(1);
+        terminal.key(keys::Enter);      // A.TXT
+        terminal.click(0, 3, 45);       // where B.TXT stands in the list
+        terminal.key(k.closing);
+        std::string title;
+        int highlighted = -1;
+        terminal.look([&](const Screen& s) {
+            title = StatusRow(s);
+            for (int line = 0; line < 2; ++line)
+                if (AttributeAt(s, 2 + line, 40) == 0x70) highlighted = line;
+        });
+        Run();
+        EXPECT_EQ(title, "Select File(s)") << k.function;
+        EXPECT_EQ(highlighted, 0) << k.function;
+        EXPECT_EQ(Names(c / "DOC"), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+    }
+}
+
 // Reads that fail with an I/O error from the file's 60,000th byte on.
 class FailingReads : public RealHostCalls {
 public:

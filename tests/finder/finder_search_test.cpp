@@ -153,16 +153,16 @@ TEST_F(FinderTest, DriveWithoutADiskBlinksNotReadyAndTheDriveListStaysUsable) {
     }
 }
 
-// Host directories named LOCKED cannot be listed; the failure is `error`.
+// Host directories named LOCKED cannot be read; the failure is `error`.
 class LockedDirectories : public RealHostCalls {
 public:
     explicit LockedDirectories(int error) : error_(error) {}
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+    ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
         if (fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "LOCKED") {
             errno = error_;
             return -1;
         }
-        return RealHostCalls::listDirectory(dirFd, entries);
+        return RealHostCalls::readEntries(dirFd, buffer, size);
     }
 
 private:
@@ -206,9 +206,13 @@ private:
     std::string key_;
 };
 
-TEST_F(FinderTest, LongSearchShowsProgressAndStopsOnEscOnly) {
+std::ptrdiff_t OpenDescriptors() {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+TEST_F(FinderTest, LongSearchShowsProgressAndStopsOnEscOnlyLeavingNoDirectoryOpen) {
     MakeFile("D1/F.TXT");
-    MakeDirectory("D2");
+    for (int i = 0; i < 40; ++i) MakeFile("D2/S" + std::to_string(i) + "/IN/G.TXT");
     struct Case {
         std::string key;
         bool stops;
@@ -221,9 +225,11 @@ TEST_F(FinderTest, LongSearchShowsProgressAndStopsOnEscOnly) {
         typing.look([&found](const Screen& s) { found = TextAt(s, 17, 3, 25); });
         typing.key(keys::Esc);
         if (!c.stops) typing.key(keys::Esc);
+        const std::ptrdiff_t descriptors = OpenDescriptors();
         Dos drives(Config());
         Machine pc(typing, clock, drives);
         KelpFind(pc, std::chrono::milliseconds(0)).Run();
+        EXPECT_EQ(OpenDescriptors(), descriptors) << c.key;
         EXPECT_EQ(typing.progress, "Searching... 1 directories read" + std::string(9, ' '));
         EXPECT_EQ(typing.progressAttribute, Yellow);
         EXPECT_EQ(found, c.stops ? std::string(25, ' ') : Found("F.TXT")) << c.key;

@@ -33,6 +33,9 @@ void MakeFixtureTree(const fs::path& root) {
         fs::permissions(root / (d + "RO.TXT"), fs::perms::owner_write, fs::perm_options::remove);
     }
     file(".git/README.TXT");
+    file("UTIL/Tw/TWIN.TXT");  // directories whose names differ in case alone
+    file("UTIL/TW/TWIN.TXT");
+    file("UTIL/tw2/TWIN.TXT");
     file("DOS/.cache/F1.TXT");
     for (int i = 0; i < 600; ++i)
         file("MANY/F" + std::to_string(100 + i) + (i % 3 ? ".TXT" : ".DAT"), static_cast<std::size_t>(i));
@@ -98,7 +101,8 @@ protected:
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrder) {
     MakeFixtureTree(root);
     for (const std::string name : {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT",
-                                   "*.DAT", "PROG~ELO.*", "ALON~*.*", "?LON*.DAT", "NOMATCH"}) {
+                                   "*.DAT", "PROG~ELO.*", "ALON~*.*", "?LON*.DAT", "TWIN.TXT",
+                                   "NOMATCH"}) {
         Dos reference(Config());
         std::vector<Hit> expected = ReferenceHits(reference, name);
         for (Hit& hit : expected) hit.found = Shown(hit.found);
@@ -132,6 +136,102 @@ TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheEarlierFinder) {
         EXPECT_EQ(hits[i].location, "Location.... " + expected[i].first) << i;
         EXPECT_EQ(hits[i].found.substr(0, 33), "Found file.. " + expected[i].second) << i;
     }
+}
+
+TEST_F(FinderWalkTest, LinkedDirectoriesAreNotEnteredAndTheirFilesAreFoundOnceAtTheirRealPath) {
+    MakeFile("REAL/F.TXT");
+    MakeFile("REAL/SUB/F.TXT");
+    MakeDirectory("A");
+    fs::create_directory_symlink("../REAL", root / "A/LINK");     // inside the drive
+    fs::create_directory_symlink("../REAL/SUB", root / "A/SUB2");
+    fs::create_symlink("../REAL/F.TXT", root / "A/G.TXT");          // a file: still found
+    fs::create_directory_symlink(base, root / "OUT");               // out of the drive
+    const std::vector<Hit> hits = Search("?.TXT", 3);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
+    EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. G.TXT       ");
+    EXPECT_EQ(hits[1].location, "Location.... C:\\REAL\\");
+    EXPECT_EQ(hits[2].location, "Location.... C:\\REAL\\SUB\\");
+}
+
+TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
+    MakeFile("A/F.TXT");
+    MakeFile("A/B/F.TXT");
+    fs::create_directory_symlink("..", root / "A/B/UP");
+    fs::create_directory_symlink(".", root / "A/SELF");
+    fs::create_directory_symlink("/", root / "A/B/TOP");
+    fs::create_directory_symlink("LOOP2", root / "LOOP1");
+    fs::create_directory_symlink("LOOP1", root / "LOOP2");
+    const std::vector<Hit> hits = Search("F.TXT", 2);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
+    EXPECT_EQ(hits[1].location, "Location.... C:\\A\\B\\");
+}
+
+// A chain of directories too deep for one host path, made and removed one name at a time.
+class DeepTree {
+public:
+    DeepTree(const fs::path& root, int levels, const std::string& name) : name_(name) {
+        fds_.push_back(open(root.c_str(), O_RDONLY | O_DIRECTORY));
+        for (int i = 0; i < levels; ++i) {
+            mkdirat(fds_.back(), name.c_str(), 0755);
+            fds_.push_back(openat(fds_.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        }
+    }
+    int bottom() const { return fds_.back(); }
+    ~DeepTree() {
+        const int bottom = fds_.back();
+        fds_.pop_back();
+        close(bottom);
+        while (!fds_.empty()) {
+            unlinkat(fds_.back(), name_.c_str(), AT_REMOVEDIR);
+            close(fds_.back());
+            fds_.pop_back();
+        }
+    }
+
+private:
+    std::string name_;
+    std::vector<int> fds_;
+};
+
+TEST_F(FinderWalkTest, TreeOf450LevelsIsSearchedToItsBottom) {
+    const std::string level = "DIRECTRY.LVL";
+    DeepTree deep(root, 450, level);
+    const int file = openat(deep.bottom(), "BOTTOM.TXT", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+    std::vector<Hit> hits = Search("BOTTOM.TXT", 1);
+    unlinkat(deep.bottom(), "BOTTOM.TXT", 0);
+    ASSERT_EQ(hits.size(), 1u);
+    std::string path = "C:\\";
+    for (int i = 0; i < 450; ++i) path += level + "\\";
+    ASSERT_GT(path.size(), 4096u);
+    EXPECT_EQ(hits[0].location, "Location.... " + path.substr(path.size() - 55));
+    EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. BOTTOM.TXT  ");
+}
+
+TEST_F(FinderWalkTest, DirectoriesRemovedWhileTheWalkRunsGiveNothingAndTheWalkGoesOn) {
+    for (const char* file : {"A/F.TXT", "B/F.TXT", "C/F.TXT", "B/SUB/F.TXT", "D/DEEP/F.TXT"})
+        MakeFile(file);
+    StartSearch("F.TXT");
+    std::vector<Hit> hits;
+    for (int i = 0; i < 2; ++i) {
+        terminal.look([&hits, this](const Screen& s) {
+            std::string location = TextAt(s, 19, 3, 68);
+            location.erase(location.find_last_not_of(' ') + 1);
+            hits.push_back({location, TextAt(s, 17, 3, 25)});
+            // While the first place is shown: whatever was read ahead of it or not yet.
+            for (const char* gone : {"C", "B/SUB", "D"}) fs::remove_all(root / gone);
+        });
+        terminal.key(" ");
+    }
+    terminal.look([](const Screen& s) { EXPECT_EQ(Status(s), EscToExit); });
+    terminal.key(keys::Esc);
+    EXPECT_TRUE(RunFinder(Config()));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
+    EXPECT_EQ(hits[1].location, "Location.... C:\\B\\");
 }
 
 }  // namespace

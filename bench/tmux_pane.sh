@@ -1,0 +1,21 @@
+# Sourced by the benchmark scripts: a tmux server on a socket of its own, gone when the
+# script ends, and a way to start one command in a detached 80x25 session of it.
+sock="kelp-bench-$$"
+tm() { tmux -L "$sock" "$@"; }
+bench_tmux_cleanup() {
+    tm kill-server 2>/dev/null || true
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+}
+trap bench_tmux_cleanup EXIT
+
+# start_pane SESSION COMMAND [VAR=VALUE ...]: COMMAND in a fresh session, TERM=tmux-256color,
+# a UTF-8 locale and the given variables in its environment.
+start_pane() {
+    local session="$1" command="$2" variable
+    shift 2
+    local environment=(-e LC_ALL=C.UTF-8)
+    for variable in "$@"; do environment+=(-e "$variable"); done
+    tm -f /dev/null start-server \; set-option -g default-terminal tmux-256color \; \
+        set-option -g status off \; \
+        new-session -d -s "$session" -x 80 -y 25 "${environment[@]}" "$command"
+}

@@ -1,0 +1,546 @@
+#include "platform/dos_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/dos_error.h"
+#include "platform/dos_impl.h"
+#include "platform/dos_names.h"
+#include "platform/host_calls.h"
+
+namespace kelp {
+
+namespace {
+
+// Directories read beyond the one shown: enough to keep the readers busy on a cold disk,
+// few enough that a walk waiting for the user holds little.
+constexpr std::size_t ReadAhead = 1024;
+constexpr unsigned MaxReaders = 8;
+constexpr std::size_t ShowBatch = 256;
+constexpr std::size_t ClaimBatch = 16;
+constexpr std::size_t EntryBufferBytes = 64 * 1024;
+constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+constexpr std::size_t MaxKeptDirectories = 4096;
+
+bool hasLowerCase(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// An entry that may be a hit: its name matches; its stat decides.
+struct Candidate {
+    std::string hostName;
+    std::string dosName;
+};
+
+// One directory of the walk. Its parent stays alive while it does (for the way down from
+// the root); the chain is let go one link at a time, so a deep tree never recurses. No
+// loop check is needed: links are never followed, and a directory has one parent.
+struct Node {
+    HostCalls* host = nullptr;
+    std::shared_ptr<Node> parent;
+    std::string hostName;  // empty at the root
+    std::string dosPath;   // ends with a backslash
+    std::string hostPath;  // kept only where pseudo file systems are mounted on the drive
+
+    // What reading it gave; written by its reader before it is marked read.
+    bool opened = false;
+    std::vector<Candidate> candidates;          // byte order of host names
+    std::vector<std::shared_ptr<Node>> children;  // byte order of host names
+
+    // Open while children wait to be opened beneath it or candidates to be stat'ed; the
+    // last of `fdUsers` closes it.
+    int fd = -1;
+    std::atomic<std::size_t> fdUsers{0};
+    std::atomic<bool> read{false};
+
+    ~Node() {
+        if (fd >= 0) host->close(fd);
+        std::shared_ptr<Node> up = std::move(parent);
+        while (up && up.use_count() == 1) {
+            std::shared_ptr<Node> next = std::move(up->parent);
+            up = std::move(next);
+        }
+    }
+};
+
+// Per reader: the buffers of one directory's reading, reused from one to the next.
+struct Scratch {
+    struct Entry {
+        std::size_t at;  // in `names`
+        std::size_t length;
+        enum Role : unsigned char { None, Child, Hit } role;
+        bool valid = false;  // a valid 8.3 name
+    };
+    std::vector<char> buffer = std::vector<char>(EntryBufferBytes);
+    std::string names;
+    std::vector<Entry> entries;
+    std::vector<std::size_t> order;
+    std::vector<std::string_view> sorted;
+    std::vector<std::uint64_t> hashes;
+
+    std::string_view name(const Entry& e) const { return {names.data() + e.at, e.length}; }
+};
+
+unsigned readerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders); }
+
+std::size_t keptDirectoriesLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return MaxKeptDirectories;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 2, 16,
+                                   MaxKeptDirectories);
+}
+
+// Grows the descriptor table to hold `count` more descriptors. Done while no reader
+// thread exists yet: a process of several threads waits for a grace period of the kernel
+// each time its table grows, which a walk would otherwise pay several times over.
+void reserveDescriptors(int fd, std::size_t count) {
+    if (fd < 0) return;
+    const int probe = ::fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(count));
+    if (probe >= 0) ::close(probe);
+}
+
+}  // namespace
+
+struct DirectoryWalk::State {
+    State(Dos::Impl& impl, int driveIndex, const std::string& name, unsigned readerThreads)
+        : m(impl), host(*impl.host), drive(driveIndex), readers(readerThreads), pattern(name) {}
+
+    Dos::Impl& m;
+    HostCalls& host;
+    const int drive;
+    const unsigned readers;
+    UniqueFd root;
+    bool pseudoMounts = false;  // some lie on the drive: host paths are kept for them
+    NamePattern pattern;
+    const std::size_t keptLimit = keptDirectoriesLimit();
+    std::atomic<std::size_t> kept{0};  // directories held open
+
+    std::mutex mutex;
+    std::condition_variable readersWake;  // more to read, room ahead, or the end
+    std::condition_variable shownWake;    // the next directory is ready
+    std::deque<std::shared_ptr<Node>> queue;  // breadth-first, from the next one to show
+    std::size_t shown = 0;       // directories handed out: the index of queue.front()
+    std::size_t nextToRead = 0;  // the next directory a reader takes
+    std::size_t processed = 0;   // directories whose children are queued
+    std::atomic<bool> stop{false};
+    unsigned idleReaders = 0;  // waiting for work
+    bool showWaiting = false;  // Next waits for the directory to show
+    std::size_t searched = 0;  // directories handed out with their hits
+
+    std::size_t total() const { return shown + queue.size(); }
+
+    // A reader thread's part: reads directories until the walk ends or stops.
+    void work() {
+        Scratch scratch;
+        std::vector<std::shared_ptr<Node>> batch;
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (stop) return;
+            if (const std::size_t count = claimable()) {
+                batch.assign(queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown),
+                             queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown + count));
+                nextToRead += count;
+                lock.unlock();
+                for (const auto& node : batch)
+                    if (!stop) readNode(node, scratch);
+                lock.lock();
+                for (const auto& node : batch) node->read = true;
+                batch.clear();
+                advance();
+                continue;
+            }
+            if (processed == total()) return;
+            ++idleReaders;
+            readersWake.wait(lock);
+            --idleReaders;
+        }
+    }
+
+    // Directories waiting to be read within the read-ahead bound. Under the lock.
+    std::size_t readable() const {
+        const std::size_t limit = std::min(total(), shown + ReadAhead);
+        return limit > nextToRead ? limit - nextToRead : 0;
+    }
+
+    // How many of them a reader takes at once: a share that leaves some for every reader,
+    // so that a narrow front is still read in parallel, and fewer trips to the lock when
+    // the front is wide.
+    std::size_t claimable() const {
+        const std::size_t waiting = readable();
+        if (waiting == 0) return 0;
+        return std::clamp<std::size_t>(waiting / (2 * readers), 1, ClaimBatch);
+    }
+
+    // Queues the children of the directories read, in order, and wakes whom that gives
+    // something to do: no more than the new work needs. Under the lock.
+    void advance() {
+        const std::size_t before = processed;
+        bool hits = false;
+        while (processed < total() && queue[processed - shown]->read) {
+            Node& n = *queue[processed - shown];
+            hits = hits || !n.candidates.empty() || !n.opened;
+            for (auto& child : n.children) queue.push_back(std::move(child));
+            n.children = {};
+            ++processed;
+        }
+        if (processed == before) return;
+        const std::size_t work = readable();
+        // The one who shows is woken for what it must look at, and otherwise only now and
+        // then: waking it for every directory would cost more than reading it.
+        if (showWaiting && (hits || work == 0 || processed - shown >= ShowBatch))
+            shownWake.notify_one();
+        if (processed == total()) {
+            readersWake.notify_all();  // the end
+            return;
+        }
+        const std::size_t wanted = std::min<std::size_t>(work / ClaimBatch + 1, idleReaders);
+        for (std::size_t i = 0; i < std::min(work, wanted); ++i)
+            readersWake.notify_one();
+    }
+
+    // The host names from the root down to a directory.
+    static std::vector<std::string> partsOf(const Node& node) {
+        std::vector<std::string> parts;
+        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(n->hostName);
+        std::reverse(parts.begin(), parts.end());
+        return parts;
+    }
+
+    // Opens a directory for reading beneath its parent's open handle.
+    int openBelow(int parentFd, const std::string& name, int flags) {
+        return m.openBeneath(drive, parentFd, name, flags, 0).release();
+    }
+
+    // Opens a directory from the drive's root one name at a time, never through a link:
+    // for a directory whose parent is no longer held open.
+    int openFromRoot(const Node& node) {
+        const std::vector<std::string> parts = partsOf(node);
+        UniqueFd fd(openBelow(root.get(), "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
+        for (std::size_t i = 0; fd && i < parts.size(); ++i)
+            fd.reset(openBelow(fd.get(), parts[i],
+                               i + 1 == parts.size() ? ReadFlags : O_PATH | O_DIRECTORY | O_NOFOLLOW));
+        return fd.release();
+    }
+
+    // Lets go of one use of a directory's open descriptor.
+    void release(Node& node) {
+        if (node.fdUsers.fetch_sub(1) != 1) return;
+        host.close(std::exchange(node.fd, -1));
+        kept.fetch_sub(1);
+    }
+
+    void readNode(const std::shared_ptr<Node>& node, Scratch& scratch) {
+        Node* parent = node->parent.get();
+        const int fd = parent && parent->fd >= 0 ? openBelow(parent->fd, node->hostName, ReadFlags)
+                                                 : openFromRoot(*node);
+        if (parent && parent->fd >= 0) release(*parent);
+        if (fd < 0) return;
+        if (!list(node, fd, scratch)) {
+            host.close(fd);
+            node->children.clear();
+            node->candidates.clear();
+            return;
+        }
+        node->opened = true;
+        const std::size_t users = node->children.size() + (node->candidates.empty() ? 0 : 1);
+        if (users > 0 && kept.fetch_add(1) < keptLimit) {
+            node->fd = fd;
+            node->fdUsers = users;
+        } else {
+            if (users > 0) kept.fetch_sub(1);
+            host.close(fd);
+        }
+    }
+
+    // Reads an open directory: its subdirectories to walk and the entries that may match.
+    bool list(const std::shared_ptr<Node>& node, int fd, Scratch& s) {
+        s.names.clear();
+        s.entries.clear();
+        bool needAliases = false;  // some entry that matters is no valid 8.3 name
+        bool lowerCase = false;    // some that is valid holds lower case (a twin may differ)
+        const bool aliasesMayMatch = pattern.aliasesMayMatch();
+        for (;;) {
+            const ssize_t n = host.readEntries(fd, s.buffer.data(), s.buffer.size());
+            if (n < 0) return false;
+            if (n == 0) break;
+            if (stop) return false;
+            for (ssize_t at = 0; at < n;) {
+                const auto* d = reinterpret_cast<const dirent64*>(s.buffer.data() + at);
+                at += d->d_reclen;
+                if (isDotOrDotDot(d->d_name)) continue;
+                const std::string_view name(d->d_name);
+                Scratch::Entry e{s.names.size(), name.size(), Scratch::Entry::None};
+                s.names.append(name);
+                unsigned char type = d->d_type;
+                if (name[0] != '.' && type == DT_UNKNOWN) {
+                    struct stat st {};
+                    if (host.fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                        type = IFTODT(st.st_mode);
+                }
+                const bool valid = IsValidShortName(name);
+                if (name[0] == '.') {
+                    // hidden: neither walked nor found
+                } else if (type == DT_DIR) {
+                    if (!pseudoMounts || !m.isPseudoMount(node->hostPath, name)) {
+                        e.role = Scratch::Entry::Child;
+                    }
+                } else if (type == DT_REG || type == DT_LNK) {
+                    if (valid ? pattern.matches(name)
+                              : aliasesMayMatch && pattern.mayMatchAlias(ShortNameAlone(name))) {
+                        e.role = Scratch::Entry::Hit;
+                    }
+                }
+                e.valid = valid;
+                if (e.role != Scratch::Entry::None) {
+                    needAliases = needAliases || !valid;
+                    lowerCase = lowerCase || (valid && hasLowerCase(name));
+                }
+                s.entries.push_back(e);
+            }
+        }
+        keep(node, s, needAliases || (lowerCase && hasCaseTwin(s)));
+        return true;
+    }
+
+    // Whether a valid name that matters has a sibling that differs from it in case alone,
+    // which then takes an alias. Names compared by a hash of their upper case: a clash of
+    // hashes only makes the names be asked of the whole directory.
+    static bool hasCaseTwin(Scratch& s) {
+        const auto upperHash = [](std::string_view name) {
+            std::uint64_t hash = 14695981039346656037ull;
+            for (char c : name) {
+                hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+                hash *= 1099511628211ull;
+            }
+            return hash;
+        };
+        s.hashes.clear();
+        for (const Scratch::Entry& e : s.entries)
+            if (e.valid) s.hashes.push_back(upperHash(s.name(e)));
+        std::sort(s.hashes.begin(), s.hashes.end());
+        for (const Scratch::Entry& e : s.entries) {
+            if (e.role == Scratch::Entry::None || !e.valid || !hasLowerCase(s.name(e))) continue;
+            const auto [first, last] = std::equal_range(s.hashes.begin(), s.hashes.end(),
+                                                        upperHash(s.name(e)));
+            if (last - first > 1) return true;
+        }
+        return false;
+    }
+
+    // Keeps the children and candidates of a directory read into `s`, in byte order, with
+    // their DOS names: their host names, or when `needNames` the DOS names of the whole
+    // directory as the disk layer makes them (aliases are told apart among siblings).
+    void keep(const std::shared_ptr<Node>& parent, Scratch& s, bool needNames) {
+        Node& node = *parent;
+        s.order.clear();
+        for (std::size_t i = 0; i < s.entries.size(); ++i)
+            if (needNames || s.entries[i].role != Scratch::Entry::None) s.order.push_back(i);
+        std::sort(s.order.begin(), s.order.end(), [&s](std::size_t a, std::size_t b) {
+            return s.name(s.entries[a]) < s.name(s.entries[b]);
+        });
+        std::vector<std::string> dosNames;
+        if (needNames) {
+            s.sorted.clear();
+            for (std::size_t i : s.order) s.sorted.push_back(s.name(s.entries[i]));
+            dosNames = ShortNames(s.sorted);
+        }
+        for (std::size_t k = 0; k < s.order.size(); ++k) {
+            const Scratch::Entry& e = s.entries[s.order[k]];
+            if (e.role == Scratch::Entry::None) continue;
+            const std::string_view hostName = s.name(e);
+            std::string dosName = needNames ? std::move(dosNames[k]) : std::string(hostName);
+            if (e.role == Scratch::Entry::Hit) {
+                if (pattern.matches(dosName))
+                    node.candidates.push_back({std::string(hostName), std::move(dosName)});
+                continue;
+            }
+            auto child = std::make_shared<Node>();
+            child->host = &host;
+            child->parent = parent;
+            child->hostName = hostName;
+            child->dosPath = node.dosPath + dosName + '\\';
+            if (pseudoMounts) child->hostPath = JoinHost(node.hostPath, child->hostName);
+            node.children.push_back(std::move(child));
+        }
+    }
+
+    // The directory being shown, the next of its candidates to look at, and the directory
+    // opened again for them when its own handle was not kept.
+    std::shared_ptr<Node> current;
+    std::size_t nextCandidate = 0;
+    UniqueFd reopened;
+
+    // Moves on to `node`: done with the directory shown before (whose handle is used once
+    // for its candidates when it was kept).
+    void showNext(std::shared_ptr<Node> node) {
+        if (current && !current->candidates.empty() && current->fd >= 0) release(*current);
+        reopened.reset();
+        current = std::move(node);
+        nextCandidate = 0;
+        if (current && !current->opened) m.requireDisk(drive);
+    }
+
+    // The next candidate of the directory shown that is a plain file.
+    bool nextHit(DirEntry& hit) {
+        // Without candidates the handle may be another reader's to let go: not looked at.
+        if (!current || current->candidates.empty()) return false;
+        if (nextCandidate == 0 && current->fd < 0) reopened.reset(openFromRoot(*current));
+        const int fd = current->fd >= 0 ? current->fd : reopened.get();
+        while (nextCandidate < current->candidates.size()) {
+            const Candidate& c = current->candidates[nextCandidate++];
+            struct stat st {};
+            if (fd < 0 || host.fstatat(fd, c.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISLNK(st.st_mode)) {
+                std::vector<std::string> parts = partsOf(*current);
+                parts.push_back(c.hostName);
+                if (!m.followLink(drive, root.get(), parts, st)) continue;  // leaves the drive
+            }
+            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) continue;
+            hit.name = c.dosName;
+            hit.attribute = attr::Archive;
+            m.clock.dosTime(st.st_mtime, hit.time, hit.date);
+            hit.size = static_cast<std::uint64_t>(st.st_size);
+            return true;
+        }
+        return false;
+    }
+};
+
+// The reader threads, made once and lent to one walk at a time.
+class WalkPool {
+public:
+    explicit WalkPool(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    }
+    ~WalkPool() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+    }  // the threads are joined here
+
+    void start(std::shared_ptr<DirectoryWalk::State> walk) {
+        {
+            std::lock_guard lock(mutex_);
+            walk_ = std::move(walk);
+            ++generation_;
+        }
+        wake_.notify_all();
+    }
+    // Waits until no thread works on the walk any more.
+    void finish() {
+        std::unique_lock lock(mutex_);
+        walk_.reset();
+        idle_.wait(lock, [this] { return busy_ == 0; });
+    }
+
+private:
+    void run() {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return quit_ || (walk_ && generation_ != seen); });
+            if (quit_) return;
+            seen = generation_;
+            const std::shared_ptr<DirectoryWalk::State> walk = walk_;
+            ++busy_;
+            lock.unlock();
+            walk->work();
+            lock.lock();
+            --busy_;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::shared_ptr<DirectoryWalk::State> walk_;
+    std::uint64_t generation_ = 0;
+    unsigned busy_ = 0;
+    bool quit_ = false;
+    std::vector<std::jthread> threads_;  // last: joined before the rest goes
+};
+
+DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
+    Dos::Impl& m = *dos.impl_;
+    if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped) throw DosError(DriveNotReady);
+    state_ = std::make_shared<State>(m, drive, name, readerCount());
+    State& s = *state_;
+    s.root = m.openRoot(drive);
+    if (!s.root) m.requireDisk(drive);
+    const std::string& hostRoot = m.drives[drive].root;
+    s.pseudoMounts = std::any_of(m.pseudoMounts.begin(), m.pseudoMounts.end(),
+                                 [&](const std::string& point) { return InsideRoot(point, hostRoot); });
+    auto root = std::make_shared<Node>();
+    root->host = &s.host;
+    root->dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+    if (s.pseudoMounts) root->hostPath = hostRoot;
+    s.queue.push_back(std::move(root));
+    if (!dos.walkPool_) {
+        reserveDescriptors(s.root.get(), s.keptLimit + 64);
+        dos.walkPool_ = std::make_shared<WalkPool>(readerCount());
+    }
+    pool_ = dos.walkPool_;
+    pool_->start(state_);
+}
+
+DirectoryWalk::~DirectoryWalk() {
+    state_->showNext(nullptr);
+    {
+        std::lock_guard lock(state_->mutex);  // so that no reader misses the wake-up
+        state_->stop = true;
+    }
+    state_->readersWake.notify_all();
+    pool_->finish();
+}
+
+DirectoryWalk::Step DirectoryWalk::Next(std::string& path, std::chrono::milliseconds wait) {
+    State& s = *state_;
+    std::shared_ptr<Node> node;
+    {
+        std::unique_lock lock(s.mutex);
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (s.shown == s.processed) {
+            if (s.processed == s.total()) return Step::Done;
+            s.showWaiting = true;
+            const bool late = s.shownWake.wait_until(lock, until) == std::cv_status::timeout;
+            s.showWaiting = false;
+            if (late && s.shown == s.processed)
+                return s.processed == s.total() ? Step::Done : Step::Waiting;
+        }
+        node = std::move(s.queue.front());
+        s.queue.pop_front();
+        // A reader held back by the read-ahead bound may go on.
+        if (s.nextToRead == s.shown + ReadAhead && s.idleReaders > 0) s.readersWake.notify_one();
+        ++s.shown;
+    }
+    ++s.searched;
+    path = node->dosPath;
+    s.showNext(std::move(node));
+    return Step::Directory;
+}
+
+bool DirectoryWalk::NextHit(DirEntry& hit) { return state_->nextHit(hit); }
+
+std::size_t DirectoryWalk::DirectoriesSearched() const { return state_->searched; }
+
+}  // namespace kelp

@@ -1,0 +1,53 @@
+#pragma once
+// A breadth-first walk over the plain directories of a drive that looks for one name: each
+// directory is read once, opened beneath its parent's open handle as every access of the
+// disk layer is opened beneath the drive's root (no path from the root, so no length
+// limit), and the one read gives both its subdirectories and the entries whose
+// DOS names match; those are stat'ed one at a time, as their hits are asked for. Only real
+// directories are entered: a link to a directory is never followed, so every directory is
+// reached at its real path and no loop can form. Hidden directories and the mount points
+// of pseudo file systems are not entered.
+//
+// A few reader threads (made once per Dos) read ahead of the directory being shown, by a
+// bounded number of directories, so that a cold cache is read in parallel; the directories
+// still come out in breadth-first order. Memory follows the width of the walk's front.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/dos.h"
+
+namespace kelp {
+
+class WalkPool;
+
+class DirectoryWalk {
+public:
+    // Starts the walk of drive `drive` (0 = A) for the files matching `name` (8.3, with
+    // wildcards). Throws DosError(71) when the drive has no disk.
+    DirectoryWalk(Dos& dos, int drive, const std::string& name);
+    // Stops the reading at once.
+    ~DirectoryWalk();
+    DirectoryWalk(const DirectoryWalk&) = delete;
+    DirectoryWalk& operator=(const DirectoryWalk&) = delete;
+
+    enum class Step { Directory, Waiting, Done };
+    // The DOS path of the next directory in breadth-first order ("C:\", "C:\DOS\SUB\")
+    // into `path`, waiting for it at most `wait` (Waiting when it is not read yet; Done
+    // after the last one). Throws DosError(71) when the drive went away.
+    Step Next(std::string& path, std::chrono::milliseconds wait);
+    // The next plain file of that directory whose DOS name matches, in byte order of the
+    // host names, with its size, date and time; false when there is none left.
+    bool NextHit(DirEntry& hit);
+    // Directories handed out so far.
+    std::size_t DirectoriesSearched() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    std::shared_ptr<WalkPool> pool_;
+};
+
+}  // namespace kelp
