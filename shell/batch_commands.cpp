@@ -3,6 +3,7 @@
 
 #include "shell/batch_syntax.h"
 #include "shell/environment.h"
+#include "shell/interrupt.h"
 #include "shell/shell.h"
 #include "shell/texts.h"
 #include "shell/words.h"
@@ -204,7 +205,8 @@ void Shell::For(const std::string& rest) {
         forValue_ = value;
         Dispatch(line);
         forValue_.clear();
-        if (exit_ || batches_.size() < depth) return;  // the batch job has ended
+        // The batch job has ended, or Ctrl-C stops the loop for the question after the line.
+        if (exit_ || batches_.size() < depth || InterruptPending()) return;
     }
 }
 

@@ -1,6 +1,5 @@
 #include "shell/batch_syntax.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "shell/words.h"
@@ -116,10 +115,15 @@ bool NeedsHostShell(std::string_view line) {
 }
 
 std::string QuotedForHostShell(std::string_view name) {
-    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               HostPlain.find(c) != std::string_view::npos;
-    });
+    // A tilde is literal but at the start of a word or after : or =, so an alias
+    // (LONGNA~1.TXT) stays bare.
+    const auto tildeLiteral = [&](std::size_t at) {
+        return name[at] == '~' && at > 0 && name[at - 1] != ':' && name[at - 1] != '=';
+    };
+    bool plain = true;
+    for (std::size_t at = 0; at < name.size(); ++at)
+        plain = plain && (std::isalnum(static_cast<unsigned char>(name[at])) != 0 ||
+                          HostPlain.find(name[at]) != std::string_view::npos || tildeLiteral(at));
     if (plain && !name.empty()) return std::string(name);
     std::string quoted = "'";
     for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/dos_error.h"
+#include "shell/interrupt.h"
 #include "shell/key_input.h"
 #include "shell/shell.h"
 #include "shell/terminal_text.h"
@@ -208,7 +209,7 @@ void Shell::Type(const std::string& rest) {
         const auto mark = text.find('\x1a');  // the end of a text file, as DOS wrote it
         const std::string_view part = text.substr(0, mark);
         Write(shown ? shown->Take(part) : std::string(part));
-        if (!more || mark != std::string_view::npos) {
+        if (!more || mark != std::string_view::npos || InterruptPending()) {
             if (shown) Write(shown->Finish());
             return;
         }

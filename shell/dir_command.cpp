@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "shell/interrupt.h"
 #include "shell/shell.h"
 #include "shell/texts.h"
 #include "shell/words.h"
@@ -169,7 +170,7 @@ void Shell::Dir(const std::string& rest) {
 
     const std::size_t pageRows = PageRows(setup_.output);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (paged && i > 0 && i % pageRows == 0 && !WaitForKey()) return;
+        if (InterruptPending() || (paged && i > 0 && i % pageRows == 0 && !WaitForKey())) return;
         PrintLine(lines[i]);
     }
 }

@@ -9,8 +9,10 @@
 #include <filesystem>
 
 #include "platform/dos_error.h"
+#include "platform/terminal_signals.h"
 #include "shell/batch_syntax.h"
 #include "shell/environment.h"
+#include "shell/interrupt.h"
 #include "shell/terminal_text.h"
 #include "shell/texts.h"
 #include "shell/words.h"
@@ -77,6 +79,7 @@ const std::vector<Shell::BuiltIn>& Shell::BuiltIns() {
 }
 
 int Shell::Run(const std::vector<std::string>& arguments) {
+    const InterruptsHeld interrupts;
     std::error_code error;
     if (arguments.empty()) {
         RunPickBatch();
@@ -190,6 +193,13 @@ void Shell::Execute(std::string line, bool fromBatch) {
     } catch (const DosError& error) {
         ReportCriticalError(error);
     }
+    if (TakeInterrupt()) Interrupted();
+}
+
+void Shell::Interrupted() {
+    if (batches_.empty()) DieBy(SIGINT);
+    PrintLine("");
+    AskTerminate();
 }
 
 void Shell::ReportCriticalError(const DosError& error) {

@@ -123,6 +123,9 @@ private:
     void AfterChild(const std::optional<int>& status, bool menu = false);
     // Asks "Terminate batch job (Y/N)?" and ends the batch job on Y.
     void AskTerminate();
+    // After a line during which Ctrl-C came to the interpreter itself: a batch job is
+    // asked whether to end; a single command line ends as Ctrl-C ends a program.
+    void Interrupted();
     std::optional<BatchSource> FindBatchFile(const std::string& dosPath);
     // The root of the drive that holds a host path, or "/" when no drive holds it.
     std::string HostRootOf(const std::string& hostPath);

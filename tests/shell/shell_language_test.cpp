@@ -155,6 +155,17 @@ TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
     EXPECT_FALSE(fs::exists(c_ / "b"));
 }
 
+// An alias is a plain word: a second interpreter that a for starts gets it as it is, so
+// the classic "for %%f in (*.BAT) do command /c %%f" runs batch files with long names.
+TEST_F(BatchLanguageTest, AnAliasFromAForSetReachesASecondInterpreterAsItIs) {
+    fs::create_directory(c_ / "LONG");
+    WriteFile(c_ / "LONG" / "long name.bat", DosLines({"@echo ran %0"}));
+    const std::string output = RunCase(
+        {"", "", {"@echo off", "cd LONG", "for %%f in (*.BAT) do command /c %%f"}, ""});
+    EXPECT_EQ(output.rfind("ran LONG~", 0), 0u) << output;
+    EXPECT_EQ(output.find('\''), std::string::npos) << output;
+}
+
 TEST_F(BatchLanguageTest, CtrlCInACalledBatchFileEndsTheWholeJobOnY) {
     WriteFile(c_ / "SUB" / "STOP.BAT", DosLines({"echo in called", "kill -INT $$", "pause",
                                                  "echo called goes on"}));

@@ -1,0 +1,41 @@
+// Ctrl-C while the interpreter itself works (here a type that would take minutes) asks
+// the batch job whether to end, as for an interrupted program, instead of ending the
+// interpreter and with it the batch loop.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/temp_directory.h"
+#include "tests/support/tmux_session.h"
+
+namespace kelp {
+namespace {
+
+TEST(ShellInATerminal, CtrlCDuringTypeAsksWhetherToEndTheBatchJob) {
+    if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelpshell-interrupt");
+    const std::filesystem::path dir = temporary.path();
+    // Two gigabytes of nothing, without taking any room on the disk.
+    std::filesystem::resize_file((std::ofstream(dir / "huge.txt"), dir / "huge.txt"), 1ull << 31);
+    std::ofstream(dir / "T.BAT", std::ios::binary)
+        << "@echo off\r\ntouch started\r\ntype huge.txt\r\necho GOES-ON\r\n";
+    test::TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpshell", "T.BAT"},
+                           {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
+                            .directory = dir.string()});
+    // The blanks scroll every text away: the file made just before the type tells.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir / "started") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(dir / "started"));
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(tmux.waitFor("Terminate batch job (Y/N)?")) << tmux.capture();
+    tmux.sendText("n");
+    EXPECT_TRUE(tmux.waitFor("GOES-ON")) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForExit());
+    EXPECT_EQ(tmux.exitStatus(), 0);
+}
+
+}  // namespace
+}  // namespace kelp
