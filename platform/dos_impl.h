@@ -24,7 +24,6 @@ namespace kelp {
 
 constexpr int DriveCount = 26;
 constexpr int MinLogicalDrives = 5;
-constexpr int DriveNotReady = 71;
 constexpr char DefaultDrive = 'C';
 
 // An absolute host path without "." or ".." parts, doubled or trailing slashes.
