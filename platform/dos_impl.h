@@ -150,8 +150,6 @@ struct Dos::Impl {
     UniqueFd openRoot(int drive);
     UniqueFd openBeneath(int drive, int rootFd, const std::string& relative, int flags,
                          mode_t mode);
-    UniqueFd walkBeneath(int drive, int rootFd, const std::string& relative, int flags,
-                         mode_t mode);
     int rootOf(Resolved& r);
     // The directory `r` names opened for reading; nothing (errno set) when it is none.
     UniqueFd readableDirectory(Resolved& r);
