@@ -5,7 +5,8 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR  ?= $(BUILD)/run
 FUZZ_BUILD   ?= $(BUILD)-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := key_decoder menu_file batch_lines terminal_text dos_names
+# One target for each fuzz/<name>_fuzz.cpp, as fuzz/CMakeLists.txt builds them.
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 
 .PHONY: all deps configure build test run install deb screenshots bench fuzz clean
 
