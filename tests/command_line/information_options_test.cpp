@@ -2,10 +2,9 @@
 // written and the terminal left alone; any other argument still starts the program.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/tmux_session.h"
 
@@ -13,6 +12,7 @@ namespace kelp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Contents;
 using test::RunCommand;
 using test::TmuxOptions;
 using test::TmuxSession;
@@ -20,13 +20,6 @@ using test::TmuxSession;
 const std::vector<std::string> Programs{"kelpmenu", "kelpcopy", "kelpfind", "kelpshell"};
 
 std::string Program(const std::string& name) { return KELP_BIN_DIR "/" + name; }
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool IsEmptyDirectory(const fs::path& path) { return fs::is_empty(path); }
 
@@ -102,10 +95,10 @@ TEST(InformationOptions, LeaveTheTerminalAlone) {
             ASSERT_TRUE(tmux.waitForExit());
             EXPECT_EQ(tmux.exitStatus(), 0);
             const std::string last = option == "--help" ? "The manual: man " + name : KELP_VERSION;
-            ASSERT_TRUE(Eventually([&] { return ReadAll(output).find(last) != std::string::npos; }))
-                << ReadAll(output);
-            EXPECT_EQ(ReadAll(output).find('\x1b'), std::string::npos) << "escape sequences written";
-            EXPECT_EQ(ReadAll(modes / "before"), ReadAll(modes / "after"));
+            ASSERT_TRUE(Eventually([&] { return Contents(output).find(last) != std::string::npos; }))
+                << Contents(output);
+            EXPECT_EQ(Contents(output).find('\x1b'), std::string::npos) << "escape sequences written";
+            EXPECT_EQ(Contents(modes / "before"), Contents(modes / "after"));
             EXPECT_TRUE(IsEmptyDirectory(home.path()));
         }
     }
