@@ -164,7 +164,7 @@ std::string KelpCopy::MouseCheck() {
     int row = 0;
     int event = 0;
     MouseEvent(machine_.mouse, column, row, event);
-    constexpr int LeftPress = 1, LeftRelease = 4, RightRelease = 5, MiddleRelease = 6;
+    using namespace mouseevent;
     if (event == RightRelease) return keys::Esc;
     if (event == MiddleRelease) return keys::Tab;
     if (event != LeftPress && event != LeftRelease) return std::string();

@@ -6,6 +6,11 @@
 
 namespace kelp {
 
+namespace mouseevent {
+constexpr int LeftPress = 1, RightPress = 2, MiddlePress = 3;
+constexpr int LeftRelease = 4, RightRelease = 5, MiddleRelease = 6;
+}  // namespace mouseevent
+
 void MouseEvent(MouseDriver& mouse, int& column, int& row, int& event);
 
 }  // namespace kelp

@@ -175,13 +175,13 @@ void KelpMenu::PollMouse(std::string& pendingKey) {
         const int length = static_cast<int>(RowText(row - firstRow_).size());
         return textColumn_ <= column && column < textColumn_ + length;
     };
-    if (event == 1 && inList) {
+    if (event == mouseevent::LeftPress && inList) {
         if (onText()) {
             previous_ = selected_;
             selected_ = row - firstRow_;
         }
         pendingKey = keys::Handled;
-    } else if (event == 4) {
+    } else if (event == mouseevent::LeftRelease) {
         if (mode_ == Mode::Menu && inList && onText()) pendingKey = keys::Enter;
         if (row == LegendRow) {
             const std::span<const MouseWord> words =
@@ -189,7 +189,7 @@ void KelpMenu::PollMouse(std::string& pendingKey) {
             for (const MouseWord& word : words)
                 if (column >= word.first && column <= word.last) pendingKey = word.key;
         }
-    } else if (event == 5) {
+    } else if (event == mouseevent::RightRelease) {
         pendingKey = keys::Esc;
     }
 }
