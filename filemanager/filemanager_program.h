@@ -146,7 +146,6 @@ private:
     void ReadFileList();
     void SortFiles();
     void DrawFileList();
-    std::uint64_t FileStampOf(const std::string& name);
 
     // The selection loop (selection_loop.cpp).
     void SelectionLoop();
