@@ -396,13 +396,14 @@ void Shell::PrintLine(std::string_view text) {
     Write("\n");
 }
 
-void Shell::Write(std::string_view bytes) {
+bool Shell::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t count = ::write(setup_.output, bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;  // output gone: nothing more can be shown
+        if (count <= 0) return false;  // output gone: nothing more can be shown
         bytes.remove_prefix(static_cast<std::size_t>(count));
     }
+    return true;
 }
 
 }  // namespace kelp
