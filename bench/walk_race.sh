@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelpfind's whole-drive search started as a user starts it, against bfs, fd and find in
 # the same run. kelpfind runs in a fresh process in a detached 80x25 tmux session: the
-# name is typed, and the time runs from Enter to the screen that says no file was found.
+# name is typed, and the time runs from Enter until the screen that says no file was
+# found reaches the terminal.
 # The others run with their output thrown away. Each figure is the median of RUNS (5).
 #
 # Trees, made once under /tmp: 30,000 directories of 1,000,000 files; 10,000 directories
@@ -92,20 +93,30 @@ wait_screen() {
 
 drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
-# Milliseconds of one kelpfind search of drive C: over `root`, Enter to the last screen.
+# Milliseconds of one kelpfind search of drive C: over `root`, Enter to the last screen:
+# the pane's output is streamed to a reader that stops at the first "No Files Found"
+# (the status line is drawn as one run), so that no polling of the screen adds to it.
 kelpfind_once() {
-    local root="$1" start end
+    local root="$1" start end output watcher
     start_pane race "exec '$bin'" "KELP_DRIVES=C=$root" KELP_MOUSE=0
     wait_screen "Filename to find" || return 1
     tm send-keys -t race Down
     tm send-keys -t race -l "$name"
     sleep 0.2
+    output="$(mktemp -u /tmp/kelp-walk-race.XXXXXX)"
+    mkfifo "$output"
+    # One line per escape sequence, so that the text ends a line as soon as it is drawn.
+    timeout 120 grep -q -m 1 -F "No Files Found" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
+    watcher=$!
+    tm pipe-pane -t race -o "cat > '$output'"
+    sleep 0.1
     [ "$2" = cold ] && drop_caches
     start="$(now_ms)"
     tm send-keys -t race Enter
-    wait_screen "No Files Found" || return 1
+    wait "$watcher" || { echo "walk_race: the search never ended" >&2; rm -f "$output"; return 1; }
     end="$(now_ms)"
     tm kill-server 2>/dev/null || true
+    rm -f "$output"
     echo $((end - start))
 }
 

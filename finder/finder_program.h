@@ -5,7 +5,6 @@
 // Esc in the input loop ends the program.
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "console/console.h"

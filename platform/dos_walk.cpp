@@ -85,7 +85,6 @@ struct Scratch {
         std::size_t at;  // in `names`
         std::size_t length;
         enum Role : unsigned char { None, Child, Hit } role;
-        bool valid = false;  // a valid 8.3 name
     };
     std::vector<char> buffer = std::vector<char>(EntryBufferBytes);
     std::string names;
@@ -294,21 +293,24 @@ struct DirectoryWalk::State {
                     if (host.fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                         type = IFTODT(st.st_mode);
                 }
-                const bool valid = IsValidShortName(name);
                 if (name[0] == '.') {
                     // hidden: neither walked nor found
                 } else if (type == DT_DIR) {
-                    if (!pseudoMounts || !m.isPseudoMount(node->hostPath, name)) {
+                    if (!pseudoMounts || !m.isPseudoMount(node->hostPath, name))
                         e.role = Scratch::Entry::Child;
-                    }
                 } else if (type == DT_REG || type == DT_LNK) {
-                    if (valid ? pattern.matches(name)
-                              : aliasesMayMatch && pattern.mayMatchAlias(ShortNameAlone(name))) {
+                    // Most names are ruled out by the pattern before their form is looked at.
+                    // A valid name in lower case may be a twin's, which takes an alias.
+                    const bool mayMatch = pattern.matches(name);
+                    if ((mayMatch || aliasesMayMatch) &&
+                        (IsValidShortName(name)
+                             ? mayMatch || (aliasesMayMatch && hasLowerCase(name) &&
+                                            pattern.mayMatchAlias(name))
+                             : aliasesMayMatch && pattern.mayMatchAlias(ShortNameAlone(name))))
                         e.role = Scratch::Entry::Hit;
-                    }
                 }
-                e.valid = valid;
                 if (e.role != Scratch::Entry::None) {
+                    const bool valid = IsValidShortName(name);
                     needAliases = needAliases || !valid;
                     lowerCase = lowerCase || (valid && hasLowerCase(name));
                 }
@@ -333,10 +335,12 @@ struct DirectoryWalk::State {
         };
         s.hashes.clear();
         for (const Scratch::Entry& e : s.entries)
-            if (e.valid) s.hashes.push_back(upperHash(s.name(e)));
+            if (IsValidShortName(s.name(e))) s.hashes.push_back(upperHash(s.name(e)));
         std::sort(s.hashes.begin(), s.hashes.end());
         for (const Scratch::Entry& e : s.entries) {
-            if (e.role == Scratch::Entry::None || !e.valid || !hasLowerCase(s.name(e))) continue;
+            if (e.role == Scratch::Entry::None || !hasLowerCase(s.name(e)) ||
+                !IsValidShortName(s.name(e)))
+                continue;
             const auto [first, last] = std::equal_range(s.hashes.begin(), s.hashes.end(),
                                                         upperHash(s.name(e)));
             if (last - first > 1) return true;

@@ -100,9 +100,10 @@ protected:
 
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrder) {
     MakeFixtureTree(root);
+    // (The name field takes no `~`: aliases are matched through wildcards.)
     for (const std::string name : {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT",
-                                   "*.DAT", "PROG~ELO.*", "ALON~*.*", "?LON*.DAT", "TWIN.TXT",
-                                   "NOMATCH"}) {
+                                   "*.DAT", "PROG?ELO.*", "ALON*.*", "?LON*.DAT", "TWIN.TXT",
+                                   "?????YNG.TXT", "NOMATCH"}) {
         Dos reference(Config());
         std::vector<Hit> expected = ReferenceHits(reference, name);
         for (Hit& hit : expected) hit.found = Shown(hit.found);
