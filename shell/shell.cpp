@@ -285,7 +285,7 @@ void Shell::RunParsed(const Parsed& command) {
             std::vector<std::string> arguments{command.program->hostPath};
             arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             Redirected(command.redirection, [&] {
-                const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+                const ChildPlace place{setup_.input, setup_.output};
                 AfterChild(RunChild(arguments, place), command.menu);
             });
             return;
@@ -311,13 +311,13 @@ std::string Shell::ForHostShell(const std::string& line) const {
 
 void Shell::SecondInterpreter(const std::string& line) {
     AfterChild(RunChild({setup_.shellProgram, "/c", ForHostShell(line)},
-                        ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
+                        ChildPlace{setup_.input, setup_.output}));
 }
 
 void Shell::RunHost(const std::string& line, bool menu) {
-    const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+    const ChildPlace place{setup_.input, setup_.output};
     const std::string word = TakeFirstWord(line).word;
-    if (IsPlainWord(word) && !HostShellFinds(word, place.directory)) {
+    if (IsPlainWord(word) && !HostShellFinds(word)) {
         AfterChild(std::nullopt, menu);
         return;
     }
@@ -368,13 +368,6 @@ std::string Shell::HostRootOf(const std::string& hostPath) {
         if (holds && canonical.size() > best.size()) best = canonical;
     }
     return best;
-}
-
-std::string Shell::CurrentHostDirectory() {
-    std::string hostPath;
-    const std::string dosPath = std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) +
-                                ":\\" + dos_.CurrentDirectory();
-    return dos_.HostPath(dosPath, hostPath) == 0 ? hostPath : std::string();
 }
 
 std::string Shell::Prompt() const {

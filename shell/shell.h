@@ -129,7 +129,6 @@ private:
     std::optional<BatchSource> FindBatchFile(const std::string& dosPath);
     // The root of the drive that holds a host path, or "/" when no drive holds it.
     std::string HostRootOf(const std::string& hostPath);
-    std::string CurrentHostDirectory();
     std::string Prompt() const;
     // Text for the output: on a terminal with control bytes as glyphs.
     void Print(std::string_view text);
