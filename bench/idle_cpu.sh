@@ -11,11 +11,7 @@ command -v tmux >/dev/null || { echo "idle_cpu: tmux is not installed" >&2; exit
 
 . "$here/tmux_pane.sh"
 start_pane bench "exec '$bin'"
-for _ in $(seq 200); do
-    tm capture-pane -p -t bench | grep -q 'Key 0:' && break
-    sleep 0.05
-done
-tm capture-pane -p -t bench | grep -q 'Key 0:' || { echo "idle_cpu: the program did not start" >&2; exit 1; }
+wait_pane bench 'Key 0:' 10 || exit 1
 pid="$(tm display-message -p -t bench '#{pane_pid}')"
 
 # utime + stime, in clock ticks (fields 14 and 15; the name in parentheses may hold blanks)

@@ -19,3 +19,15 @@ start_pane() {
         set-option -g status off \; \
         new-session -d -s "$session" -x 80 -y 25 "${environment[@]}" "$command"
 }
+
+# wait_pane SESSION TEXT SECONDS: waits until the pane shows TEXT (a fixed string), at most
+# SECONDS; says so on stderr and fails when it never does.
+wait_pane() {
+    local session="$1" text="$2" seconds="$3" i
+    for ((i = 0; i < seconds * 100; i++)); do
+        tm capture-pane -p -t "$session" 2>/dev/null | grep -qF "$text" && return 0
+        sleep 0.01
+    done
+    echo "$(basename "$0"): the screen never showed '$text'" >&2
+    return 1
+}

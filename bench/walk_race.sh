@@ -80,17 +80,6 @@ make_flat() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Waits (at most 120 s) until the pane shows `text`.
-wait_screen() {
-    local text="$1" i
-    for ((i = 0; i < 120000; i++)); do
-        tm capture-pane -p -t race 2>/dev/null | grep -qF "$text" && return 0
-        sleep 0.001
-    done
-    echo "walk_race: the screen never showed '$text'" >&2
-    return 1
-}
-
 drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
 # Milliseconds of one kelpfind search of drive C: over `root`, Enter to the last screen:
@@ -99,7 +88,7 @@ drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 kelpfind_once() {
     local root="$1" start end output watcher
     start_pane race "exec '$bin'" "KELP_DRIVES=C=$root" KELP_MOUSE=0
-    wait_screen "Filename to find" || return 1
+    wait_pane race "Filename to find" 120 || return 1
     tm send-keys -t race Down
     tm send-keys -t race -l "$name"
     sleep 0.2

@@ -9,7 +9,6 @@ constexpr int LastRow = 25;
 constexpr int LastColumn = 80;
 constexpr int PendingColumn = LastColumn + 1;
 constexpr int TextAreaRows = 24;  // rows 1-24 scroll; row 25 stays
-constexpr int IllegalFunctionCall = 5;
 
 bool inRange(const std::optional<int>& value, int low, int high) {
     return !value || (*value >= low && *value <= high);
@@ -26,7 +25,7 @@ void Console::StartConsole() {
 void Console::SetCursor(std::optional<int> row, std::optional<int> column,
                         std::optional<int> visible) {
     if (!inRange(row, 1, LastRow) || !inRange(column, 1, LastColumn) || !inRange(visible, 0, 1))
-        RaiseError(IllegalFunctionCall);
+        RaiseError(errnum::IllegalFunctionCall);
     follow();
     if (row) row_ = *row;
     if (column) column_ = *column;
@@ -37,7 +36,7 @@ void Console::SetCursor(std::optional<int> row, std::optional<int> column,
 void Console::SetColours(std::optional<int> foreground, std::optional<int> background,
                          std::optional<int> border) {
     if (!inRange(foreground, 0, 31) || !inRange(background, 0, 15) || !inRange(border, 0, 15))
-        RaiseError(IllegalFunctionCall);
+        RaiseError(errnum::IllegalFunctionCall);
     if (foreground) foreground_ = *foreground;
     if (background) background_ = *background;
     if (border) screen().setBorder(static_cast<std::uint8_t>(*border));
@@ -104,7 +103,7 @@ void Console::DrainKeys() {
 void Console::Beep() { machine_.beep(); }
 
 void Console::RaiseError(int number) {
-    throw DosError(number >= 1 && number <= 255 ? number : IllegalFunctionCall);
+    throw DosError(number >= 1 && number <= 255 ? number : errnum::IllegalFunctionCall);
 }
 
 std::uint8_t Console::attribute() const {

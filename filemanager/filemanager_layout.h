@@ -56,8 +56,6 @@ constexpr int ClearLeft = 3, ClearRight = 78;
 // Glyphs of code page 437.
 constexpr char MarkArrow = '\x1A';
 constexpr char TreeBranch = '\xC3', TreeLast = '\xC0';
-constexpr char TopLeft = '\xC9', TopRight = '\xBB', BottomLeft = '\xC8', BottomRight = '\xBC';
-constexpr char Horizontal = '\xCD', Vertical = '\xBA';
 
 // Listing records: 0-11 name, 12-19 size, 22-29 date, 32-38 time, a/p and a character 0.
 constexpr std::size_t RecordLength = 39;

@@ -127,7 +127,6 @@ private:
 
     // The frame and the exit screen (frame.cpp).
     void DrawFrame();
-    void DrawBox(int height, int width);
     void ExitScreen();
 
     // Drives and directories (drives.cpp, directory_list.cpp).

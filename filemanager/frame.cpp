@@ -4,6 +4,7 @@
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
+#include "helpers/draw_box.h"
 #include "helpers/scroll_window.h"
 #include "helpers/write_screen_text.h"
 
@@ -44,26 +45,13 @@ void KelpCopy::ClearStatusRows(int first, int last) {
                  layout::StatusClearRight - 1, layout::White, layout::Black);
 }
 
-// A double-line box from the cursor: rows r to r + height + 2, columns c to c + width + 1.
-void KelpCopy::DrawBox(int height, int width) {
-    const int row = console_.CursorRow();
-    const int column = console_.CursorColumn();
-    const std::string line(static_cast<std::size_t>(width), layout::Horizontal);
-    PrintAt(row, column, layout::TopLeft + line + layout::TopRight);
-    for (int r = row + 1; r <= row + height + 1; ++r) {
-        PrintAt(r, column + width + 1, std::string(1, layout::Vertical));
-        PrintAt(r, column, std::string(1, layout::Vertical));
-    }
-    PrintAt(row + height + 2, column, layout::BottomLeft + line + layout::BottomRight);
-}
-
 void KelpCopy::DrawFrame() {
     console_.SetColours(layout::White, layout::Black);
     console_.ClearScreen();
     console_.SetCursor(layout::FrameRow, layout::FrameColumn, 0);
-    DrawBox(layout::FrameHeight, layout::FrameWidth);
-    console_.SetCursor(layout::BoxRow, layout::BoxColumn);
-    DrawBox(layout::BoxHeight, layout::BoxWidth);
+    DrawBox(console_, layout::FrameRow, layout::FrameColumn, layout::FrameWidth,
+            layout::FrameHeight);
+    DrawBox(console_, layout::BoxRow, layout::BoxColumn, layout::BoxWidth, layout::BoxHeight);
     console_.SetColours(layout::Yellow, layout::Black);
     PrintAt(layout::MakerRow, layout::MakerColumn, copytext::MakerLine);
     PrintAt(layout::TitleRow, layout::TitleColumn, copytext::Title);

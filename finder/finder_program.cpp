@@ -75,7 +75,9 @@ constexpr auto ProgressInterval = std::chrono::milliseconds(200);
 constexpr auto KeyInterval = std::chrono::milliseconds(10);
 
 // Error numbers that mean the drive itself cannot be read.
-bool IsDriveFault(int number) { return number >= 68 && number <= 72; }
+bool IsDriveFault(int number) {
+    return number >= errnum::DeviceUnavailable && number <= errnum::DiskMediaError;
+}
 
 // Characters the name field takes: the 8.3 name characters and the wildcards.
 bool IsNameCharacter(unsigned char c) {

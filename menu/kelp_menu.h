@@ -89,7 +89,6 @@ private:
     void DrawFrame();
     void LoopEntry();
     void MenuLoop();
-    void DrawBox(int row, int column, int width, int height);
     void DrawLegend();
     void DrawKeyLegend(int column, const std::string& legend,
                        const std::vector<menutext::LegendName>& names);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "helpers/draw_box.h"
 #include "helpers/edit_field.h"
 #include "helpers/mouse_event.h"
 #include "helpers/scroll_window.h"
@@ -21,8 +22,7 @@ constexpr int ClockLastColumn = 19;  // the clock of row 3 fills columns 6-19 (a
 constexpr int DateColumn = 64;       // and the date columns 64-75
 
 // Box characters of code page 437.
-constexpr char TopLeft = '\xC9', TopRight = '\xBB', BottomLeft = '\xC8', BottomRight = '\xBC';
-constexpr char Horizontal = '\xCD', Vertical = '\xBA', TeeLeft = '\xCC', TeeRight = '\xB9';
+constexpr char Horizontal = '\xCD', TeeLeft = '\xCC', TeeRight = '\xB9';
 
 // A word of the legend row that a mouse release turns into its key.
 struct MouseWord {
@@ -83,16 +83,6 @@ void KelpMenu::StartUp() {
     if (OneLine(homeDirectory_) != homeDirectory_) throw std::runtime_error(menutext::HomeNotInBatch);
 }
 
-void KelpMenu::DrawBox(int row, int column, int width, int height) {
-    const std::string line(width, Horizontal);
-    PrintAt(row, column, TopLeft + line + TopRight);
-    for (int r = row + 1; r <= row + height + 1; ++r) {
-        PrintAt(r, column + width + 1, std::string(1, Vertical));
-        PrintAt(r, column, std::string(1, Vertical));
-    }
-    PrintAt(row + height + 2, column, BottomLeft + line + BottomRight);
-}
-
 void KelpMenu::DrawKeyLegend(int column, const std::string& legend,
                              const std::vector<menutext::LegendName>& names) {
     PrintAt(LegendRow, column, legend);
@@ -107,8 +97,8 @@ void KelpMenu::DrawFrame() {
     UseLetters();
     console_.ClearScreen();
     console_.SetCursor(2, 4, 0);
-    DrawBox(2, 4, 72, 20);
-    DrawBox(6, 29, 22, 11);
+    DrawBox(console_, 2, 4, 72, 20);
+    DrawBox(console_, 6, 29, 22, 11);
     PrintAt(8, 29, TeeLeft + std::string(22, Horizontal) + TeeRight);
     DrawLegend();
     frameShown_ = true;

@@ -112,7 +112,7 @@ bool Dos::Impl::rootPresent(int drive) {
 }
 
 void Dos::Impl::requireDisk(int drive) {
-    if (!rootPresent(drive)) throw DosError(DriveNotReady);
+    if (!rootPresent(drive)) throw DosError(errnum::DiskNotReady);
 }
 
 // 0 = current, 1 = A; -1 when out of range.

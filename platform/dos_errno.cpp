@@ -7,23 +7,17 @@
 
 namespace kelp {
 
-namespace {
-constexpr int DeviceFailure = 57;
-constexpr int DriveNotReady = 71;
-constexpr int MediaError = 72;
-}  // namespace
-
 int DosCodeFromErrno(DosCall call, int error) {
     switch (error) {
     case EIO:
-        throw DosError(DeviceFailure);
+        throw DosError(errnum::DeviceIOError);
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
     case ESTALE:
-        throw DosError(DriveNotReady);
+        throw DosError(errnum::DiskNotReady);
     case EMEDIUMTYPE:
-        throw DosError(MediaError);
+        throw DosError(errnum::DiskMediaError);
     case ENOENT:
         return call == DosCall::Open || call == DosCall::Delete || call == DosCall::Rename ||
                        call == DosCall::Attributes
@@ -54,20 +48,17 @@ int DosCodeFromErrno(DosCall call, int error) {
 }
 
 int RunTimeError(FileOperation operation, int dosCode) {
-    constexpr int FileNotFound = 53, TooManyFiles = 67, FileExists = 58, DiskFull = 61,
-                  DeviceUnavailable = 68, PermissionDenied = 70, NotSameDisk = 74,
-                  AccessError = 75, PathNotFound = 76, IllegalFunction = 5, BadFileNumber = 52;
     switch (dosCode) {
     case doscode::WriteProtected:
-        return PermissionDenied;
+        return errnum::PermissionDenied;
     case doscode::DiskFull:
-        return DiskFull;
+        return errnum::DiskFull;
     case doscode::TooManyOpenFiles:
-        return TooManyFiles;
+        return errnum::TooManyFiles;
     case doscode::InvalidDrive:
-        return DeviceUnavailable;
+        return errnum::DeviceUnavailable;
     case doscode::InvalidHandle:
-        return BadFileNumber;
+        return errnum::BadFileNumber;
     default:
         break;
     }
@@ -75,26 +66,28 @@ int RunTimeError(FileOperation operation, int dosCode) {
     case FileOperation::Open:
     case FileOperation::Delete:
         if (dosCode == doscode::FileNotFound || dosCode == doscode::NoMoreFiles)
-            return FileNotFound;
-        if (dosCode == doscode::PathNotFound) return PathNotFound;
-        if (dosCode == doscode::AccessDenied) return AccessError;
-        return IllegalFunction;
+            return errnum::FileNotFound;
+        if (dosCode == doscode::PathNotFound) return errnum::PathNotFound;
+        if (dosCode == doscode::AccessDenied) return errnum::PathFileAccessError;
+        return errnum::IllegalFunctionCall;
     case FileOperation::Write:
-        return IllegalFunction;
+        return errnum::IllegalFunctionCall;
     case FileOperation::Rename:
-        if (dosCode == doscode::FileNotFound) return FileNotFound;
-        if (dosCode == doscode::PathNotFound) return PathNotFound;
-        if (dosCode == doscode::AccessDenied || dosCode == doscode::FileExists) return FileExists;
-        if (dosCode == doscode::NotSameDevice) return NotSameDisk;
-        return IllegalFunction;
+        if (dosCode == doscode::FileNotFound) return errnum::FileNotFound;
+        if (dosCode == doscode::PathNotFound) return errnum::PathNotFound;
+        if (dosCode == doscode::AccessDenied || dosCode == doscode::FileExists)
+            return errnum::FileAlreadyExists;
+        if (dosCode == doscode::NotSameDevice) return errnum::RenameAcrossDisks;
+        return errnum::IllegalFunctionCall;
     case FileOperation::MakeDirectory:
     case FileOperation::RemoveDirectory:
-        return dosCode == doscode::AccessDenied || dosCode == doscode::FileExists ? AccessError
-                                                                                  : PathNotFound;
+        return dosCode == doscode::AccessDenied || dosCode == doscode::FileExists
+                   ? errnum::PathFileAccessError
+                   : errnum::PathNotFound;
     case FileOperation::ChangeDirectory:
-        return PathNotFound;
+        return errnum::PathNotFound;
     }
-    return IllegalFunction;
+    return errnum::IllegalFunctionCall;
 }
 
 }  // namespace kelp

@@ -16,17 +16,23 @@ private:
     int number_;
 };
 
-// The run-time error numbers that the programs test.
+// The run-time error numbers of the suite, named once.
 namespace errnum {
 constexpr int IllegalFunctionCall = 5;
 constexpr int DeviceTimeout = 24;
 constexpr int DeviceFault = 25;
 constexpr int OutOfPaper = 27;
+constexpr int BadFileNumber = 52;
 constexpr int FileNotFound = 53;
+constexpr int BadFileMode = 54;
+constexpr int FileAlreadyOpen = 55;
 constexpr int DeviceIOError = 57;  // any other disk or device fault
 constexpr int FileAlreadyExists = 58;
 constexpr int DiskFull = 61;
+constexpr int InputPastEnd = 62;
 constexpr int BadFileName = 64;
+constexpr int TooManyFiles = 67;
+constexpr int DeviceUnavailable = 68;
 constexpr int PermissionDenied = 70;  // also a write-protected disk
 constexpr int DiskNotReady = 71;
 constexpr int DiskMediaError = 72;

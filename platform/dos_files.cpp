@@ -17,14 +17,6 @@ namespace kelp {
 
 namespace {
 
-constexpr int BadFileNumber = 52;
-constexpr int BadFileMode = 54;
-constexpr int FileAlreadyOpen = 55;
-constexpr int DiskFull = 61;
-constexpr int InputPastEnd = 62;
-constexpr int BadFileName = 64;
-constexpr int AccessError = 75;
-constexpr int PathNotFound = 76;
 constexpr char EndOfText = 26;  // Ctrl-Z ends a text file
 constexpr std::size_t ReadChunk = 4096;
 constexpr int TemporaryAttempts = 100;
@@ -41,12 +33,13 @@ void fail(FileOperation operation, int dosCode) {
 void checkName(const std::string& path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         const char c = path[i];
-        if (static_cast<unsigned char>(c) < 32) throw DosError(BadFileName);
+        if (static_cast<unsigned char>(c) < 32) throw DosError(errnum::BadFileName);
         if (c == ':' && i == 1) continue;
-        if (ForbiddenInName.find(c) != std::string_view::npos) throw DosError(BadFileName);
+        if (ForbiddenInName.find(c) != std::string_view::npos)
+            throw DosError(errnum::BadFileName);
     }
     if (path.empty() || path.back() == '\\' || path.back() == '/' || path.back() == ':')
-        throw DosError(BadFileName);
+        throw DosError(errnum::BadFileName);
 }
 
 // The hidden name of a temporary file of this process: .kelp-PID-N.tmp.
@@ -113,7 +106,7 @@ struct DosFiles::State {
 
     File& file(int number) {
         const auto it = files.find(number);
-        if (it == files.end()) throw DosError(BadFileNumber);
+        if (it == files.end()) throw DosError(errnum::BadFileNumber);
         return it->second;
     }
 };
@@ -136,7 +129,7 @@ int DosFiles::OpenFile(const std::string& path, FileMode mode) {
     const bool existed = dos_.Identity(path, id) == 0;
     if (existed && mode != FileMode::Input) {
         for (const auto& [number, f] : state_->files)
-            if (f.id == id) throw DosError(FileAlreadyOpen);
+            if (f.id == id) throw DosError(errnum::FileAlreadyOpen);
     }
     int handle = 0;
     int code = 0;
@@ -172,7 +165,7 @@ int DosFiles::OpenFile(const std::string& path, FileMode mode) {
 
 bool DosFiles::EndOfFile(int file) {
     State::File& f = state_->file(file);
-    if (f.mode != FileMode::Input) throw DosError(BadFileMode);
+    if (f.mode != FileMode::Input) throw DosError(errnum::BadFileMode);
     if (f.ended) return true;
     if (f.position == f.buffer.size()) {
         f.buffer.resize(ReadChunk);
@@ -188,7 +181,7 @@ bool DosFiles::EndOfFile(int file) {
 }
 
 std::string DosFiles::LineInput(int file) {
-    if (EndOfFile(file)) throw DosError(InputPastEnd);
+    if (EndOfFile(file)) throw DosError(errnum::InputPastEnd);
     State::File& f = state_->file(file);
     std::string line;
     while (!EndOfFile(file)) {
@@ -202,11 +195,11 @@ std::string DosFiles::LineInput(int file) {
 
 void DosFiles::PrintToFile(int file, const std::string& text, bool lineEnd) {
     State::File& f = state_->file(file);
-    if (f.mode == FileMode::Input) throw DosError(BadFileMode);
+    if (f.mode == FileMode::Input) throw DosError(errnum::BadFileMode);
     const std::string bytes = lineEnd ? text + "\r\n" : text;
     std::size_t done = 0;
     fail(FileOperation::Write, dos_.Write(f.handle, bytes.data(), bytes.size(), done));
-    if (done < bytes.size()) throw DosError(DiskFull);
+    if (done < bytes.size()) throw DosError(errnum::DiskFull);
 }
 
 std::uint64_t DosFiles::FileLength(int file) {
@@ -220,7 +213,7 @@ std::uint64_t DosFiles::FileLength(int file) {
 
 std::string DosFiles::ReadBytes(int file, std::uint64_t position, std::size_t count) {
     const State::File& f = state_->file(file);
-    if (f.mode != FileMode::Random) throw DosError(BadFileMode);
+    if (f.mode != FileMode::Random) throw DosError(errnum::BadFileMode);
     std::uint64_t at = 0;
     fail(FileOperation::Open, dos_.Seek(f.handle, static_cast<std::int64_t>(position), 0, at));
     std::string bytes(count, '\0');
@@ -247,12 +240,13 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
     std::uint8_t attribute = 0;
     const bool exists = dos_.GetAttributes(path, attribute) == 0;
     if (exists && (attribute & (attr::ReadOnly | attr::Directory | attr::System)))
-        throw DosError(AccessError);
+        throw DosError(errnum::PathFileAccessError);
     // A link inside the drive is written at its target and stays a link.
     int parent = -1;
     std::string name;
     if (const int code = dos_.OpenParent(path, true, parent, name))
-        throw DosError(code == doscode::AccessDenied ? AccessError : PathNotFound);
+        throw DosError(code == doscode::AccessDenied ? errnum::PathFileAccessError
+                                                     : errnum::PathNotFound);
     const UniqueFd directory(parent);
     HostCalls& host = dos_.host();
     removeLeftovers(host, parent);

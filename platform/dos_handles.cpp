@@ -140,7 +140,7 @@ int Dos::Close(int handle) {
     if (!h) return doscode::InvalidHandle;
     const int fd = h->fd;
     m.handles.erase(handle);
-    if (m.host->close(fd) != 0 && errno == EIO) throw DosError(57);
+    if (m.host->close(fd) != 0 && errno == EIO) throw DosError(errnum::DeviceIOError);
     return 0;
 }
 

@@ -24,7 +24,6 @@ namespace kelp {
 
 constexpr int DriveCount = 26;
 constexpr int MinLogicalDrives = 5;
-constexpr int DriveNotReady = 71;
 constexpr char DefaultDrive = 'C';
 
 // An absolute host path without "." or ".." parts, doubled or trailing slashes.
@@ -150,8 +149,6 @@ struct Dos::Impl {
     // Resolution (dos_paths.cpp).
     UniqueFd openRoot(int drive);
     UniqueFd openBeneath(int drive, int rootFd, const std::string& relative, int flags,
-                         mode_t mode);
-    UniqueFd walkBeneath(int drive, int rootFd, const std::string& relative, int flags,
                          mode_t mode);
     int rootOf(Resolved& r);
     // The directory `r` names opened for reading; nothing (errno set) when it is none.

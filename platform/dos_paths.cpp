@@ -274,7 +274,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
         r.drive = letter - 'A';
         rest.erase(0, 2);
     }
-    if (!drives[r.drive].mapped) throw DosError(DriveNotReady);
+    if (!drives[r.drive].mapped) throw DosError(errnum::DiskNotReady);
     const Drive& d = drives[r.drive];
     std::replace(rest.begin(), rest.end(), '/', '\\');
     const bool absolute = !rest.empty() && rest[0] == '\\';
@@ -302,7 +302,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
             r.typedParts.pop_back();
     }
     if (!wantDosNames && resolveListed(r)) return 0;
-    if (rootOf(r) < 0) throw DosError(DriveNotReady);
+    if (rootOf(r) < 0) throw DosError(errnum::DiskNotReady);
 
     // The directory reached so far, opened beneath the root; its stat is taken only when
     // it is needed. A current directory that is gone or leads out of the drive now is

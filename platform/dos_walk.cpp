@@ -486,7 +486,8 @@ private:
 
 DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     Dos::Impl& m = *dos.impl_;
-    if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped) throw DosError(DriveNotReady);
+    if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped)
+        throw DosError(errnum::DiskNotReady);
     state_ = std::make_shared<State>(m, drive, name, readerCount());
     State& s = *state_;
     s.root = m.openRoot(drive);

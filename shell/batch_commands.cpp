@@ -36,10 +36,6 @@ std::string ComparedText(const std::string& text, std::size_t& at) {
     return text.substr(first, at - first);
 }
 
-bool HasWildcard(const std::string& text) {
-    return text.find_first_of("*?") != std::string::npos;
-}
-
 // The directory part of a DOS path with its separator ("SUB\", "C:", "").
 std::string DirectoryPart(const std::string& path) {
     const auto cut = path.find_last_of("\\/:");

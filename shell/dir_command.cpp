@@ -60,10 +60,6 @@ std::string LongLine(const DirEntry& entry) {
            (hour < 12 ? "a" : "p");
 }
 
-bool HasWildcard(const std::string& path) {
-    return path.find_first_of("*?") != std::string::npos;
-}
-
 std::size_t PathPartEnd(const std::string& path) {
     const auto separator = path.find_last_of("\\/");
     if (separator != std::string::npos) return separator + 1;

@@ -37,9 +37,9 @@ std::string WithoutEchoMark(std::string_view line) {
 
 std::string_view CriticalErrorText(int number) {
     switch (number) {
-        case 71:
+        case errnum::DiskNotReady:
             return shelltext::DriveNotReady;
-        case 72:
+        case errnum::DiskMediaError:
             return shelltext::DataError;
         default:
             return shelltext::GeneralFailure;

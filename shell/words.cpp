@@ -43,6 +43,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return ToUpper(a) == ToUpper(b);
 }
 
+bool HasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
 std::vector<std::string> SplitBlanks(std::string_view text) {
     std::vector<std::string> words;
     std::size_t at = 0;

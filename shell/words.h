@@ -15,6 +15,8 @@ std::string TrimLeadingBlanks(std::string_view text);
 std::string ToUpper(std::string_view text);
 std::string ToLower(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Whether a name holds a wildcard, * or ?.
+bool HasWildcard(std::string_view name);
 // The words of a text, separated by runs of blanks and tabs.
 std::vector<std::string> SplitBlanks(std::string_view text);
 

@@ -37,7 +37,7 @@ protected:
         std::vector<std::string> seen;
         for (const auto& e : fs::recursive_directory_iterator(outside))
             seen.push_back(e.path().lexically_relative(outside).string() +
-                           (e.is_regular_file() ? "=" + ReadHostFile(e.path()) : ""));
+                           (e.is_regular_file() ? "=" + Contents(e.path()) : ""));
         std::sort(seen.begin(), seen.end());
         return seen;
     }
@@ -148,7 +148,7 @@ TEST_P(ConfinementTest, AFifoOrALinkOutInAFilesPlaceIsNeitherOpenedNorWrittenThr
     EXPECT_EQ(dos->OpenHostFile("A.TXT", O_RDONLY, fd), doscode::AccessDenied);
     EXPECT_EQ(dos->OpenHostFile("A.TXT", O_WRONLY | O_TRUNC, fd), doscode::AccessDenied);
     EXPECT_EQ(dos->OpenHostFile("B.TXT", O_WRONLY | O_TRUNC, fd), doscode::AccessDenied);
-    EXPECT_EQ(ReadHostFile(outside / "f.txt"), "secret");
+    EXPECT_EQ(Contents(outside / "f.txt"), "secret");
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolution, ConfinementTest, ::testing::Bool(),

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,20 +14,15 @@
 
 #include "platform/dos.h"
 #include "platform/host_calls.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
 
 namespace kelp {
 
+using test::Contents;
+using test::WriteHostFile;
+
 namespace fs = std::filesystem;
-
-inline void WriteHostFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadHostFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class DosTest : public ::testing::Test {
 protected:

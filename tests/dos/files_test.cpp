@@ -103,7 +103,7 @@ TEST_F(DosTest, FilesWrittenAppendedAndReadRaw) {
     files.PrintToFile(f, "second", false);
     EXPECT_EQ(files.FileLength(f), 13u);
     files.CloseFile(f);
-    EXPECT_EQ(ReadHostFile(root / "OUT.TXT"), "first\r\nsecond");
+    EXPECT_EQ(Contents(root / "OUT.TXT"), "first\r\nsecond");
 
     f = files.OpenFile("NEW.BIN", FileMode::Random);  // created empty
     EXPECT_EQ(files.FileLength(f), 0u);
@@ -126,11 +126,11 @@ TEST_F(DosTest, WholeFileReplacesTheOldOneOnlyWhenComplete) {
     auto dos = MakeDos("", &host);
     DosFiles files(*dos);
     files.WriteWholeFile("MENU.LST", "new menu");
-    EXPECT_EQ(ReadHostFile(root / "menu.lst"), "new menu");
+    EXPECT_EQ(Contents(root / "menu.lst"), "new menu");
     EXPECT_EQ(fs::status(root / "menu.lst").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     files.WriteWholeFile("pick.bat", "echo off\r\n");
-    EXPECT_EQ(ReadHostFile(root / "pick.bat"), "echo off\r\n");
+    EXPECT_EQ(Contents(root / "pick.bat"), "echo off\r\n");
 
     struct Case {
         int error;
@@ -141,14 +141,14 @@ TEST_F(DosTest, WholeFileReplacesTheOldOneOnlyWhenComplete) {
         host.failWriteAt = 1;
         host.writeError = c.error;
         EXPECT_EQ(ErrorOf([&] { files.WriteWholeFile("MENU.LST", "cut off"); }), c.number);
-        EXPECT_EQ(ReadHostFile(root / "menu.lst"), "new menu");
+        EXPECT_EQ(Contents(root / "menu.lst"), "new menu");
         EXPECT_EQ(HostNames(root), (std::vector<std::string>{"menu.lst", "pick.bat"}));
     }
     host.failWriteAt = 0;
     ReadOnly("pick.bat");
     EXPECT_EQ(ErrorOf([&] { files.WriteWholeFile("PICK.BAT", "x"); }), 75);
     EXPECT_EQ(ErrorOf([&] { files.WriteWholeFile("NODIR\\PICK.BAT", "x"); }), 76);
-    EXPECT_EQ(ReadHostFile(root / "pick.bat"), "echo off\r\n");
+    EXPECT_EQ(Contents(root / "pick.bat"), "echo off\r\n");
 }
 
 TEST_F(DosTest, DeleteRenameAndDirectoriesFailWithRunTimeErrors) {
@@ -275,7 +275,7 @@ TEST_F(DosTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
                                 done < big.size();
         dos.Close(handle);
         dos.Delete("BIG");
-        const bool kept = ReadHostFile(disk / "menu.lst") == "old" &&
+        const bool kept = Contents(disk / "menu.lst") == "old" &&
                           HostNames(disk) == std::vector<std::string>{"menu.lst"};
         _exit(error == 61 && kept && shortWrite ? 0 : 1);
     }

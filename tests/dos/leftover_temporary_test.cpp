@@ -67,7 +67,7 @@ TEST_F(WholeFileTest, AWriteKilledMidwayLeavesNoTemporaryFile) {
     File("menu.lst", "old menu");
     KilledWhileWriting<RealHostCalls> host;
     SaveKilled(host);
-    EXPECT_EQ(ReadHostFile(root / "menu.lst"), "old menu");
+    EXPECT_EQ(Contents(root / "menu.lst"), "old menu");
     EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 
@@ -84,7 +84,7 @@ TEST_F(WholeFileTest, WithoutUnnamedFilesTheNextWriteRemovesWhatAKilledOneLeft) 
     auto dos = MakeDos("", &host);
     DosFiles files(*dos);
     files.WriteWholeFile("MENU.LST", "new menu");
-    EXPECT_EQ(ReadHostFile(root / "menu.lst"), "new menu");
+    EXPECT_EQ(Contents(root / "menu.lst"), "new menu");
     EXPECT_EQ(Hidden(), (std::vector<std::string>{".kelp-" + std::to_string(getpid()) + "-7.tmp",
                                                   ".kelp-notes.tmp"}));
 }
@@ -99,8 +99,8 @@ TEST_F(WholeFileTest, TemporaryFilesLeftByAnEarlierRunOfTheSameNumberDoNotStopTh
         auto dos = MakeDos("", host);
         DosFiles files(*dos);
         EXPECT_NO_THROW(files.WriteWholeFile("MENU.LST", "new menu"));
-        EXPECT_EQ(ReadHostFile(root / "menu.lst"), "new menu");
-        EXPECT_EQ(ReadHostFile(root / (".kelp-" + pid + "-1.tmp")), "stale");
+        EXPECT_EQ(Contents(root / "menu.lst"), "new menu");
+        EXPECT_EQ(Contents(root / (".kelp-" + pid + "-1.tmp")), "stale");
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(WholeFileTest, AFileThatIsALinkIsWrittenAtItsTargetAndStaysALink) {
         for (const char* link : {"menu.lst", "absolute.lst", "chain.lst"}) {
             files.WriteWholeFile(UpperName(link), std::string("new ") + link);
             EXPECT_TRUE(fs::is_symlink(root / link)) << link;
-            EXPECT_EQ(ReadHostFile(root / "menus/main.lst"), std::string("new ") + link);
+            EXPECT_EQ(Contents(root / "menus/main.lst"), std::string("new ") + link);
             EXPECT_EQ(fs::status(root / "menus/main.lst").permissions(),
                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
         }
@@ -135,7 +135,7 @@ TEST_F(WholeFileTest, AFileThatIsALinkIsWrittenAtItsTargetAndStaysALink) {
     } catch (const DosError& e) {
         EXPECT_EQ(e.number(), 75);
     }
-    EXPECT_EQ(ReadHostFile(outside.path() / "menu.lst"), "theirs");
+    EXPECT_EQ(Contents(outside.path() / "menu.lst"), "theirs");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(DosTest, HandlesReadWriteSeekAndClose) {
     EXPECT_EQ(dos->Close(handle), 0);
     EXPECT_EQ(dos->Close(handle), doscode::InvalidHandle);
     EXPECT_EQ(dos->Read(handle, buffer, 1, done), doscode::InvalidHandle);
-    EXPECT_EQ(ReadHostFile(root / "NEW.TXT"), "hello");
+    EXPECT_EQ(Contents(root / "NEW.TXT"), "hello");
 
     ASSERT_EQ(dos->Open("new.txt", AccessMode::Read, handle), 0);
     EXPECT_EQ(dos->Write(handle, "x", 1, done), doscode::AccessDenied);
@@ -61,7 +61,7 @@ TEST_F(DosTest, OpenAndCreateAnswerAsDosDoes) {
         if (create == 0) dos->Close(handle);
     }
     // Read-only is enforced by the layer even for root; reading stays allowed.
-    EXPECT_EQ(ReadHostFile(root / "locked.txt"), "keep");
+    EXPECT_EQ(Contents(root / "locked.txt"), "keep");
     ASSERT_EQ(dos->Open("LOCKED.TXT", AccessMode::Read, handle), 0);
     dos->Close(handle);
     ASSERT_EQ(dos->Create("RO.TXT", attr::ReadOnly, handle), 0);
@@ -107,11 +107,11 @@ TEST_F(DosTest, DeleteRenameAndDirectoriesAnswerAsDosDoes) {
         {"remove current", dos->RemoveDirectory("D:\\"), doscode::CurrentDirectory},
     };
     for (const Case& c : cases) EXPECT_EQ(c.code, c.expected) << c.what;
-    EXPECT_EQ(ReadHostFile(root / "b.txt"), "b");
+    EXPECT_EQ(Contents(root / "b.txt"), "b");
     EXPECT_TRUE(fs::exists(root / "locked.txt"));
 
     EXPECT_EQ(dos->Rename("A.TXT", "EMPTY\\MOVED.TXT"), 0);
-    EXPECT_EQ(ReadHostFile(root / "empty/MOVED.TXT"), "a");
+    EXPECT_EQ(Contents(root / "empty/MOVED.TXT"), "a");
     EXPECT_EQ(dos->Rename("b.txt", "B.TXT"), 0);  // a new spelling of the same file
     EXPECT_TRUE(fs::exists(root / "B.TXT"));
     EXPECT_FALSE(fs::exists(root / "b.txt"));

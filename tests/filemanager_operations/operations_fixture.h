@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/drive_fixture.h"
 #include "tests/support/host_files.h"
 #include "tests/support/host_time.h"
 #include "tests/support/screen_text.h"
@@ -53,10 +54,11 @@ inline std::string FileLine(const Screen& s, int line) {
 }
 constexpr std::uint8_t BlinkingYellow = 0x80 | 0x0E;
 
-class OperationsTest : public ::testing::Test {
+class OperationsTest : public test::DriveFixture {
 protected:
+    OperationsTest() : DriveFixture("kelpops") {}
     void SetUp() override {
-        fs::create_directories(c);
+        DriveFixture::SetUp();
         fs::create_directories(d);
     }
 
@@ -72,10 +74,8 @@ protected:
 
     // C: and D:, one floppy drive (A:, unmapped): the drive list shows A:, C:, D:.
     DosConfig Config() const {
-        DosConfig config;
-        config.drives = {{'C', c.string()}, {'D', d.string()}};
-        config.floppies = 1;
-        config.startDirectory = c.string();
+        DosConfig config = DriveFixture::Config();
+        config.drives.push_back({'D', d.string()});
         return config;
     }
 
@@ -84,15 +84,9 @@ protected:
         RunOn(Config(), host, usedPrinter);
     }
     void RunOn(const DosConfig& config, HostCalls* host = nullptr, Printer* usedPrinter = nullptr) {
-        dos = std::make_unique<Dos>(config, host);
-        machine = std::make_unique<Machine>(terminal, clock, *dos, true,
-                                            usedPrinter ? usedPrinter : &printer);
-        try {
-            KelpCopy(*machine).Run();
-        } catch (const ScriptEnded&) {
-        }
+        RunProgram(config, [](Machine& m) { KelpCopy(m).Run(); }, host,
+                   usedPrinter ? usedPrinter : &printer);
     }
-    const Screen& screen() const { return machine->screen; }
 
     // From the start: the function chosen in the box, then back to the drive list.
     ScriptedTerminal& ChooseFunction(int function) {
@@ -130,15 +124,9 @@ protected:
         });
     }
 
-    test::TemporaryDirectory temporary{"kelpops"};
-    fs::path base = temporary.path();
-    fs::path c = base / "c";
+    const fs::path c = root;
     fs::path d = base / "d";
-    ScriptedTerminal terminal;
-    FixedClock clock;
     RecordingPrinter printer;
-    std::unique_ptr<Dos> dos;
-    std::unique_ptr<Machine> machine;
 };
 
 }  // namespace kelp

@@ -123,7 +123,7 @@ TEST_F(MenuTest, DamagedMenuFileShowsItsErrorAndTheMenuGoesOnWithWhatWasRead) {
         EXPECT_TRUE(RunMenu()) << c.file;
         EXPECT_EQ(MenuFile().substr(0, 19), " 0  0  5  0  7  15 ") << c.file;
         EXPECT_NE(MenuFile(), c.file);
-        EXPECT_EQ(ReadHostFile(root / "menu.bak"), c.file);
+        EXPECT_EQ(Contents(root / "menu.bak"), c.file);
     }
 }
 

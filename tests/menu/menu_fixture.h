@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "menu/kelp_menu.h"
@@ -13,19 +11,14 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/scripted_terminal.h"
+#include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/screen_text.h"
 
 namespace kelp {
 
-inline std::string ReadHostFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::Contents;
+using test::WriteHostFile;
 
 // Lines joined with CR LF, each line ended.
 inline std::string DosLines(std::initializer_list<std::string> lines) {
@@ -46,8 +39,8 @@ protected:
         std::filesystem::create_directories(home());
     }
     void SaveMenu() { WriteHostFile(home() / "menu.lst", MenuFileText(menu)); }
-    std::string MenuFile() const { return ReadHostFile(home() / "menu.lst"); }
-    std::string LoopBatch() const { return ReadHostFile(home() / "pick.bat"); }
+    std::string MenuFile() const { return Contents(home() / "menu.lst"); }
+    std::string LoopBatch() const { return Contents(home() / "pick.bat"); }
     bool HasLoopBatch() const { return std::filesystem::exists(home() / "pick.bat"); }
 
     // Runs kelpmenu with the script of `terminal`; true when the run ended by itself,

@@ -1,28 +1,12 @@
 // The batch language as DOS batch files use it, each case run by `kelpshell FILE.BAT
 // ARGS`: parameters and shift, set and %NAME%, call and return, each form of if, for
 // over a fixture directory, pipes, and the error level of a program.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <map>
 
 #include "tests/shell/shell_fixture.h"
 
 namespace kelp {
 namespace {
-
-// Runs the built interpreter through the host shell in `directory`, with no keys to read.
-std::string RunProgram(const fs::path& directory, const std::string& command) {
-    const std::string line = "cd '" + directory.string() + "' && " + command + " </dev/null 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, count);
-    ::pclose(pipe);
-    return output;
-}
 
 struct LanguageCase {
     std::string name;
@@ -59,8 +43,9 @@ protected:
         std::string text;
         for (const auto& line : c.lines) text += line + "\r\n";
         WriteFile(c_ / "T.BAT", text);
-        return RunProgram(c_, "env kelp_mixed=low '" KELP_BIN_DIR "/kelpshell' T.BAT " +
-                                  c.arguments);
+        return RunCommand(c_, "env kelp_mixed=low '" KELP_BIN_DIR "/kelpshell' T.BAT " +
+                                  c.arguments)
+            .output;
     }
 };
 
@@ -136,8 +121,9 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
     const std::string listing = RunCase({"", "", {"@echo off", "set KELPVALUE=x y", "set"}, ""});
     EXPECT_NE(listing.find("\nKELPVALUE=x y\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("kelp_mixed=low\n"), std::string::npos) << listing;
-    EXPECT_EQ(RunProgram(c_, "'" KELP_BIN_DIR
-                             "/kelpshell' /c 'for %v in (FILES\\*.DOC) do echo %v'"),
+    EXPECT_EQ(RunCommand(c_, "'" KELP_BIN_DIR
+                             "/kelpshell' /c 'for %v in (FILES\\*.DOC) do echo %v'")
+                  .output,
               "FILES\\D.DOC\n");
 }
 

@@ -36,13 +36,13 @@ protected:
         return config;
     }
 
-    // Builds the machine over `config` and runs `program` on it with the script in
-    // `terminal`; true when the program ended itself, false when the script ran out while
-    // it waited.
+    // Builds the machine over `config` (with `printer`, when given) and runs `program` on it
+    // with the script in `terminal`; true when the program ended itself, false when the
+    // script ran out while it waited.
     bool RunProgram(const DosConfig& config, const std::function<void(Machine&)>& program,
-                    HostCalls* host = nullptr) {
+                    HostCalls* host = nullptr, Printer* printer = nullptr) {
         dos = std::make_unique<Dos>(config, host);
-        machine = std::make_unique<Machine>(terminal, clock, *dos);
+        machine = std::make_unique<Machine>(terminal, clock, *dos, true, printer);
         try {
             program(*machine);
             return true;

@@ -1,5 +1,5 @@
 #pragma once
-// What host files and directories hold, as tests check them on disk.
+// What host files and directories hold, as tests make and check them on disk.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace kelp::test {
+
+inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 inline std::string Contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
