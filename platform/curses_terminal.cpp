@@ -193,12 +193,13 @@ void CursesTerminal::resize() {
     repaint_ = true;
 }
 
+constexpr wint_t ControlC = 3;
 constexpr wint_t ControlZ = 26;
 
 void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
     handleSignals();
     // While the "needs 80x25" notice stands in for the screen, keys and clicks are read
-    // and dropped: the program must not act on what the user cannot see.
+    // and dropped: the program must not act on what the user cannot see. Ctrl-C passes.
     const bool shown = LINES >= Screen::Rows && COLS >= Screen::Columns;
     for (;;) {
         wint_t code = 0;
@@ -219,8 +220,8 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
         } else if (!functionKey && code == ControlZ) {
             // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
             suspend();
-        } else if (!shown) {
-            continue;
+        } else if (!shown && !(!functionKey && code == ControlC)) {
+            continue;  // Ctrl-C alone still ends the menu loop, whatever the size
         } else if (functionKey) {
             decoder_.feedKey(KeyStringOf(true, static_cast<int>(code)));
         } else {

@@ -208,8 +208,8 @@ void Shell::Type(const std::string& rest) {
         const std::string_view text(buffer.data(), more ? done : 0);
         const auto mark = text.find('\x1a');  // the end of a text file, as DOS wrote it
         const std::string_view part = text.substr(0, mark);
-        Write(shown ? shown->Take(part) : std::string(part));
-        if (!more || mark != std::string_view::npos || InterruptPending()) {
+        const bool written = Write(shown ? shown->Take(part) : std::string(part));
+        if (!written || !more || mark != std::string_view::npos || InterruptPending()) {
             if (shown) Write(shown->Finish());
             return;
         }

@@ -44,7 +44,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {
             const std::string word = TakeFirstWord(command.plain).word;
-            if (IsPlainWord(word) && !HostShellFinds(word, CurrentHostDirectory())) {
+            if (IsPlainWord(word) && !HostShellFinds(word)) {
                 PrintLine(shelltext::BadCommand);
                 return {};
             }
@@ -90,7 +90,7 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
             if (!arguments.empty()) {
                 Redirected(parsed[i].redirection, [&] {
                     const auto pid = StartChild(
-                        arguments, ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()});
+                        arguments, ChildPlace{setup_.input, setup_.output});
                     if (pid) children.push_back(*pid);
                     if (i + 1 == count) last = pid;
                     started = started && pid.has_value();

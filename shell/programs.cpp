@@ -45,8 +45,6 @@ public:
             posix_spawn_file_actions_adddup2(&actions_, place.input, STDIN_FILENO);
         if (place.output != STDOUT_FILENO)
             posix_spawn_file_actions_adddup2(&actions_, place.output, STDOUT_FILENO);
-        if (!place.directory.empty())
-            posix_spawn_file_actions_addchdir_np(&actions_, place.directory.c_str());
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions_);
@@ -273,12 +271,12 @@ bool IsPlainWord(const std::string& word) {
     return !word.empty() && word.find_first_of(ShellSyntax) == std::string::npos;
 }
 
-bool HostShellFinds(const std::string& word, const std::string& directory) {
+bool HostShellFinds(const std::string& word) {
     const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (quiet < 0) return true;
     const auto status =
         RunChild({HostShell, "-c", "command -v -- \"$1\" >/dev/null 2>&1", "sh", word},
-                 ChildPlace{quiet, quiet, directory});
+                 ChildPlace{quiet, quiet});
     ::close(quiet);
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }

@@ -15,12 +15,13 @@ namespace kelp {
 // The host's shell, which runs the command lines that name no program of their own.
 constexpr const char* HostShell = "/bin/sh";
 
-// Where a child runs: the interpreter's input and output as its standard input and
-// output, in a host directory (empty: the interpreter's own).
+// A child's standard input and output: the interpreter's own, or its redirections. A child
+// runs in the interpreter's working directory, which the disk layer keeps on the current
+// DOS directory through a handle opened beneath the drive's root, so no path is resolved
+// again between the check and the start.
 struct ChildPlace {
     int input = 0;
     int output = 1;
-    std::string directory;
 };
 
 // While programs run, the interpreter ignores SIGINT and SIGQUIT (Ctrl-C is theirs) and
@@ -70,9 +71,8 @@ std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,
                                        const std::string& ownDirectory);
 
 // Whether the word is one whose lookup the host shell can be asked about without
-// expanding anything, and whether that shell, started in `directory`, then knows it
-// (built-in, keyword or PATH).
+// expanding anything, and whether that shell then knows it (built-in, keyword or PATH).
 bool IsPlainWord(const std::string& word);
-bool HostShellFinds(const std::string& word, const std::string& directory);
+bool HostShellFinds(const std::string& word);
 
 }  // namespace kelp

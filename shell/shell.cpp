@@ -285,7 +285,7 @@ void Shell::RunParsed(const Parsed& command) {
             std::vector<std::string> arguments{command.program->hostPath};
             arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             Redirected(command.redirection, [&] {
-                const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+                const ChildPlace place{setup_.input, setup_.output};
                 AfterChild(RunChild(arguments, place), command.menu);
             });
             return;
@@ -311,13 +311,13 @@ std::string Shell::ForHostShell(const std::string& line) const {
 
 void Shell::SecondInterpreter(const std::string& line) {
     AfterChild(RunChild({setup_.shellProgram, "/c", ForHostShell(line)},
-                        ChildPlace{setup_.input, setup_.output, CurrentHostDirectory()}));
+                        ChildPlace{setup_.input, setup_.output}));
 }
 
 void Shell::RunHost(const std::string& line, bool menu) {
-    const ChildPlace place{setup_.input, setup_.output, CurrentHostDirectory()};
+    const ChildPlace place{setup_.input, setup_.output};
     const std::string word = TakeFirstWord(line).word;
-    if (IsPlainWord(word) && !HostShellFinds(word, place.directory)) {
+    if (IsPlainWord(word) && !HostShellFinds(word)) {
         AfterChild(std::nullopt, menu);
         return;
     }
@@ -370,13 +370,6 @@ std::string Shell::HostRootOf(const std::string& hostPath) {
     return best;
 }
 
-std::string Shell::CurrentHostDirectory() {
-    std::string hostPath;
-    const std::string dosPath = std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) +
-                                ":\\" + dos_.CurrentDirectory();
-    return dos_.HostPath(dosPath, hostPath) == 0 ? hostPath : std::string();
-}
-
 std::string Shell::Prompt() const {
     return std::string(1, static_cast<char>('A' + dos_.CurrentDrive())) + ":\\" +
            dos_.CurrentDirectory() + ">";
@@ -396,13 +389,14 @@ void Shell::PrintLine(std::string_view text) {
     Write("\n");
 }
 
-void Shell::Write(std::string_view bytes) {
+bool Shell::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t count = ::write(setup_.output, bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;  // output gone: nothing more can be shown
+        if (count <= 0) return false;  // output gone: nothing more can be shown
         bytes.remove_prefix(static_cast<std::size_t>(count));
     }
+    return true;
 }
 
 }  // namespace kelp

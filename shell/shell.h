@@ -129,13 +129,13 @@ private:
     std::optional<BatchSource> FindBatchFile(const std::string& dosPath);
     // The root of the drive that holds a host path, or "/" when no drive holds it.
     std::string HostRootOf(const std::string& hostPath);
-    std::string CurrentHostDirectory();
     std::string Prompt() const;
     // Text for the output: on a terminal with control bytes as glyphs.
     void Print(std::string_view text);
     void PrintLine(std::string_view text);
-    // Bytes for the output as they are.
-    void Write(std::string_view bytes);
+    // Bytes for the output as they are; false when the output is gone (a pipe's reader
+    // that ended).
+    bool Write(std::string_view bytes);
 
     Dos& dos_;
     ShellSetup setup_;

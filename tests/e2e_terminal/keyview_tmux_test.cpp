@@ -288,15 +288,17 @@ TEST_F(KeyViewInTmux, TooSmallATerminalShowsANoticeUntilResized) {
     tmux_->resize(60, 20);
     ASSERT_TRUE(tmux_->waitFor("Kelp needs an 80x25 terminal"));
     EXPECT_EQ(tmux_->capture().find(Title), std::string::npos);
-    // Keys typed at the notice do nothing: the program never sees them.
-    tmux_->sendKeys({"F5", "Enter", "x"});
+    // Keys typed at the notice do nothing: the program never sees them, but for Ctrl-C,
+    // which must always be able to end the menu loop.
+    tmux_->sendKeys({"F5", "Enter", "x", "C-c"});
     const std::string tty = tmux_->format("#{pane_tty}");
     ASSERT_TRUE(tmux_->waitFor([&](const std::string&) { return PendingInput(tty) == 0; }));
     tmux_->resize(80, 25);
     ASSERT_TRUE(tmux_->waitFor("B0  ░▒▓│┤"));
     EXPECT_EQ(tmux_->capture().find("needs an 80x25"), std::string::npos);
+    EXPECT_TRUE(shows(1, "3"));
     tmux_->sendKeys({"F1"});
-    EXPECT_TRUE(shows(1, "0 59"));
+    EXPECT_TRUE(shows(2, "0 59"));
 }
 
 // The terminal colour numbers (foreground, background) of each character of each row of

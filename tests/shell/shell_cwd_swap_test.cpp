@@ -1,5 +1,5 @@
 // The current directory swapped for a link out of the drive between two commands: type,
-// dir and a redirection reach nothing outside it.
+// dir, a redirection and a program started there reach nothing outside it.
 #include "tests/shell/shell_fixture.h"
 
 namespace kelp {
@@ -14,6 +14,7 @@ TEST_F(ShellTest, ADirectorySwappedForALinkOutBetweenTwoCommandsIsNotReadOrWritt
     WriteScript(bin_ / "kelpswap", "mv '" + (c_ / "SUB").string() + "' '" + (c_ / "OLD").string() +
                                        "' && ln -s '" + outside.string() + "' '" +
                                        (c_ / "SUB").string() + "'");
+    WriteScript(bin_ / "kelpcat", "cat F.TXT");
     const auto output = RunBatch(DosLines({
         "@echo off",
         "cd SUB",
@@ -23,6 +24,7 @@ TEST_F(ShellTest, ADirectorySwappedForALinkOutBetweenTwoCommandsIsNotReadOrWritt
         "dir",
         "echo x > NEW.TXT",
         "echo x >> F.TXT",
+        "kelpcat",
     }));
     EXPECT_EQ(output.find("secret"), std::string::npos) << output;
     EXPECT_EQ(output.substr(0, 7), "inside\n");

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/host_calls.h"
 #include "shell/shell.h"
 #include "tests/support/temp_directory.h"
 
@@ -83,12 +84,14 @@ protected:
         unsetenv("KELP_DRIVES");
     }
 
-    // Runs the interpreter with these arguments and keys; returns what it wrote.
-    std::string RunShell(const std::vector<std::string>& arguments, const std::string& keys = "") {
+    // Runs the interpreter with these arguments and keys (and the disk layer's host calls
+    // through `host`); returns what it wrote.
+    std::string RunShell(const std::vector<std::string>& arguments, const std::string& keys = "",
+                         HostCalls* host = nullptr) {
         DosConfig config;
         config.drives = {{'C', c_.string()}, {'D', d_.string()}};
         config.startDirectory = fs::current_path().string();
-        Dos dos(config);
+        Dos dos(config, host);
         int pipeEnds[2];
         EXPECT_EQ(::pipe(pipeEnds), 0);
         EXPECT_EQ(::write(pipeEnds[1], keys.data(), keys.size()),

@@ -89,5 +89,27 @@ TEST_F(ShellListingTest, TypeShowsAFileUpToControlZ) {
               "hello\nline one\r\nline two\r\nFile not found\nRequired parameter missing\n");
 }
 
+// Host calls that count the reads of the disk layer.
+class CountedReads : public RealHostCalls {
+public:
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        ++reads;
+        return RealHostCalls::read(fd, buffer, count);
+    }
+    int reads = 0;
+};
+
+// A pipe whose reader has ended (more left with q) ends the type: the rest of a large
+// file is not read for nobody.
+TEST_F(ShellListingTest, TypeStopsWhenItsPipeHasNoReaderLeft) {
+    const fs::path big = c_ / "BIG.TXT";
+    std::ofstream(big).close();
+    fs::resize_file(big, 256ull << 20);  // 256 MB of nothing, without room on the disk
+    WriteScript(bin_ / "kelpquit", "exit 0");
+    CountedReads host;
+    RunShell({"/c", "type BIG.TXT | kelpquit"}, "", &host);
+    EXPECT_LT(host.reads, 100) << "reads of 64 KB each";
+}
+
 }  // namespace
 }  // namespace kelp
