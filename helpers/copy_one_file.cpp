@@ -113,18 +113,6 @@ int CreateTemporary(HostCalls& host, CopyState& state) {
     return DosCodeFromErrno(DosCall::Create, EEXIST);
 }
 
-// 0, or the errno of a failed write (ENOSPC for one that takes nothing).
-int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = host.write(fd, bytes, count);
-        if (written < 0) return errno;
-        if (written == 0) return ENOSPC;
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // Whether copy_file_range cannot copy between these two files, so that blocks are read.
 bool RangeRefused(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
@@ -161,7 +149,9 @@ int CopyBytes(HostCalls& host, const CopyState& state, std::string& buffer,
             return copycode::SourceFailed;
         }
         if (got == 0) return copycode::Copied;
-        if (const int error = WriteAll(host, state.target, block, static_cast<std::size_t>(got));
+        std::size_t written = 0;
+        if (const int error =
+                WriteAll(host, state.target, block, static_cast<std::size_t>(got), written);
             error != 0)
             return WriteFailed(error);
         done += static_cast<std::uint64_t>(got);

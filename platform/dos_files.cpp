@@ -274,13 +274,11 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
         }
     };
     if (present && host.fchmod(fd, old.st_mode & 07777) != 0) failure(DosCall::Write);
-    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t n = host.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
+    std::size_t done = 0;
+    if (error == 0) {
+        if (const int failed = WriteAll(host, fd, bytes.data(), bytes.size(), done)) {
+            errno = failed;
             failure(DosCall::Write);
-        } else {
-            done += static_cast<std::size_t>(n);
         }
     }
     if (error == 0 && host.fdatasync(fd) != 0) failure(DosCall::Write);

@@ -110,14 +110,9 @@ int Dos::Write(int handle, const void* buffer, std::size_t count, std::size_t& d
     const Impl::Handle* h = m.handleOf(handle);
     if (!h) return doscode::InvalidHandle;
     if (h->mode == AccessMode::Read) return doscode::AccessDenied;
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (done < count) {
-        const ssize_t n = m.host->write(h->fd, bytes + done, count - done);
-        if (n < 0) {
-            const int code = DosCodeFromErrno(DosCall::Write, errno);
-            return code == doscode::DiskFull ? 0 : code;  // a short write tells disk full
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = WriteAll(*m.host, h->fd, static_cast<const char*>(buffer), count, done)) {
+        const int code = DosCodeFromErrno(DosCall::Write, error);
+        return code == doscode::DiskFull ? 0 : code;  // a short write tells disk full
     }
     return 0;
 }

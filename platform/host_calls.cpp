@@ -205,4 +205,14 @@ ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {
     return retried([&] { return ::getdents64(dirFd, buffer, size); });
 }
 
+int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std::size_t& done) {
+    for (done = 0; done < count;) {
+        const ssize_t written = host.write(fd, bytes + done, count - done);
+        if (written < 0) return errno;
+        if (written == 0) return ENOSPC;
+        done += static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 }  // namespace kelp

@@ -102,6 +102,10 @@ public:
     virtual ssize_t readEntries(int dirFd, void* buffer, size_t size) = 0;
 };
 
+// Writes `count` bytes of `bytes` to `fd`, as many writes as it takes; `done` the bytes
+// written. 0, or the errno of the write that failed (ENOSPC for one that took nothing).
+int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std::size_t& done);
+
 // The calls of the running system. A large set of entries is stat'ed on a few threads.
 class RealHostCalls : public HostCalls {
 public:
