@@ -53,14 +53,16 @@ protected:
     void StartSearch(const std::string& name) {
         terminal.key(keys::Down).type(name).key(keys::Enter);
     }
+    // The hit on the screen, its found row `foundLength` characters long.
+    static Hit HitShown(const Screen& s, int foundLength = 25) {
+        std::string location = TextAt(s, 19, 3, 68);
+        location.erase(location.find_last_not_of(' ') + 1);
+        return {location, TextAt(s, 17, 3, foundLength)};
+    }
     // Acknowledges `count` hits with a blank, noting what the screen showed for each.
     void AcknowledgeHits(int count, std::vector<Hit>& hits) {
         for (int i = 0; i < count; ++i) {
-            terminal.look([&hits](const Screen& s) {
-                std::string location = TextAt(s, 19, 3, 68);
-                location.erase(location.find_last_not_of(' ') + 1);
-                hits.push_back({location, TextAt(s, 17, 3, 25)});
-            });
+            terminal.look([&hits](const Screen& s) { hits.push_back(HitShown(s)); });
             terminal.key(" ");
         }
     }

@@ -83,9 +83,9 @@ protected:
         std::vector<Hit> hits;
         for (std::size_t i = 0; i < count; ++i) {
             terminal.look([&hits](const Screen& s) {
-                std::string location = TextAt(s, 19, 3, 68);
-                location.erase(location.find_last_not_of(' ') + 1);
-                hits.push_back({location, Shown(TextAt(s, 17, 3, 52))});
+                Hit hit = HitShown(s, 52);
+                hit.found = Shown(hit.found);
+                hits.push_back(hit);
             });
             terminal.key(" ");
         }
@@ -219,9 +219,7 @@ TEST_F(FinderWalkTest, DirectoriesRemovedWhileTheWalkRunsGiveNothingAndTheWalkGo
     std::vector<Hit> hits;
     for (int i = 0; i < 2; ++i) {
         terminal.look([&hits, this](const Screen& s) {
-            std::string location = TextAt(s, 19, 3, 68);
-            location.erase(location.find_last_not_of(' ') + 1);
-            hits.push_back({location, TextAt(s, 17, 3, 25)});
+            hits.push_back(HitShown(s));
             // While the first place is shown: whatever was read ahead of it or not yet.
             for (const char* gone : {"C", "B/SUB", "D"}) fs::remove_all(root / gone);
         });
