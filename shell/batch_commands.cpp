@@ -78,17 +78,7 @@ void Shell::Shift(const std::string&) {
         batches_.back().parameters.erase(batches_.back().parameters.begin());
 }
 
-void Shell::Call(const std::string& rest) {
-    const Parsed command = Parse(TrimBlanks(rest));
-    if (command.kind != Parsed::Kind::Batch) {
-        RunParsed(command);
-        return;
-    }
-    EnterBatch(Batch{{command.program->root, command.program->hostPath},
-                     0,
-                     SplitParameters(command.plain)},
-               true);
-}
+void Shell::Call(const std::string& rest) { RunParsed(Parse(TrimBlanks(rest)), true); }
 
 void Shell::If(const std::string& rest) {
     std::size_t at = 0;

@@ -261,7 +261,7 @@ void Shell::Dispatch(const std::string& line) {
     }
 }
 
-void Shell::RunParsed(const Parsed& command) {
+void Shell::RunParsed(const Parsed& command, bool called) {
     switch (command.kind) {
         case Parsed::Kind::Empty:
             return;
@@ -279,7 +279,7 @@ void Shell::RunParsed(const Parsed& command) {
             EnterBatch(Batch{{command.program->root, command.program->hostPath},
                              0,
                              SplitParameters(command.plain)},
-                       false);
+                       called);
             return;
         case Parsed::Kind::Program: {
             std::vector<std::string> arguments{command.program->hostPath};

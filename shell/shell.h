@@ -78,7 +78,8 @@ private:
     void Dispatch(const std::string& line);
     // The message of a disk fault that ended a command ("Drive not ready" ...).
     void ReportCriticalError(const DosError& error);
-    void RunParsed(const Parsed& command);
+    // Runs one parsed command; a batch file returns to the one that called it when `called`.
+    void RunParsed(const Parsed& command, bool called = false);
     void RunPipeline(const std::vector<std::string>& commands);
     // The program a pipeline starts for a command; empty when it starts none.
     std::vector<std::string> PipelineProgram(const Parsed& command);
