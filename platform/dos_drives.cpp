@@ -232,7 +232,7 @@ int Dos::ChangeDirectory(const std::string& path) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r, true)) return code;
-    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (!r.isDirectory()) return doscode::PathNotFound;
     if (r.drive == m.current && m.host->fchdir(r.directory.get()) != 0)
         return doscode::PathNotFound;
     m.drives[r.drive].hostDir = std::move(r.hostParts);

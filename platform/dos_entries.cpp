@@ -59,7 +59,7 @@ int Dos::RemoveDirectory(const std::string& path) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (!r.isDirectory()) return doscode::PathNotFound;
     if (r.isRoot()) return doscode::CurrentDirectory;
     for (int i = 0; i < DriveCount; ++i)
         if (m.drives[i].mapped && m.hostOf(i, m.drives[i].hostDir) == r.host)

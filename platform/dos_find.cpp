@@ -122,7 +122,7 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     Impl::Resolved r;
     r.toRead = exact ? Impl::Resolved::Reading::IfNotKept : Impl::Resolved::Reading::Always;
     if (const int code = m.resolve(directory, r)) return code;
-    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (!r.isDirectory()) return doscode::PathNotFound;
     if (name.empty()) return doscode::NoMoreFiles;
 
     const NamePattern match(name);

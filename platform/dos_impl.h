@@ -69,6 +69,8 @@ struct Dos::Impl {
         UniqueFd parent;         // the directory the last part is in (O_PATH), when open
         UniqueFd directory;      // the entry itself when it is a directory (O_PATH)
         bool isRoot() const { return hostParts.empty(); }
+        // An existing directory, reached without leaving the drive.
+        bool isDirectory() const { return exists && !leavesDrive && S_ISDIR(st.st_mode); }
     };
 
     // The names and types of a directory that has not changed for a while, in byte order

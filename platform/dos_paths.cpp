@@ -316,8 +316,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
     bool known = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
-        if (known && (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)))
-            return doscode::PathNotFound;
+        if (known && !r.isDirectory()) return doscode::PathNotFound;
         if (parts[i] == "..") {
             if (!r.hostParts.empty()) {
                 r.hostParts.pop_back();
@@ -447,7 +446,7 @@ int Dos::OpenDirectory(const std::string& path, int& fd) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (!r.exists || r.leavesDrive || !S_ISDIR(r.st.st_mode)) return doscode::PathNotFound;
+    if (!r.isDirectory()) return doscode::PathNotFound;
     UniqueFd directory = m.readableDirectory(r);
     if (!directory) return DosCodeFromErrno(DosCall::Find, errno);
     fd = directory.release();
