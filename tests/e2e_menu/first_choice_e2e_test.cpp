@@ -41,8 +41,7 @@ TEST(MenuLoopEndToEnd, TheFirstChoiceOfALoopWithoutPickBatIsRunNotLost) {
         std::ofstream(dir / "menu.lst", std::ios::binary)
             << " 0  0  5  0  7  15 \r\n*** KELP-MENU ***\r\n"
             << " 0  0 Touch it\r\ntouch made.txt\r\n 1  0 Find a File\r\nKelpfind.exe\r\n";
-        test::TmuxSession tmux("PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
-                               "kelpshell; echo LOOP-ENDED; exec sh",
+        test::TmuxSession tmux(test::MenuLoopCommand,
                                {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
                                 .directory = dir.string()});
         ASSERT_TRUE(tmux.started()) << c.name;

@@ -49,9 +49,8 @@ protected:
     }
 
     std::unique_ptr<test::TmuxSession> StartLoop() {
-        // PATH is set in the pane's shell: tmux gives a new pane the server's own PATH.
         auto tmux = std::make_unique<test::TmuxSession>(
-            "PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; kelpshell; echo LOOP-ENDED; exec sh",
+            test::MenuLoopCommand,
             test::TmuxOptions{.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
                               .directory = dir.string()});
         EXPECT_TRUE(tmux->started());
