@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/dos_open.h"
+#include "platform/host_calls.h"
 
 namespace kelp {
 
@@ -12,17 +13,12 @@ namespace {
 
 constexpr char EndOfFileMark = '\x1a';
 
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
-
 }  // namespace
 
 BatchRead ReadBatchLine(const BatchSource& source, std::uint64_t& offset, std::string& line) {
-    const int fd = OpenRegularBeneath(source.root, source.hostPath);
-    if (fd < 0) return BatchRead::Missing;
-    FileCloser closer{fd};
+    const UniqueFd file(OpenRegularBeneath(source.root, source.hostPath));
+    if (!file) return BatchRead::Missing;
+    const int fd = file.get();
     line.clear();
     if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return BatchRead::End;
 
