@@ -337,9 +337,9 @@ bool KelpFind::ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry h
     const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
     PutText(LocationRow, TextColumn, Str(text::Location) + path.substr(from));
     do {
-        record_ = BlankRecord;
-        WriteListingRecord(record_, hit, false);
-        PutText(FoundRow, TextColumn, Str(text::FoundFile) + record_);
+        std::string record = BlankRecord;
+        WriteListingRecord(record, hit, false);
+        PutText(FoundRow, TextColumn, Str(text::FoundFile) + record);
         std::string key;
         WaitAndDrain(key);
         if (key == keys::Esc) return false;

@@ -71,9 +71,6 @@ private:
     int cursorOffset_ = 0;
     int textLength_ = 0;
 
-    // The record of the hit shown.
-    std::string record_;
-
     // Long-search progress.
     SteadyClock::time_point searchStart_;
     SteadyClock::time_point lastKeyCheck_;
