@@ -1,8 +1,6 @@
 // --help and --version of every program: the answer on standard output, status 0, no file
 // written and the terminal left alone; any other argument still starts the program.
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
@@ -13,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Contents;
+using test::Eventually;
 using test::RunCommand;
 using test::TmuxOptions;
 using test::TmuxSession;
@@ -22,16 +21,6 @@ const std::vector<std::string> Programs{"kelpmenu", "kelpcopy", "kelpfind", "kel
 std::string Program(const std::string& name) { return KELP_BIN_DIR "/" + name; }
 
 bool IsEmptyDirectory(const fs::path& path) { return fs::is_empty(path); }
-
-// Polls with a bound until `done` holds.
-bool Eventually(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // Checks the answer to one option: the version line, or a usage that names the program,
 // the settings and the manual.

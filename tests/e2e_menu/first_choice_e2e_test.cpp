@@ -1,9 +1,7 @@
 // The first run of the loop with a menu but no pick.bat yet: what is chosen in that first
 // menu is what runs, not a second menu.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/support/temp_directory.h"
 #include "tests/support/tmux_session.h"
@@ -12,15 +10,6 @@ namespace kelp {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool WaitForFile(const fs::path& path) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 TEST(MenuLoopEndToEnd, TheFirstChoiceOfALoopWithoutPickBatIsRunNotLost) {
     if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
@@ -53,7 +42,7 @@ TEST(MenuLoopEndToEnd, TheFirstChoiceOfALoopWithoutPickBatIsRunNotLost) {
             tmux.sendKeys({"Enter"});
         }
         if (!c.made.empty()) {
-            ASSERT_TRUE(WaitForFile(dir / c.made)) << c.name << "\n" << tmux.capture();
+            ASSERT_TRUE(test::WaitForFile(dir / c.made)) << c.name << "\n" << tmux.capture();
             ASSERT_TRUE(tmux.waitFor("Touch it")) << c.name << "\n" << tmux.capture();
             tmux.sendKeys({"Escape"});
         }

@@ -1,10 +1,8 @@
 // The loop in a real terminal never holds the user: Ctrl-C ends it at once, a menu.lst
 // that cannot be written lets the next Esc leave, and a pick.bat that cannot be written
 // ends the loop with the menu's message. The command of the last run never runs again.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/support/temp_directory.h"
 #include "tests/support/tmux_session.h"
@@ -23,12 +21,7 @@ int LinesOf(const fs::path& path) {
 
 // Waits with a bound until `path` holds `lines` lines.
 bool WaitForLines(const fs::path& path, int lines) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (LinesOf(path) != lines) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return test::Eventually([&] { return LinesOf(path) == lines; });
 }
 
 class LeavingTheLoop : public ::testing::Test {

@@ -1,24 +1,12 @@
 // The suite in a real terminal: kelpshell runs pick.bat, the menu adds and runs an item,
 // comes back after it, and Esc leaves the loop for the shell.
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "tests/support/tmux_session.h"
 #include "tests/support/temp_directory.h"
 
 namespace kelp {
 namespace {
-
-// Waits with a bound until `path` exists.
-bool WaitForFile(const std::filesystem::path& path) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
     if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
@@ -41,7 +29,7 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
         tmux.sendKeys({"Enter"});
 
         // made.txt comes after the menu has ended; the menu shown after it is the next run.
-        ASSERT_TRUE(WaitForFile(dir / "made.txt")) << tmux.capture();
+        ASSERT_TRUE(test::WaitForFile(dir / "made.txt")) << tmux.capture();
         ASSERT_TRUE(tmux.waitFor("Say hello"));
         EXPECT_NE(tmux.capture().find("*** KELP-MENU ***"), std::string::npos);
 
@@ -98,8 +86,8 @@ TEST(MenuLoopEndToEnd, AHomeDirectoryWithPercentSignsKeepsTheLoopAtHome) {
     ASSERT_TRUE(tmux.waitFor("C:\\a%b%c>")) << tmux.capture();
     tmux.sendText("touch made.txt");
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(WaitForFile(drive / "made.txt")) << tmux.capture();
-    ASSERT_TRUE(WaitForFile(home / "menu.lst"));
+    ASSERT_TRUE(test::WaitForFile(drive / "made.txt")) << tmux.capture();
+    ASSERT_TRUE(test::WaitForFile(home / "menu.lst"));
     ASSERT_TRUE(tmux.waitFor("Find a File"));
     tmux.sendKeys({"Escape"});
     ASSERT_TRUE(tmux.waitFor("LOOP-ENDED")) << tmux.capture();

@@ -1,9 +1,7 @@
 // Ctrl-C while the interpreter itself works (here a type that would take minutes) asks
 // the batch job whether to end, as for an interrupted program, instead of ending the
 // interpreter and with it the batch loop.
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -25,10 +23,7 @@ TEST(ShellInATerminal, CtrlCDuringTypeAsksWhetherToEndTheBatchJob) {
                            {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
                             .directory = dir.string()});
     // The blanks scroll every text away: the file made just before the type tells.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(dir / "started") && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(dir / "started"));
+    ASSERT_TRUE(test::WaitForFile(dir / "started"));
     tmux.sendKeys({"C-c"});
     ASSERT_TRUE(tmux.waitFor("Terminate batch job (Y/N)?")) << tmux.capture();
     tmux.sendText("n");

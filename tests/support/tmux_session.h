@@ -43,6 +43,20 @@ inline const std::string MenuLoopCommand = "PATH='" KELP_BIN_DIR "':\"$PATH\"; e
                                            "kelpshell; echo LOOP-ENDED; exec sh";
 #endif
 
+// Polls `done` until it holds, for at most ten seconds; whether it came to hold. For
+// effects outside the screen (a file made, a line written), which waitFor cannot see.
+inline bool Eventually(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+inline bool WaitForFile(const std::filesystem::path& path) {
+    return Eventually([&path] { return std::filesystem::exists(path); });
+}
+
 struct CommandResult {
     int status = -1;     // exit status, or -1 when the command could not run or was killed
     std::string output;  // standard output and standard error together
