@@ -99,14 +99,8 @@ void HostPrinter::Print(std::string_view bytes) {
     struct sigaction old {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &old);
-    int error = 0;
-    while (!bytes.empty() && error == 0) {
-        const ssize_t written = host_.write(fd_, bytes.data(), bytes.size());
-        if (written > 0)
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        else
-            error = written < 0 ? errno : ENOSPC;
-    }
+    std::size_t done = 0;
+    const int error = WriteAll(host_, fd_, bytes.data(), bytes.size(), done);
     ::sigaction(SIGPIPE, &old, nullptr);
     if (error == 0) return;
     Disconnect();
