@@ -9,7 +9,7 @@ seconds="${IDLE_SECONDS:-5}"
 command -v tmux >/dev/null || { echo "idle_cpu: tmux is not installed" >&2; exit 1; }
 [ -x "$bin" ] || { echo "idle_cpu: $bin not found (build it first)" >&2; exit 1; }
 
-. "$here/tmux_pane.sh"
+. "$here/../scripts/tmux_pane.sh"
 start_pane bench "exec '$bin'"
 wait_pane bench 'Key 0:' 10 || exit 1
 pid="$(tm display-message -p -t bench '#{pane_pid}')"

@@ -76,7 +76,7 @@ make_flat() {
     touch "$root.complete"
 }
 
-. "$here/tmux_pane.sh"
+. "$here/../scripts/tmux_pane.sh"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 

@@ -10,8 +10,8 @@ build=$(cd "${1:-$here/../build}" && pwd)
 cmake --build "$build" --target kelp_capture_to_screen >/dev/null
 
 work=$(mktemp -d /tmp/kelp-screenshots-XXXXXX)
-socket=""
-cleanup() { [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"; }
+. "$here/../scripts/tmux_pane.sh"
+cleanup() { tmux_cleanup; rm -rf "$work"; }
 trap cleanup EXIT
 
 # The drive: a few directories and files with fixed times, and a menu of some items.
@@ -29,28 +29,19 @@ printf '%s\r\n' ' 0  0  5  1  15  14 ' '*** KELP-MENU ***' \
   ' 2  0 Edit Notes' 'vi notes.txt' ' 3  0 Disk Usage' 'du -sh .' \
   ' 4  0 Host Shell' 'bash' >"$drive/MENU/menu.lst"
 
-# Starts PROGRAM in a fresh pane in the drive's MENU directory.
+# Starts PROGRAM in a fresh pane (a fresh server) in the drive's MENU directory.
 start() {
-  [ -z "$socket" ] || tmux -L "$socket" kill-server 2>/dev/null || true
-  socket="kelp-screenshots-$$-$1"  # a server of its own for each program
-  # No status line from the start, so the program never sees a pane of 24 rows.
-  tmux -L "$socket" -f /dev/null start-server \; set-option -g status off \; \
-    new-session -d -s shot -x 80 -y 25 -c "$drive/MENU" \
-    -e TERM=tmux-256color -e LANG=C.UTF-8 -e "KELP_DRIVES=C=$drive" -e KELP_MOUSE=0 \
-    "$build/$1"
+  tm kill-server 2>/dev/null || true
+  start_pane shot "cd '$drive/MENU' && exec '$build/$1'" "KELP_DRIVES=C=$drive" KELP_MOUSE=0
 }
-keys() { tmux -L "$socket" send-keys -t shot "$@"; }
+keys() { tm send-keys -t shot "$@"; }
 # Waits (at most 10 s) until the screen shows TEXT.
 wait_for() {
-  for _ in $(seq 200); do
-    tmux -L "$socket" capture-pane -p -t shot | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "make_screenshots: the screen never showed \"$1\":" >&2
-  tmux -L "$socket" capture-pane -p -t shot >&2
+  wait_pane shot "$1" 10 && return 0
+  tm capture-pane -p -t shot >&2
   exit 1
 }
-screen() { tmux -L "$socket" capture-pane -p -e -t shot; }
+screen() { tm capture-pane -p -e -t shot; }
 # Waits (at most 10 s) until the screen, colours included, differs from BEFORE.
 wait_change() {
   for _ in $(seq 200); do
@@ -62,7 +53,7 @@ wait_change() {
 }
 # Draws the screen as it is now into screenshots/NAME.png.
 shoot() {
-  tmux -L "$socket" capture-pane -p -e -N -t shot | "$build/kelp_capture_to_screen" >"$work/$1.bin"
+  tm capture-pane -p -e -N -t shot | "$build/kelp_capture_to_screen" >"$work/$1.bin"
   ansilove -q -t bin -c 80 -b 9 -i -o "$here/$1.png" "$work/$1.bin"
   echo "screenshots/$1.png"
 }

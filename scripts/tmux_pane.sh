@@ -1,12 +1,13 @@
-# Sourced by the benchmark scripts: a tmux server on a socket of its own, gone when the
-# script ends, and a way to start one command in a detached 80x25 session of it.
-sock="kelp-bench-$$"
+# Sourced by the benchmark and screenshot scripts: a tmux server on a socket of its own,
+# gone when the script ends (a script with an EXIT trap of its own calls tmux_cleanup in
+# it), and a way to start one command in a detached 80x25 session of it.
+sock="kelp-$(basename "$0" .sh)-$$"
 tm() { tmux -L "$sock" "$@"; }
-bench_tmux_cleanup() {
+tmux_cleanup() {
     tm kill-server 2>/dev/null || true
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
 }
-trap bench_tmux_cleanup EXIT
+trap tmux_cleanup EXIT
 
 # start_pane SESSION COMMAND [VAR=VALUE ...]: COMMAND in a fresh session, TERM=tmux-256color,
 # a UTF-8 locale and the given variables in its environment.
