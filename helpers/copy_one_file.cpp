@@ -37,9 +37,14 @@ std::string LastName(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A write-protected disk is the PC's critical error 70, whichever call met it.
+void RaiseIfWriteProtected(int dosCode) {
+    if (dosCode == doscode::WriteProtected) throw DosError(errnum::PermissionDenied);
+}
+
 // The result code of a failed open (base 1) or create (base 6) from the DOS error.
 int Classify(Dos& dos, const std::string& name, int error, int base) {
-    if (error == doscode::WriteProtected) throw DosError(errnum::PermissionDenied);
+    RaiseIfWriteProtected(error);
     if (error == doscode::PathNotFound) return base;
     if (error == doscode::FileNotFound) return base + 1;
     const bool source = base == SourceBase;
@@ -61,8 +66,8 @@ bool SameFile(Dos& dos, const std::string& a, const std::string& b) {
 // write-protected disk raises 70 and any other fault 57, as the PC's critical errors did.
 int WriteFailed(int error) {
     if (error == ENOSPC || error == EDQUOT) return copycode::DiskFull;
-    if (error == EROFS) throw DosError(errnum::PermissionDenied);
-    DosCodeFromErrno(DosCall::Write, error);  // raises 71 or 72 for a drive gone or unreadable
+    // The mapping raises 71 or 72 for a drive gone or unreadable.
+    RaiseIfWriteProtected(DosCodeFromErrno(DosCall::Write, error));
     throw DosError(errnum::DeviceIOError);
 }
 
@@ -227,8 +232,7 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     if (host.close(fd) != 0) return WriteFailed(errno);
     if (host.renameat(state.directory, state.temporary.c_str(), state.directory, target.c_str()) !=
         0) {
-        if (errno == EROFS) throw DosError(errnum::PermissionDenied);
-        DosCodeFromErrno(DosCall::Rename, errno);  // raises for a failing disk
+        RaiseIfWriteProtected(DosCodeFromErrno(DosCall::Rename, errno));  // or a failing disk
         return copycode::DestinationFailed;
     }
     state.temporary.clear();
