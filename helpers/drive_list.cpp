@@ -4,9 +4,7 @@
 
 namespace kelp {
 
-char DriveList::Letter(int index) const {
-    return static_cast<char>('A' + Number(index) - 1);
-}
+char DriveList::Letter(int index) const { return static_cast<char>('A' + Number(index) - 1); }
 
 std::string DriveList::Text(int index) const { return {Letter(index), ':'}; }
 

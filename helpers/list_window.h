@@ -48,8 +48,8 @@ ScrollDirection ScrollOf(Redraw redraw);
 class ListWindow {
 public:
     struct Options {
-        int rows = 1;       // screen lines of the window, 1 or more
-        bool wrap = false;  // Up and Down go round at the ends instead of stopping there
+        int rows = 1;        // screen lines of the window, 1 or more
+        bool wrap = false;   // Up and Down go round at the ends instead of stopping there
         bool marks = false;  // items may be marked (kelpcopy's files)
     };
 

@@ -61,7 +61,7 @@ TEST(DriveList, OffersTheDrivesUpToTheHighestThatAnswers) {
 }
 
 TEST(DriveList, IndexLetterAndNumberMatch) {
-    const DriveList one{3, true};  // A C D E
+    const DriveList one{3, true};   // A C D E
     const DriveList two{3, false};  // A B C D
     struct Case {
         const DriveList& list;
