@@ -36,6 +36,8 @@ public:
     ScriptedTerminal& press(int button, int row, int column);
     ScriptedTerminal& release(int button, int row, int column);
     ScriptedTerminal& click(int button, int row, int column);  // press, then release
+    // Press and release at one idle wait, as a fast click or a tap arrives.
+    ScriptedTerminal& quickClick(int button, int row, int column);
     // A look at the screen at the next idle wait, before the next input is delivered.
     ScriptedTerminal& look(std::function<void(const Screen&)> look);
 
@@ -57,7 +59,7 @@ private:
         int button, row, column;
     };
     using Look = std::function<void(const Screen&)>;
-    using Step = std::variant<std::vector<std::string>, Mouse, Look>;
+    using Step = std::variant<std::vector<std::string>, std::vector<Mouse>, Look>;
     std::deque<Step> steps_;
     bool mouse_;
     int beeps_ = 0;
