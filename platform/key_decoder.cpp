@@ -72,7 +72,10 @@ void KeyDecoder::feed(char32_t character) {
     step(key, key.size() == 1 ? static_cast<unsigned char>(key[0]) : -1);
 }
 
-void KeyDecoder::feedKey(const std::string& key) { step(key, -1); }
+void KeyDecoder::feedKey(const std::string& key) {
+    // Backspace and Enter may come decoded (terminfo's kbs and kent): still characters.
+    step(key, key.size() == 1 ? static_cast<unsigned char>(key[0]) : -1);
+}
 
 void KeyDecoder::step(const std::string& key, int c) {
     switch (held_) {

@@ -121,6 +121,8 @@ TEST(KeyDecoder, EscArrivingWithAnotherKeyIsThatKeyWithAltAndDropped) {
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes), c.keys) << c.key;
     EXPECT_EQ(Decode({char32_t{27}, char32_t{0xE9}}), Keys{}) << "Alt with a character outside ASCII";
+    EXPECT_EQ(Decode({char32_t{27}, keys::Backspace}), Keys{}) << "Alt+Backspace, Backspace decoded (kbs)";
+    EXPECT_EQ(Decode({char32_t{27}, keys::Enter}), Keys{}) << "Alt+Enter, Enter decoded (kent)";
 
     KeyDecoder apart;  // typed apart, Esc acts at once and the key is itself
     apart.feed(27);
