@@ -32,10 +32,7 @@ void Deliver(const kelp::MouseAction& a, kelp::MouseDriver& mouse) {
     Require(a.button >= 0 && a.button <= 2, "a mouse button is 0, 1 or 2");
     Require(a.row >= 1 && a.row <= 25 && a.column >= 1 && a.column <= 80,
             "a mouse event lies on the 80x25 screen");
-    if (a.press)
-        mouse.press(a.button, a.row, a.column);
-    else
-        mouse.release(a.button, a.row, a.column);
+    mouse.feed(a);
 }
 
 void TakeAndCheck(kelp::KeyDecoder& decoder, kelp::MouseDriver& mouse) {

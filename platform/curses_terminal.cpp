@@ -199,15 +199,6 @@ void CursesTerminal::resize() {
     repaint_ = true;
 }
 
-namespace {
-void Deliver(const MouseAction& action, MouseDriver& mouse) {
-    if (action.press)
-        mouse.press(action.button, action.row, action.column);
-    else
-        mouse.release(action.button, action.row, action.column);
-}
-}  // namespace
-
 constexpr wint_t ControlC = 3;
 constexpr wint_t ControlZ = 26;
 
@@ -227,7 +218,7 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
             MEVENT event{};
             if (getmouse(&event) == OK && shown)
                 for (const MouseAction& a : DecodeMouse(event.bstate, event.y, event.x))
-                    Deliver(a, mouse);
+                    mouse.feed(a);
         } else if (!functionKey && code == ControlZ) {
             // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
             suspend();
@@ -243,7 +234,7 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
         if (auto* key = std::get_if<std::string>(&event))
             keyboard.push(std::move(*key));
         else
-            Deliver(std::get<MouseAction>(event), mouse);
+            mouse.feed(std::get<MouseAction>(event));
     }
 }
 

@@ -5,21 +5,14 @@
 #include <variant>
 #include <vector>
 
+#include "platform/mouse_driver.h"
+
 namespace kelp {
 
 // The key string of one character read from the terminal (a byte, or the code point of a
 // character typed outside ASCII): Enter for CR and LF, Backspace for 8 and 127, the code
 // page 437 code of a character outside ASCII; empty for those that give no key.
 std::string CharacterKey(char32_t character);
-
-// A mouse report in driver terms: button 0 left, 1 right, 2 middle, at a 1-based cell.
-struct MouseAction {
-    bool press;
-    int button;
-    int row;
-    int column;
-    bool operator==(const MouseAction&) const = default;
-};
 
 // One thing read from the terminal: a key string, or a mouse button pressed or released.
 using InputEvent = std::variant<std::string, MouseAction>;

@@ -7,6 +7,15 @@
 
 namespace kelp {
 
+// A mouse report in driver terms: button 0 left, 1 right, 2 middle, at a 1-based cell.
+struct MouseAction {
+    bool press;
+    int button;
+    int row;
+    int column;
+    bool operator==(const MouseAction&) const = default;
+};
+
 class MouseDriver {
 public:
     struct ButtonInfo {
@@ -39,6 +48,12 @@ public:
     // press and then a release there, as the PC's driver saw it.
     void press(int button, int row, int column);
     void release(int button, int row, int column);
+    void feed(const MouseAction& action) {
+        if (action.press)
+            press(action.button, action.row, action.column);
+        else
+            release(action.button, action.row, action.column);
+    }
 
 private:
     bool available_ = false;

@@ -11,6 +11,7 @@
 #include <vector>
 #include <deque>
 
+#include "platform/mouse_driver.h"
 #include "platform/terminal.h"
 
 namespace kelp {
@@ -54,12 +55,8 @@ public:
     bool clearsOnLeave() const { return clearsOnLeave_; }
 
 private:
-    struct Mouse {
-        bool press;
-        int button, row, column;
-    };
     using Look = std::function<void(const Screen&)>;
-    using Step = std::variant<std::vector<std::string>, std::vector<Mouse>, Look>;
+    using Step = std::variant<std::vector<std::string>, std::vector<MouseAction>, Look>;
     std::deque<Step> steps_;
     bool mouse_;
     int beeps_ = 0;

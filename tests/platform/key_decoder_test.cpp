@@ -241,12 +241,7 @@ TEST(MouseDecoder, AFastClickReportedAsAReleaseAloneIsAPressAndARelease) {
     MouseDriver mouse;
     mouse.setAvailable(true);
     auto feed = [&](unsigned long state, int row, int column) {
-        for (const MouseAction& a : DecodeMouse(state, row, column)) {
-            if (a.press)
-                mouse.press(a.button, a.row, a.column);
-            else
-                mouse.release(a.button, a.row, a.column);
-        }
+        for (const MouseAction& a : DecodeMouse(state, row, column)) mouse.feed(a);
     };
     using namespace mousebits;
     feed(Of(1, Released), 10, 30);
