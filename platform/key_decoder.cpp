@@ -137,8 +137,9 @@ void KeyDecoder::sgrReport(const std::string& parameters, bool released) {
         if (at > parameters.size()) return;
         const std::size_t end = std::min(parameters.find(';', at), parameters.size());
         const std::string digits = parameters.substr(at, end - at);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return;
+        const bool number = !digits.empty() && digits.size() <= 5 &&
+                            digits.find_first_not_of("0123456789") == std::string::npos;
+        if (!number) return;
         value = std::stoi(digits);
         at = end + 1;
     }

@@ -39,7 +39,8 @@ ScriptedTerminal& ScriptedTerminal::click(int button, int row, int column) {
 }
 
 ScriptedTerminal& ScriptedTerminal::quickClick(int button, int row, int column) {
-    steps_.emplace_back(std::vector<MouseAction>{{true, button, row, column}, {false, button, row, column}});
+    steps_.emplace_back(
+        std::vector<MouseAction>{{true, button, row, column}, {false, button, row, column}});
     return *this;
 }
 

@@ -78,7 +78,9 @@ TEST(FinderInATerminal, TheWheelMovesTheDriveChoice) {
     tmux.sendKeys({"Up"});
     ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) == onA; }));
     // Esc [ M and the wheel's button (64 up, 65 down), column and row, each plus 32.
-    auto wheel = [](int button) { return std::string("\033[M") + char(32 + button) + char(32 + 75) + char(32 + 13); };
+    auto wheel = [](int button) {
+        return std::string("\033[M") + char(32 + button) + char(32 + 75) + char(32 + 13);
+    };
     tmux.sendText(wheel(65));
     EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) == onC; }));
     tmux.sendText(wheel(64));
