@@ -40,12 +40,20 @@ KelpCopy::KelpCopy(Machine& machine)
 
 void KelpCopy::Run() {
     StartUp();
-    for (;;) {
-        try {
-            if (RunFlow()) return;
-        } catch (DosError& error) {
-            ErrorHandler(Console::ErrorNumber(error));
+    console_.SetBreakCheck(true);
+    try {
+        for (;;) {
+            try {
+                if (RunFlow()) return;
+            } catch (DosError& error) {
+                ErrorHandler(Console::ErrorNumber(error));
+            }
         }
+    } catch (const BreakPressed&) {
+        // Ctrl-C leaves the program at once, from wherever it waited.
+        AbandonOperation();
+        console_.SetColours(layout::White, layout::Black);
+        console_.ClearScreen();
     }
 }
 
@@ -160,12 +168,7 @@ KelpCopy::Step KelpCopy::RunOperation() {
 void KelpCopy::ErrorHandler(int number) {
     console_.SetColours(layout::BlinkingYellow);
     console_.SetCursor(layout::StatusRow, layout::StatusColumn, 0);
-    if (state_.functionNumber == fn::Copy || state_.functionNumber == fn::Move) {
-        int result = copycode::CleanUp;
-        CopyOneFile(machine_.dos, copyState_, std::string(), std::string(), copyBuffer_, result);
-    }
-    files_.CloseAllFiles();
-    copyBuffer_ = std::string();
+    AbandonOperation();
     const std::string& message = ErrorMessage(number);
     console_.PrintText(message + std::string(static_cast<std::size_t>(layout::StatusEnd + 1 -
                                                                       layout::StatusColumn) -
@@ -174,6 +177,15 @@ void KelpCopy::ErrorHandler(int number) {
     console_.SetColours(layout::White);
     console_.WaitKey();  // only a key ends the wait; the drive list drops the clicks
     state_.destinationMode = false;
+}
+
+void KelpCopy::AbandonOperation() {
+    if (state_.functionNumber == fn::Copy || state_.functionNumber == fn::Move) {
+        int result = copycode::CleanUp;
+        CopyOneFile(machine_.dos, copyState_, std::string(), std::string(), copyBuffer_, result);
+    }
+    files_.CloseAllFiles();
+    copyBuffer_ = std::string();
 }
 
 }  // namespace kelp

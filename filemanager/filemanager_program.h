@@ -112,7 +112,8 @@ const std::string& ErrorMessage(int number);
 class KelpCopy {
 public:
     explicit KelpCopy(Machine& machine);
-    // The whole program: returns when the exit screen has ended the run.
+    // The whole program: returns when the exit screen has ended the run, or at once on
+    // Ctrl-C.
     void Run();
 
 private:
@@ -124,6 +125,8 @@ private:
     bool RunFlow();
     Step RunOperation();
     void ErrorHandler(int number);
+    // The operation under way is given up: a copy's unfinished file goes, files close.
+    void AbandonOperation();
 
     // The frame and the exit screen (frame.cpp).
     void DrawFrame();

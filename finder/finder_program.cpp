@@ -104,16 +104,23 @@ void KelpFind::Run() {
     console_.SetColours(White, Black);
     DrawFinderScreen();
     DrawTitleAndNotice();
-    for (;;) {
-        try {
-            console_.SetColours(White, Black);
-            DrawDriveList();
-            PutText(FieldRow, TextColumn, Str(text::FilenamePrompt));
-            InputLoop();
-            return;
-        } catch (DosError& error) {
-            ErrorTrap(Console::ErrorNumber(error));
+    console_.SetBreakCheck(true);
+    try {
+        for (;;) {
+            try {
+                console_.SetColours(White, Black);
+                DrawDriveList();
+                PutText(FieldRow, TextColumn, Str(text::FilenamePrompt));
+                InputLoop();
+                return;
+            } catch (DosError& error) {
+                ErrorTrap(Console::ErrorNumber(error));
+            }
         }
+    } catch (const BreakPressed&) {
+        // Ctrl-C leaves the program at once, from wherever it waited, a search too.
+        console_.SetColours(White, Black);
+        console_.ClearScreen();
     }
 }
 

@@ -2,10 +2,12 @@
 // characters curses hands over undecoded; a few prefixes stand for what curses decodes
 // itself: 0xFF k a function key, 0xFE s s r c a mouse report, 0xFD a b c a character
 // outside ASCII, 0xFC the end of one read. Whatever arrives, the program gets only well
-// formed key strings, take() holds nothing back, and mouse events stay on the screen.
+// formed key strings, take() holds nothing back, and mouse events stay on the screen,
+// whether curses decoded them or the decoder did from their bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -26,11 +28,23 @@ const std::vector<std::string>& DecodedKeys() {
     return decoded;
 }
 
-void TakeAndCheck(kelp::KeyDecoder& decoder) {
-    for (const std::string& key : decoder.take()) {
-        Require(!key.empty(), "no key is empty");
-        Require(key != kelp::keys::Handled, "no key is character 255");
-        Require(key.size() == 1 || (key.size() == 2 && key[0] == '\0'),
+void Deliver(const kelp::MouseAction& a, kelp::MouseDriver& mouse) {
+    Require(a.button >= 0 && a.button <= 2, "a mouse button is 0, 1 or 2");
+    Require(a.row >= 1 && a.row <= 25 && a.column >= 1 && a.column <= 80,
+            "a mouse event lies on the 80x25 screen");
+    mouse.feed(a);
+}
+
+void TakeAndCheck(kelp::KeyDecoder& decoder, kelp::MouseDriver& mouse) {
+    for (const kelp::InputEvent& event : decoder.take()) {
+        const auto* key = std::get_if<std::string>(&event);
+        if (key == nullptr) {
+            Deliver(std::get<kelp::MouseAction>(event), mouse);
+            continue;
+        }
+        Require(!key->empty(), "no key is empty");
+        Require(*key != kelp::keys::Handled, "no key is character 255");
+        Require(key->size() == 1 || (key->size() == 2 && (*key)[0] == '\0'),
                 "a key is one character or character 0 and a scan code");
     }
     Require(decoder.take().empty(), "nothing is held after take()");
@@ -51,25 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (byte == 0xFE) {
             const unsigned long state = next() | (next() << 8) | (next() << 16);
             const int row = static_cast<int>(next()) - 8, column = static_cast<int>(next()) - 8;
-            for (const kelp::MouseAction& a : kelp::DecodeMouse(state, row, column)) {
-                Require(a.button >= 0 && a.button <= 2, "a mouse button is 0, 1 or 2");
-                Require(a.row >= 1 && a.row <= 25 && a.column >= 1 && a.column <= 80,
-                        "a mouse event lies on the 80x25 screen");
-                if (a.press)
-                    mouse.press(a.button, a.row, a.column);
-                else
-                    mouse.release(a.button, a.row, a.column);
-            }
+            for (const kelp::MouseAction& a : kelp::DecodeMouse(state, row, column)) Deliver(a, mouse);
         } else if (byte == 0xFD) {
             const char32_t c = (next() << 16 | next() << 8 | next()) & 0x1FFFFF;
             decoder.feed(c);
         } else if (byte == 0xFC) {
-            TakeAndCheck(decoder);
+            TakeAndCheck(decoder, mouse);
         } else {
             decoder.feed(byte);
         }
     }
-    TakeAndCheck(decoder);
+    TakeAndCheck(decoder, mouse);
     for (int button = 0; button < 3; ++button)
         Require(mouse.pressInfo(button).count >= mouse.releaseInfo(button).count,
                 "every release has its press");

@@ -33,6 +33,11 @@ struct MenuDefinition {
     void SetDefaults();
 };
 
+// The colours the menu falls back on where a hand-edited file's would not show.
+namespace menucolour {
+constexpr int Black = 0, White = 7, BrightWhite = 15;
+}  // namespace menucolour
+
 // `colour` where it shows on `background`; else `fallback`, or Black on a White background.
 int VisibleColour(int colour, int background, int fallback);
 

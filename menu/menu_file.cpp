@@ -29,16 +29,13 @@ int NumberAt(const std::string& text, std::size_t start, std::size_t length = st
 
 bool InTables(int index) { return index >= 0 && index < MenuDefinition::TableSize; }
 
-constexpr int Black = 0;
-constexpr int White = 7;
-
 std::string NumberField(int value) { return Console::NumberString(value) + " "; }
 
 }  // namespace
 
 int VisibleColour(int colour, int background, int fallback) {
     if (colour != background) return colour;
-    return background == White ? Black : fallback;
+    return background == menucolour::White ? menucolour::Black : fallback;
 }
 
 void MenuDefinition::SetDefaults() {
@@ -87,10 +84,12 @@ void KelpMenu::LoadMenuFile() {
         menu_.page = std::clamp(NumberAt(header, 3, 3), 0, 9);
         if (menu_.page > menu_.lastPage) menu_.page = 0;
         menu_.background = std::clamp(NumberAt(header, 9, 3), 0, 7);
-        // Letters in the background's colour would hide the items and the set-up rows.
+        // Letters in the background's colour would hide the items and the set-up rows,
+        // highlights the title, clock, date, page label and legend keys.
         menu_.letters = VisibleColour(std::clamp(NumberAt(header, 12, 3), 0, 15),
-                                      menu_.background, White);
-        menu_.highlights = std::clamp(NumberAt(header, 15), 0, 15);
+                                      menu_.background, menucolour::White);
+        menu_.highlights = VisibleColour(std::clamp(NumberAt(header, 15), 0, 15),
+                                         menu_.background, menucolour::BrightWhite);
     }
     menu_.menuTitle = files_.LineInput(file);
 

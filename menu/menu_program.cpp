@@ -3,10 +3,6 @@
 
 namespace kelp {
 
-namespace {
-constexpr int BrightWhite = 15;
-}  // namespace
-
 void KelpMenu::Run() {
     StartUp();
     console_.SetBreakCheck(true);
@@ -47,8 +43,8 @@ KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
     files_.CloseAllFiles();
     // A hand-edited file may give the highlights the background's colour: the message
     // must be seen all the same.
-    console_.SetColours(VisibleColour(menu_.highlights, menu_.background, BrightWhite) + 16,
-                        menu_.background);
+    const int shown = VisibleColour(menu_.highlights, menu_.background, menucolour::BrightWhite);
+    console_.SetColours(shown + 16, menu_.background);
     PrintAt(21, 7, menutext::ErrorLead);
     console_.PrintNumber(number, true);
     UseLetters();

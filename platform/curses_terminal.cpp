@@ -141,6 +141,12 @@ CursesTerminal::CursesTerminal(bool mouse, BoxLines lines) : lines_(lines) {
         const mmask_t wanted = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
                                BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED;
         mouse_ = mousemask(wanted, nullptr) != 0;
+        // The terminal's own reports come to the decoder as bytes: the library would drop
+        // a release whose press it did not see. (Its mouse is still read where it has
+        // one of its own, such as gpm on the Linux console.)
+        const char* report = tigetstr("kmous");
+        if (mouse_ && report != nullptr && report != reinterpret_cast<char*>(-1))
+            define_key(report, 0);
     }
 }
 
@@ -211,12 +217,8 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
         } else if (functionKey && code == KEY_MOUSE) {
             MEVENT event{};
             if (getmouse(&event) == OK && shown)
-                for (const MouseAction& a : DecodeMouse(event.bstate, event.y, event.x)) {
-                    if (a.press)
-                        mouse.press(a.button, a.row, a.column);
-                    else
-                        mouse.release(a.button, a.row, a.column);
-                }
+                for (const MouseAction& a : DecodeMouse(event.bstate, event.y, event.x))
+                    mouse.feed(a);
         } else if (!functionKey && code == ControlZ) {
             // Raw mode reads Ctrl-Z as a byte: it suspends, as it does in any terminal.
             suspend();
@@ -228,7 +230,12 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
             decoder_.feed(static_cast<char32_t>(code));
         }
     }
-    for (std::string& key : decoder_.take()) keyboard.push(std::move(key));
+    for (InputEvent& event : decoder_.take()) {
+        if (auto* key = std::get_if<std::string>(&event))
+            keyboard.push(std::move(*key));
+        else
+            mouse.feed(std::get<MouseAction>(event));
+    }
 }
 
 void CursesTerminal::idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,

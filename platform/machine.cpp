@@ -14,6 +14,11 @@ Machine::Machine(Terminal& t, Clock& c, Dos& d, bool mouseAllowed, Printer* p)
 void Machine::poll() { terminal.poll(keyboard, mouse); }
 
 void Machine::idle() {
+    // The loop takes one mouse event a pass: while the driver holds the next, no sleep.
+    if (mouse.heldForAsker()) {
+        refresh();
+        return;
+    }
     using namespace std::chrono;
     const auto now = system_clock::now().time_since_epoch();
     const auto untilNextSecond = milliseconds(1000) - duration_cast<milliseconds>(now) % 1000;

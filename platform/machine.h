@@ -33,7 +33,8 @@ public:
     // Input already waiting goes into the keyboard and the mouse, without waiting.
     void poll();
     // The idle wait of a key loop that found nothing: draws the screen and sleeps until
-    // input arrives or the clock's next second, when what the loop shows may change.
+    // input arrives or the clock's next second, when what the loop shows may change;
+    // it does not sleep while the mouse driver holds an event for a loop that asks.
     void idle();
     // Draws the screen and takes what input has arrived, without waiting: for long work
     // that shows progress and watches for Esc.

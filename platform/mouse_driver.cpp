@@ -1,5 +1,7 @@
 #include "platform/mouse_driver.h"
 
+#include <utility>
+
 namespace kelp {
 
 namespace {
@@ -26,8 +28,22 @@ bool MouseDriver::reset() {
     return available_;
 }
 
-MouseDriver::ButtonInfo MouseDriver::pressInfo(int button) { return take(presses_, button); }
-MouseDriver::ButtonInfo MouseDriver::releaseInfo(int button) { return take(releases_, button); }
+MouseDriver::ButtonInfo MouseDriver::pressInfo(int button) {
+    asked_ = true;
+    return take(presses_, button);
+}
+
+MouseDriver::ButtonInfo MouseDriver::releaseInfo(int button) {
+    asked_ = true;
+    return take(releases_, button);
+}
+
+bool MouseDriver::heldForAsker() {
+    const bool asked = std::exchange(asked_, false);
+    for (int button = 0; button < 3; ++button)
+        if (presses_[button].count != 0 || releases_[button].count != 0) return asked;
+    return false;
+}
 
 void MouseDriver::press(int button, int row, int column) {
     if (!available_ || button < 0 || button > 2) return;

@@ -7,6 +7,15 @@
 
 namespace kelp {
 
+// A mouse report in driver terms: button 0 left, 1 right, 2 middle, at a 1-based cell.
+struct MouseAction {
+    bool press;
+    int button;
+    int row;
+    int column;
+    bool operator==(const MouseAction&) const = default;
+};
+
 class MouseDriver {
 public:
     struct ButtonInfo {
@@ -29,11 +38,22 @@ public:
     ButtonInfo pressInfo(int button);
     ButtonInfo releaseInfo(int button);
 
+    // Whether a loop asked for events since the last idle wait and an event is still
+    // held for it: its next pass takes it, so the wait must not sleep. (A loop that
+    // does not ask about the mouse sleeps as before.) Starts the next round of asking.
+    bool heldForAsker();
+
     // Fed by the terminal, with 1-based cell positions. A release whose press was not seen
     // (a fast click that the terminal library reports as a release alone) counts as a
     // press and then a release there, as the PC's driver saw it.
     void press(int button, int row, int column);
     void release(int button, int row, int column);
+    void feed(const MouseAction& action) {
+        if (action.press)
+            press(action.button, action.row, action.column);
+        else
+            release(action.button, action.row, action.column);
+    }
 
 private:
     bool available_ = false;
@@ -41,6 +61,7 @@ private:
     std::array<ButtonInfo, 3> presses_{};
     std::array<ButtonInfo, 3> releases_{};
     std::array<bool, 3> down_{};  // pressed and not yet released; a reset keeps it
+    bool asked_ = false;          // a count was read since the last idle wait
 };
 
 }  // namespace kelp

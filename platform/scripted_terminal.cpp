@@ -1,7 +1,6 @@
 #include "platform/scripted_terminal.h"
 
 #include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
 
 namespace kelp {
 
@@ -26,17 +25,23 @@ ScriptedTerminal& ScriptedTerminal::typeAhead(const std::vector<std::string>& ke
 }
 
 ScriptedTerminal& ScriptedTerminal::press(int button, int row, int column) {
-    steps_.emplace_back(Mouse{true, button, row, column});
+    steps_.emplace_back(std::vector<MouseAction>{{true, button, row, column}});
     return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::release(int button, int row, int column) {
-    steps_.emplace_back(Mouse{false, button, row, column});
+    steps_.emplace_back(std::vector<MouseAction>{{false, button, row, column}});
     return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::click(int button, int row, int column) {
     return press(button, row, column).release(button, row, column);
+}
+
+ScriptedTerminal& ScriptedTerminal::quickClick(int button, int row, int column) {
+    steps_.emplace_back(
+        std::vector<MouseAction>{{true, button, row, column}, {false, button, row, column}});
+    return *this;
 }
 
 ScriptedTerminal& ScriptedTerminal::look(std::function<void(const Screen&)> look) {
@@ -60,11 +65,7 @@ void ScriptedTerminal::idle(const Screen& screen, Keyboard& keyboard, MouseDrive
         if (auto* keys = std::get_if<std::vector<std::string>>(&step)) {
             for (auto& k : *keys) keyboard.push(k);
         } else {
-            const Mouse& m = std::get<Mouse>(step);
-            if (m.press)
-                mouse.press(m.button, m.row, m.column);
-            else
-                mouse.release(m.button, m.row, m.column);
+            for (const MouseAction& m : std::get<std::vector<MouseAction>>(step)) mouse.feed(m);
         }
         return;
     }

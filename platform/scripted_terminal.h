@@ -11,6 +11,7 @@
 #include <vector>
 #include <deque>
 
+#include "platform/mouse_driver.h"
 #include "platform/terminal.h"
 
 namespace kelp {
@@ -36,6 +37,8 @@ public:
     ScriptedTerminal& press(int button, int row, int column);
     ScriptedTerminal& release(int button, int row, int column);
     ScriptedTerminal& click(int button, int row, int column);  // press, then release
+    // Press and release at one idle wait, as a fast click or a tap arrives.
+    ScriptedTerminal& quickClick(int button, int row, int column);
     // A look at the screen at the next idle wait, before the next input is delivered.
     ScriptedTerminal& look(std::function<void(const Screen&)> look);
 
@@ -52,12 +55,8 @@ public:
     bool clearsOnLeave() const { return clearsOnLeave_; }
 
 private:
-    struct Mouse {
-        bool press;
-        int button, row, column;
-    };
     using Look = std::function<void(const Screen&)>;
-    using Step = std::variant<std::vector<std::string>, Mouse, Look>;
+    using Step = std::variant<std::vector<std::string>, std::vector<MouseAction>, Look>;
     std::deque<Step> steps_;
     bool mouse_;
     int beeps_ = 0;

@@ -51,5 +51,28 @@ TEST(FileManagerEndToEnd, DosFunctionsStartsKelpcopyAndItsExitScreenLeadsBackToT
     ASSERT_TRUE(tmux.waitFor("LOOP-ENDED")) << tmux.capture();
 }
 
+// Ctrl-C leaves kelpcopy at once and the loop brings the menu back; in the menu it
+// ends the loop.
+TEST(FileManagerEndToEnd, CtrlCLeavesKelpcopyAndTheMenuComesBack) {
+    if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelpcopy-e2e-break");
+    const std::filesystem::path dir = temporary.path();
+    test::TmuxSession tmux(test::MenuLoopCommand,
+                           {.environment = {{"KELP_DRIVES", "A=" + dir.string()}},
+                            .directory = dir.string()});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.waitFor("Find a File"));
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitFor("Select Drive")) << tmux.capture();
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
+        return screen.find("Find a File") != std::string::npos &&
+               screen.find("KELP-COPY") == std::string::npos;
+    })) << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("Terminate batch job"), std::string::npos);
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(tmux.waitFor("LOOP-ENDED")) << tmux.capture();
+}
+
 }  // namespace
 }  // namespace kelp

@@ -47,5 +47,45 @@ TEST(FinderInATerminal, FindsAFileOnTheDriveAndEndsOnEsc) {
     EXPECT_EQ(tmux.exitSignal(), 0);
 }
 
+TEST(FinderInATerminal, CtrlCEndsItAtOnceWithStatus0AndTheTerminalBack) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelpfind-e2e-break");
+    TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpfind"},
+                     {.environment = {{"KELP_DRIVES", "C=" + temporary.path().string()}},
+                      .directory = temporary.path().string()});
+    ASSERT_TRUE(tmux.waitFor("Filename to find.."));
+    tmux.sendText("ab");
+    ASSERT_TRUE(tmux.waitFor("Filename to find.. ab"));
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(tmux.waitForExit());
+    EXPECT_EQ(tmux.exitStatus(), 0);
+    EXPECT_EQ(tmux.exitSignal(), 0);
+    EXPECT_EQ(tmux.format("#{alternate_on} #{mouse_any_flag}"), "0 0");
+}
+
+// The wheel moves the drive choice as Down and Up do; a wheel step is no click.
+TEST(FinderInATerminal, TheWheelMovesTheDriveChoice) {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelpfind-e2e-wheel");
+    TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpfind"},
+                     {.environment = {{"KELP_DRIVES", "C=" + temporary.path().string()}},
+                      .directory = temporary.path().string()});
+    ASSERT_TRUE(tmux.waitFor("Filename to find.."));
+    const std::string onA = tmux.capture(true);
+    tmux.sendKeys({"Down"});
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) != onA; }));
+    const std::string onC = tmux.capture(true);
+    tmux.sendKeys({"Up"});
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) == onA; }));
+    // Esc [ M and the wheel's button (64 up, 65 down), column and row, each plus 32.
+    auto wheel = [](int button) {
+        return std::string("\033[M") + char(32 + button) + char(32 + 75) + char(32 + 13);
+    };
+    tmux.sendText(wheel(65));
+    EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) == onC; }));
+    tmux.sendText(wheel(64));
+    EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.capture(true) == onA; }));
+}
+
 }  // namespace
 }  // namespace kelp

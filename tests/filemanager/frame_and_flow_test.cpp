@@ -101,6 +101,39 @@ TEST_F(FrameTest, ClicksEndTheExitScreenAsTheyWouldGiveAKey) {
     }
 }
 
+// Ctrl-C leaves the program from wherever it waits: no exit screen, a cleared screen,
+// and a rename begun changes nothing.
+TEST_F(FrameTest, CtrlCLeavesAtOnceFromEveryWait) {
+    MakeFile("A.TXT");
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"the drive list", [] {}},
+        {"the file list", [this] { ChooseC(); }},
+        {"the rename field", [this] {
+             UseFunction(6);
+             ChooseC();  // C:\ has no subdirectories: its file list comes at once
+             terminal.key(keys::Enter).type("B");
+         }},
+        {"the make-directory field", [this] {
+             UseFunction(9);
+             ChooseC();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reach();
+        terminal.key(keys::CtrlC);
+        EXPECT_TRUE(RunCopy());
+        EXPECT_TRUE(terminal.finished());
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(Cut(TextAt(screen(), row, 1, 80)), "");
+    }
+    EXPECT_TRUE(fs::exists(root / "A.TXT"));
+    EXPECT_FALSE(fs::exists(root / "B"));
+}
+
 TEST_F(FrameTest, EscGoesBackOneStepAtATime) {
     MakeDirectory("DOCS");
     MakeFile("DOCS/A.TXT");

@@ -239,6 +239,37 @@ TEST_F(MouseTest, PressesMoveTheHighlightAndReleasesChoose) {
     EXPECT_TRUE(terminal.finished());
 }
 
+// A click whose press and release came in one read, or a release alone (its press not
+// seen), acts before the program waits again, whichever button or word was clicked.
+TEST_F(MouseTest, EveryClickActsAtOnceHoweverItsReportsArrive) {
+    MakeDirectory("DOCS");
+    struct Case {
+        const char* name;
+        bool releaseAlone;
+        int button, row, column;
+        const char* title;  // after the click
+    };
+    const Case cases[] = {
+        {"middle: Tab", false, 2, 12, 60, "Select Function"},
+        {"\"Change\": Tab", false, 0, 24, 16, "Select Drive"},
+        {"left on drive C:", false, 0, 3, 58, "Select Directory"},
+        {"right: Esc", false, 1, 12, 60, "Select Drive"},
+        {"a release alone on drive C:", true, 0, 3, 58, "Select Directory"},
+        {"a right release alone: Esc", true, 1, 5, 5, "Select Drive"},
+        {"left on drive C: again", false, 0, 3, 58, "Select Directory"},
+        {"\"Exit\": Esc", false, 0, 24, 31, "Select Drive"},
+    };
+    for (const Case& c : cases) {
+        if (c.releaseAlone)
+            terminal.release(c.button, c.row, c.column);
+        else
+            terminal.quickClick(c.button, c.row, c.column);
+        Look([c](const Screen& s) { EXPECT_EQ(Cut(Title19(s)), c.title) << c.name; });
+    }
+    EXPECT_FALSE(RunCopy());
+    EXPECT_TRUE(terminal.finished());
+}
+
 TEST_F(MouseTest, WithoutAMouseNothingIsPolled) {
     ScriptedTerminal noMouse(false);
     dos = std::make_unique<Dos>(Config());

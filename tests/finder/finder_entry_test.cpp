@@ -44,6 +44,29 @@ TEST_F(FinderTest, StartScreenShowsFrameTitleDrivesAndFieldAndEscClearsIt) {
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(TextAt(screen(), row, 1, 80), std::string(80, ' '));
 }
 
+// Ctrl-C leaves the finder from wherever it waits: the name field, a hit shown, a
+// message.
+TEST_F(FinderTest, CtrlCLeavesAtOnceFromEveryWait) {
+    MakeFile("SUB/NOTES.TXT");
+    struct Case {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"the name field", [this] { terminal.type("NOT"); }},
+        {"a hit shown", [this] { StartSearch("NOTES.TXT"); }},
+        {"no files found", [this] { StartSearch("NONE.TXT"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.reach();
+        terminal.key(keys::CtrlC);
+        EXPECT_TRUE(RunFinder(Config()));
+        EXPECT_TRUE(terminal.finished());
+        for (int row = 1; row <= 25; ++row) EXPECT_EQ(TextAt(screen(), row, 1, 80), std::string(80, ' '));
+    }
+}
+
 TEST_F(FinderTest, EquipmentListDecidesWhetherBIsOffered) {
     struct Case {
         int floppies;

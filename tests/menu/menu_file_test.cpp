@@ -133,7 +133,7 @@ TEST_F(MenuTest, LettersInTheBackgroundColourAreReadAsAColourThatShows) {
     const std::pair<std::string, std::string> cases[] = {
         {" 0  0  5  3  3  15 ", " 0  0  5  3  7  15 "},
         {" 0  0  5  7  7  15 ", " 0  0  5  7  0  15 "},
-        {" 0  0  5  0  0  0 ", " 0  0  5  0  7  0 "},
+        {" 0  0  5  0  0  0 ", " 0  0  5  0  7  15 "},
         {" 0  0  5  1  9  15 ", " 0  0  5  1  9  15 "},
     };
     for (const auto& [line, read] : cases) {
@@ -141,6 +141,30 @@ TEST_F(MenuTest, LettersInTheBackgroundColourAreReadAsAColourThatShows) {
         terminal.key("\x1b");
         EXPECT_TRUE(RunMenu());
         EXPECT_EQ(MenuFile().substr(0, read.size()), read) << line;
+    }
+}
+
+// Highlights in the background's colour would hide the title, the clock, the date, the
+// page label and the legend's keys: they are read as Bright White, or Black on White.
+TEST_F(MenuTest, HighlightsInTheBackgroundColourAreReadAsAColourThatShows) {
+    const std::pair<std::string, std::uint8_t> cases[] = {
+        {" 0  0  0  0  7  0 ", 0x0F},
+        {" 0  0  0  7  0  7 ", 0x70},
+        {" 0  0  0  1  7  9 ", 0x19},  // bright blue on blue shows: kept
+    };
+    for (const auto& [line, highlights] : cases) {
+        SCOPED_TRACE(line);
+        WriteHostFile(root / "menu.lst", DosLines({line, "Title", " 0  0 Item", "cmd"}));
+        terminal.look([highlights](const Screen& s) {
+            const std::pair<const char*, std::pair<int, int>> places[] = {
+                {"title", {3, 38}}, {"clock", {3, 7}}, {"date", {3, 65}},
+                {"page label", {7, 37}}, {"legend key", {23, 7}},
+            };
+            for (const auto& [what, at] : places)
+                EXPECT_EQ(AttributeAt(s, at.first, at.second), highlights) << what;
+        });
+        terminal.key("\x1b");
+        EXPECT_TRUE(RunMenu());
     }
 }
 

@@ -12,7 +12,8 @@
 namespace kelp {
 namespace {
 
-using Keys = std::vector<std::string>;
+// What the decoder gives: key strings and mouse events, in order.
+using Keys = std::vector<InputEvent>;
 // One read of the terminal library: a character, or a key it decoded (as its key string).
 using Read = std::variant<char32_t, std::string>;
 
@@ -64,19 +65,19 @@ TEST(KeyDecoder, UndecodedSequencesGiveTheirKeyOrNone) {
         {"xterm keypad 5 (Begin)", "\033OE", {}},
         {"xterm Meta+Up (modifier 9)", "\033[1;9A", {}},
         {"xterm, tmux bracketed paste", "\033[200~ab\033[201~", {"a", "b"}},
-        // cut off: the keys as typed
-        {"any, a sequence cut off", "\033[?", {keys::Esc, "[", "?"}},
+        // cut off: Alt+[ or Alt+O, then the rest as typed
+        {"any, a sequence cut off", "\033[?", {"?"}},
+        {"any, Esc then O: Alt+O", "\033O", {}},
+        {"any", "\033O\033", {keys::Esc}},
+        {"any", "\033[\r", {keys::Enter}},
         // Esc and other keys stay what they were
         {"any, a lone Esc", "\033", {keys::Esc}},
-        {"terminals whose Alt sends Esc: Alt+x", "\033x", {keys::Esc, "x"}},
-        {"any, Esc then O", "\033O", {keys::Esc, "O"}},
         {"any, Esc twice", "\033\033", {keys::Esc, keys::Esc}},
-        {"any", "\033O\033", {keys::Esc, "O", keys::Esc}},
-        {"any", "\033[\r", {keys::Esc, "[", keys::Enter}},
+        {"any, Esc and a control character", "\033\x03", {keys::Esc, keys::CtrlC}},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes), c.keys) << c.terminal << ": " << testing::PrintToString(c.bytes);
     // a decoded key ends a sequence too
-    EXPECT_EQ(Decode({char32_t{27}, char32_t{'O'}, keys::Up}), (Keys{keys::Esc, "O", keys::Up}));
+    EXPECT_EQ(Decode({char32_t{27}, char32_t{'O'}, keys::Up}), (Keys{keys::Up}));
 }
 
 TEST(KeyDecoder, EscArrivingWithF2IsAltF2) {
@@ -104,11 +105,82 @@ TEST(KeyDecoder, EscArrivingWithF2IsAltF2) {
     EXPECT_EQ(apart.take(), Keys{keys::F2});
 }
 
+// Terminals whose Alt sends Esc: Alt and a key arrive as Esc and the key in one read.
+TEST(KeyDecoder, EscArrivingWithAnotherKeyIsThatKeyWithAltAndDropped) {
+    struct Case {
+        const char* key;
+        std::string bytes;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"Alt+x", "\033x", {}},          {"Alt+Shift+x", "\033X", {}},     {"Alt+1", "\0331", {}},
+        {"Alt+Enter", "\033\r", {}},     {"Alt+Backspace (DEL)", "\033\x7f", {}},
+        {"Alt+Backspace (Ctrl-H)", "\033\b", {}},                       {"Alt+Tab", "\033\t", {}},
+        {"Alt+Space", "\033 ", {}},      {"between keys", "a\033xb", {"a", "b"}},
+        {"a lone Esc before Alt+x", "\033\033x", {keys::Esc}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes), c.keys) << c.key;
+    EXPECT_EQ(Decode({char32_t{27}, char32_t{0xE9}}), Keys{}) << "Alt with a character outside ASCII";
+    EXPECT_EQ(Decode({char32_t{27}, keys::Backspace}), Keys{}) << "Alt+Backspace, Backspace decoded (kbs)";
+    EXPECT_EQ(Decode({char32_t{27}, keys::Enter}), Keys{}) << "Alt+Enter, Enter decoded (kent)";
+
+    KeyDecoder apart;  // typed apart, Esc acts at once and the key is itself
+    apart.feed(27);
+    EXPECT_EQ(apart.take(), Keys{keys::Esc});
+    apart.feed('x');
+    EXPECT_EQ(apart.take(), Keys{"x"});
+}
+
+// Mouse reports as the terminal sends them: SGR (Esc [ < button ; column ; row, M for a
+// press, m for a release) and X10 (Esc [ M and button, column and row, each plus 32).
+TEST(MouseDecoder, TerminalReportsGiveDriverEventsOrArrowKeys) {
+    auto x10 = [](int button, int column, int row) {
+        return std::string("\033[M") + char(32 + button) + char(32 + column) + char(32 + row);
+    };
+    struct Case {
+        const char* report;
+        std::string bytes;
+        Keys events;
+    };
+    const Case cases[] = {
+        {"SGR left press", "\033[<0;57;23M", {MouseAction{true, 0, 23, 57}}},
+        {"SGR release whose press was not seen", "\033[<0;57;23m", {MouseAction{false, 0, 23, 57}}},
+        {"SGR right", "\033[<2;1;1M", {MouseAction{true, 1, 1, 1}}},
+        {"SGR middle release", "\033[<1;80;25m", {MouseAction{false, 2, 25, 80}}},
+        {"SGR Ctrl+click", "\033[<16;5;5M", {MouseAction{true, 0, 5, 5}}},
+        {"SGR wheel up", "\033[<64;10;10M", {keys::Up}},
+        {"SGR wheel down", "\033[<65;10;10M", {keys::Down}},
+        {"SGR wheel sideways", "\033[<66;10;10M", {}},
+        {"SGR motion", "\033[<32;10;10M", {}},
+        {"SGR motion, no button", "\033[<35;10;10M", {}},
+        {"SGR off the screen", "\033[<0;81;1M\033[<0;1;26M\033[<0;0;1M", {}},
+        {"SGR malformed", "\033[<0;5M\033[<0;5;5;5M\033[<;5;5M\033[<0;99999999;1M", {}},
+        {"X10 left press", x10(0, 40, 13), {MouseAction{true, 0, 13, 40}}},
+        {"X10 release whose press was not seen: left", x10(3, 40, 13), {MouseAction{false, 0, 13, 40}}},
+        {"X10 right click", x10(2, 40, 13) + x10(3, 41, 13),
+         {MouseAction{true, 1, 13, 40}, MouseAction{false, 1, 13, 41}}},
+        {"X10 middle click and a key", x10(1, 1, 1) + x10(3, 1, 1) + "x",
+         {MouseAction{true, 2, 1, 1}, MouseAction{false, 2, 1, 1}, "x"}},
+        {"X10 wheel", x10(64, 5, 5) + x10(65, 5, 5), {keys::Up, keys::Down}},
+        {"X10 off the screen", x10(0, 81, 1) + x10(0, 1, 26), {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes), c.events) << c.report;
+
+    // An X10 report split over two reads is one report; its bytes are never keys.
+    KeyDecoder split;
+    for (char c : x10(0, 40, 13).substr(0, 4)) split.feed(static_cast<unsigned char>(c));
+    EXPECT_EQ(split.take(), Keys{});
+    split.feed('H');
+    split.feed('-');
+    EXPECT_EQ(split.take(), (Keys{MouseAction{true, 0, 13, 40}}));
+}
+
 // Whatever arrives, the program gets only well-formed key strings, and take() holds
 // nothing back.
 TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
     std::mt19937 random(20260105);
-    const Keys decoded = {keys::F1, keys::F2, keys::Up, keys::Del, keys::AltF2, std::string{}};
+    const std::vector<std::string> decoded = {keys::F1, keys::F2,    keys::Up,
+                                              keys::Del, keys::AltF2, std::string{}};
     for (int round = 0; round < 2000; ++round) {
         KeyDecoder decoder;
         const int length = static_cast<int>(random() % 24);
@@ -126,7 +198,8 @@ TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
             }
         }
         const Keys keys = decoder.take();
-        for (const std::string& key : keys) {
+        for (const InputEvent& event : keys) {
+            const std::string key = std::get<std::string>(event);
             ASSERT_FALSE(key.empty());
             ASSERT_NE(key, keys::Handled);
             ASSERT_TRUE(key.size() == 1 || (key.size() == 2 && key[0] == '\0')) << testing::PrintToString(key);
@@ -168,12 +241,7 @@ TEST(MouseDecoder, AFastClickReportedAsAReleaseAloneIsAPressAndARelease) {
     MouseDriver mouse;
     mouse.setAvailable(true);
     auto feed = [&](unsigned long state, int row, int column) {
-        for (const MouseAction& a : DecodeMouse(state, row, column)) {
-            if (a.press)
-                mouse.press(a.button, a.row, a.column);
-            else
-                mouse.release(a.button, a.row, a.column);
-        }
+        for (const MouseAction& a : DecodeMouse(state, row, column)) mouse.feed(a);
     };
     using namespace mousebits;
     feed(Of(1, Released), 10, 30);
