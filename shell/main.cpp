@@ -16,9 +16,9 @@
 
 constexpr kelp::ProgramUsage Usage{
     "kelpshell", "[FILE.BAT [ARGS] | /c LINE | --help | --version]",
-    "The command interpreter of the suite. Alone it runs pick.bat of the current directory\n"
-    "(starting kelpmenu first when there is none); FILE.BAT runs a batch file with ARGS as\n"
-    "its parameters; /c LINE runs one command line.\n"};
+    "The command interpreter of the suite. Alone it runs pick.bat of the current\n"
+    "directory (starting kelpmenu first when there is none); FILE.BAT runs a batch\n"
+    "file with ARGS as its parameters; /c LINE runs one command line.\n"};
 
 int main(int argc, char** argv) {
     if (const auto answered = kelp::AnswerInformationOption(argc, argv, Usage)) return *answered;

@@ -3,6 +3,7 @@
 // refusals before the start (a setting or a terminal it cannot use) touch nothing either.
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
@@ -35,6 +36,10 @@ void ExpectAnswer(const std::string& name, const std::string& option, const std:
              {"KELP_DRIVES", "KELP_FLOPPIES", "KELP_MOUSE", "KELP_LINES", "KELP_PRINTER"})
             EXPECT_NE(out.find(setting), std::string::npos) << out;
         EXPECT_TRUE(out.ends_with("\nThe manual: man " + name + "\n")) << out;
+        EXPECT_NE(out.find("(default |lp when lp is on the PATH, else none)"), std::string::npos);
+        // Read on the 80-column terminal the suite needs, without a wrapped line.
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
     }
 }
 
