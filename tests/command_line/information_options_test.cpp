@@ -19,7 +19,7 @@ using test::RunCommand;
 using test::TmuxOptions;
 using test::TmuxSession;
 
-const std::vector<std::string> Programs{"kelpmenu", "kelpcopy", "kelpfind", "kelpshell"};
+const std::vector<std::string> Programs{"kelpmenu", "kelpcopy", "kelpfind", "kelpshell", "kelp"};
 
 std::string Program(const std::string& name) { return KELP_BIN_DIR "/" + name; }
 
