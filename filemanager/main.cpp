@@ -4,8 +4,8 @@
 
 constexpr kelp::ProgramUsage Usage{
     "kelpcopy", "[--help | --version]",
-    "The file manager: copies, moves, erases, renames, shows and prints the files of a\n"
-    "drive and makes and removes its directories. Other arguments are ignored.\n"};
+    "The file manager: copies, moves, erases, renames, shows and prints the files of\n"
+    "a drive and makes and removes its directories. Other arguments are ignored.\n"};
 
 int main(int argc, char** argv) {
     if (const auto answered = kelp::AnswerInformationOption(argc, argv, Usage)) return *answered;

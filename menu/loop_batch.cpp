@@ -100,7 +100,7 @@ void KelpMenu::EndRun(const CommandParts& command) {
     } catch (DosError& error) {
         if (!lastTry) throw;
         files_.CloseAllFiles();
-        throw std::runtime_error(menutext::LoopBatchFailed + std::to_string(error.number()) +
+        throw std::runtime_error(menutext::LoopBatchFailed + error.what() +
                                  menutext::LoopEnds);
     }
     console_.SetColours(15, 0);

@@ -33,7 +33,7 @@ inline const std::string ClearLine = "cls";
 inline const std::string LeaveLoop = "goto loop2";
 
 // Messages left on the terminal when the menu cannot go on.
-inline const std::string LoopBatchFailed = "cannot write pick.bat (error ";
+inline const std::string LoopBatchFailed = "cannot write pick.bat (";
 inline const std::string LoopEnds = "): the menu loop ends";
 inline const std::string HomeNotInBatch =
     "the name of the current directory cannot be written into pick.bat";

@@ -15,12 +15,15 @@ constexpr std::string_view SuiteName = "Kelp suite";
 constexpr std::string_view Settings =
     "\n"
     "Settings (environment variables):\n"
-    "  KELP_DRIVES    drive letters over host directories, as A=/media/usb,C=/ (default C=/)\n"
+    "  KELP_DRIVES    drive letters over host directories, as A=/media/usb,C=/home\n"
+    "                 (default, when unset or empty: C=/)\n"
     "  KELP_FLOPPIES  1 or 2: the floppy drives the machine reports (default 1)\n"
-    "  KELP_MOUSE     0 turns mouse reporting off\n"
-    "  KELP_LINES     single or ascii: boxes in the terminal's lines or in + - | (for fonts\n"
-    "                 without the double lines)\n"
-    "  KELP_PRINTER   where kelpcopy prints: a file or device, or |command (default |lp)\n";
+    "  KELP_MOUSE     0 turns mouse reporting off (default 1: on)\n"
+    "  KELP_LINES     single or ascii: boxes in the terminal's lines or in + - |\n"
+    "                 (for fonts without the double lines; default: the box glyphs)\n"
+    "  KELP_PRINTER   where kelpcopy prints: a file or device, or |command\n"
+    "                 (default |lp when lp is on the PATH, else none)\n"
+    "A value that cannot be read is refused with status 2.\n";
 
 }  // namespace
 

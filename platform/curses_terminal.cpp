@@ -3,6 +3,7 @@
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <termcap.h>
 
 #include <langinfo.h>
 #include <poll.h>
@@ -26,6 +27,14 @@
 namespace kelp {
 
 namespace {
+
+// Whether the terminal type can place the cursor; one that cannot (dumb) would show screens
+// of blanks. Read from the terminal database before curses sets any mode of the terminal.
+bool AddressesCursor(const char* term) {
+    if (term == nullptr || tgetent(nullptr, term) != 1) return true;  // newterm refuses it
+    const char* move = tigetstr("cup");
+    return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
 
 constexpr const char* TooSmallNotice = "Kelp needs an 80x25 terminal";
 constexpr int EscDelayMs = 25;
@@ -109,11 +118,13 @@ CursesTerminal::CursesTerminal(bool mouse, BoxLines lines) : lines_(lines) {
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-    screen_ = newterm(nullptr, stdout, stdin);
+    const char* term = std::getenv("TERM");
+    const bool addressed = AddressesCursor(term);
+    if (addressed) screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
-        const char* term = std::getenv("TERM");
         throw std::runtime_error(std::string("cannot drive the terminal of type ") +
-                                 (term != nullptr ? term : "(none: TERM is not set)"));
+                                 (term != nullptr ? term : "(none: TERM is not set)") +
+                                 (addressed ? "" : " (it cannot place the cursor)"));
     }
     set_term(screen_);
     signals_->armCrashHook(true);

@@ -54,7 +54,8 @@ struct DosConfig {
     int floppies = 1;                  // 1 or 2: what the equipment list reports
     // Host directory to start in instead of the process's working directory (tests).
     std::string startDirectory;
-    // From KELP_DRIVES ("A=/media/usb,C=/,D=/home/me/work") and KELP_FLOPPIES.
+    // From KELP_DRIVES ("A=/media/usb,C=/,D=/home/me/work") and KELP_FLOPPIES; a value
+    // that cannot be read throws SettingError (only an unset or empty table is C=/).
     static DosConfig fromEnvironment();
     static DosConfig parse(const std::string& drives, const std::string& floppies);
 };

@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_impl.h"
 #include "platform/dos_names.h"
+#include "platform/setting_error.h"
 
 namespace kelp {
 
@@ -23,6 +24,8 @@ constexpr std::array<std::string_view, 21> PseudoFileSystems = {
     "hugetlbfs", "binfmt_misc", "autofs", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
 
 constexpr std::string_view OutsideDrivesText = "lies outside every drive of KELP_DRIVES (";
+constexpr std::string_view DriveEntryForm = "each entry is LETTER=DIRECTORY, as C=/home/me";
+constexpr std::string_view DriveTwiceText = "a drive letter mapped a second time";
 constexpr std::string_view DirectoryGoneText =
     "the current directory is gone (deleted); nothing is written";
 
@@ -72,17 +75,25 @@ DosConfig DosConfig::parse(const std::string& drives, const std::string& floppie
     std::string cwd;
     RealHostCalls().getcwd(cwd);
     std::istringstream items(drives);
-    for (std::string item; std::getline(items, item, ',');) {
-        item = trim(item);
+    bool anyEntry = false;
+    for (std::string entry; std::getline(items, entry, ',');) {
+        const std::string item = trim(entry);
+        // Empty entries (",," or a final comma) map nothing and are passed over.
+        if (item.empty()) continue;
+        anyEntry = true;
         const std::size_t equals = item.find('=');
-        if (equals == std::string::npos) continue;
         const std::string letter = trim(item.substr(0, equals));
-        const std::string root = trim(item.substr(equals + 1));
-        if (letter.size() != 1 || root.empty()) continue;
-        const char l = UpperName(letter)[0];
-        if (l < 'A' || l > 'Z') continue;
+        const std::string root = equals == std::string::npos ? "" : trim(item.substr(equals + 1));
+        const char l = letter.size() == 1 ? UpperName(letter)[0] : '\0';
+        if (equals == std::string::npos || l < 'A' || l > 'Z' || root.empty())
+            throw SettingError("KELP_DRIVES", item, DriveEntryForm);
+        if (!roots[l - 'A'].empty())
+            throw SettingError("KELP_DRIVES", item, DriveTwiceText);
         roots[l - 'A'] = root;
     }
+    // Only an unset or empty table gives the default; one of commas alone maps nothing.
+    if (!anyEntry && !trim(drives).empty())
+        throw SettingError("KELP_DRIVES", drives, DriveEntryForm);
     for (int i = 0; i < DriveCount; ++i) {
         if (roots[i].empty()) continue;
         std::string canonical;
@@ -91,7 +102,10 @@ DosConfig DosConfig::parse(const std::string& drives, const std::string& floppie
         config.drives.push_back({static_cast<char>('A' + i), canonical});
     }
     if (config.drives.empty()) config.drives.push_back({DefaultDrive, "/"});
-    config.floppies = trim(floppies) == "2" ? 2 : 1;
+    const std::string floppyCount = trim(floppies);
+    if (floppyCount != "" && floppyCount != "1" && floppyCount != "2")
+        throw SettingError("KELP_FLOPPIES", floppies, "1 or 2");
+    config.floppies = floppyCount == "2" ? 2 : 1;
     return config;
 }
 

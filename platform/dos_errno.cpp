@@ -10,14 +10,14 @@ namespace kelp {
 int DosCodeFromErrno(DosCall call, int error) {
     switch (error) {
     case EIO:
-        throw DosError(errnum::DeviceIOError);
+        throw DosError(errnum::DeviceIOError, error);
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
     case ESTALE:
-        throw DosError(errnum::DiskNotReady);
+        throw DosError(errnum::DiskNotReady, error);
     case EMEDIUMTYPE:
-        throw DosError(errnum::DiskMediaError);
+        throw DosError(errnum::DiskMediaError, error);
     case ENOENT:
         return call == DosCall::Open || call == DosCall::Delete || call == DosCall::Rename ||
                        call == DosCall::Attributes

@@ -1,6 +1,7 @@
 #pragma once
-// The one exception of the suite: a failing operation carries its error number (1-255)
-// to the program's one error handler.
+// The one exception of the suite: a failing operation carries its error number (1-255),
+// and the host's cause where there is one, to the program's one error handler.
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -8,12 +9,19 @@ namespace kelp {
 
 class DosError : public std::runtime_error {
 public:
-    explicit DosError(int number)
-        : std::runtime_error("error " + std::to_string(number)), number_(number) {}
+    // `hostError` is the host's errno behind the number, 0 when there is none; what() gives
+    // both, "error 75: Permission denied", for the one-line messages on the way out.
+    explicit DosError(int number, int hostError = 0)
+        : std::runtime_error("error " + std::to_string(number) +
+                             (hostError != 0 ? std::string(": ") + std::strerror(hostError) : "")),
+          number_(number),
+          hostError_(hostError) {}
     int number() const { return number_; }
+    int hostError() const { return hostError_; }
 
 private:
     int number_;
+    int hostError_;
 };
 
 // The run-time error numbers of the suite, named once.

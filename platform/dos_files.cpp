@@ -240,7 +240,9 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
     std::uint8_t attribute = 0;
     const bool exists = dos_.GetAttributes(path, attribute) == 0;
     if (exists && (attribute & (attr::ReadOnly | attr::Directory | attr::System)))
-        throw DosError(errnum::PathFileAccessError);
+        throw DosError(errnum::PathFileAccessError, attribute & attr::ReadOnly    ? EACCES
+                                                    : attribute & attr::Directory ? EISDIR
+                                                                                  : 0);
     // A link inside the drive is written at its target and stays a link.
     int parent = -1;
     std::string name;
@@ -263,12 +265,18 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
         fd = host.openat(parent, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) fail(FileOperation::Open, DosCodeFromErrno(DosCall::Create, errno));
+    if (fd < 0) {
+        const int cause = errno;
+        throw DosError(RunTimeError(FileOperation::Open, DosCodeFromErrno(DosCall::Create, cause)),
+                       cause);
+    }
     // Any failure from here on removes the temporary file and keeps the old one.
     int error = 0;
+    int cause = 0;
     auto failure = [&](DosCall call) {
+        cause = errno;
         try {
-            error = RunTimeError(FileOperation::Write, DosCodeFromErrno(call, errno));
+            error = RunTimeError(FileOperation::Write, DosCodeFromErrno(call, cause));
         } catch (const DosError& e) {
             error = e.number();
         }
@@ -307,7 +315,7 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
         failure(DosCall::Rename);
     if (error != 0) {
         if (!temporary.empty()) host.unlinkat(parent, temporary.c_str(), 0);
-        throw DosError(error);
+        throw DosError(error, cause);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/curses_terminal.h"
+#include "platform/setting_error.h"
 
 namespace kelp {
 
@@ -19,25 +20,41 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-bool MouseAllowed() {
-    const char* setting = std::getenv("KELP_MOUSE");
-    return setting == nullptr || std::string(setting) != "0";
-}
-
-// KELP_LINES: "single" draws boxes with the terminal's line characters, "ascii" with
-// '+', '-' and '|'; anything else with their own glyphs.
-BoxLines BoxLinesWanted() {
-    const char* setting = std::getenv("KELP_LINES");
-    const std::string value = setting != nullptr ? setting : "";
-    return value == "single" ? BoxLines::Single : value == "ascii" ? BoxLines::Ascii : BoxLines::Unicode;
+std::string Setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
 }
 
 }  // namespace
 
+std::optional<StartSettings> ReadStartSettings(const char* program) {
+    try {
+        StartSettings settings{DosConfig::fromEnvironment()};
+        const std::string mouse = Setting("KELP_MOUSE");
+        if (mouse != "" && mouse != "0" && mouse != "1")
+            throw SettingError("KELP_MOUSE", mouse, "0 turns the mouse off; 1 or empty keeps it");
+        settings.mouse = mouse != "0";
+        const std::string lines = Setting("KELP_LINES");
+        if (lines == "single") {
+            settings.lines = BoxLines::Single;
+        } else if (lines == "ascii") {
+            settings.lines = BoxLines::Ascii;
+        } else if (!lines.empty()) {
+            throw SettingError("KELP_LINES", lines, "single or ascii; empty for the box glyphs");
+        }
+        return settings;
+    } catch (const SettingError& error) {
+        std::cerr << program << ": " << error.what() << std::endl;
+        return std::nullopt;
+    }
+}
+
 int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start) {
+    const std::optional<StartSettings> settings = ReadStartSettings(program_invocation_short_name);
+    if (!settings) return SettingRefusedStatus;
     std::string failure;
     try {
-        Dos dos(DosConfig::fromEnvironment());
+        Dos dos(settings->drives);
         if (start == StartIn::ADriveDirectory) {
             if (const std::string refusal = dos.StartRefusal(program_invocation_short_name);
                 !refusal.empty()) {
@@ -46,8 +63,8 @@ int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start
             }
         }
         SystemClock clock;
-        const bool mouse = MouseAllowed();
-        CursesTerminal terminal(mouse, BoxLinesWanted());
+        const bool mouse = settings->mouse;
+        CursesTerminal terminal(mouse, settings->lines);
         HostPrinter printer(PrinterConfig::fromEnvironment(), dos.host());
         Machine machine(terminal, clock, dos, mouse, &printer);
         program(machine);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the manual-page lint need, when
-# missing; also on a bare machine, as the first command (it brings make and git as well).
+# Installs the Debian packages the build, the tests and the manual-page and package lints
+# need, when missing; also on a bare machine, as the first command (it brings make and git
+# as well).
 # With package names it installs those instead (the screenshot and package targets).
 # As root it runs apt-get itself; otherwise it prints the one command to run as root and fails.
 set -euo pipefail
 packages=(make git g++ cmake ninja-build libncurses-dev libgtest-dev libgmock-dev
-          libbenchmark-dev tmux mandoc groff-base)
+          libbenchmark-dev tmux mandoc groff-base dpkg-dev file lintian)
 [ $# -gt 0 ] && packages=("$@")
 
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

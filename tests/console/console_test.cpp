@@ -15,6 +15,9 @@ struct PrintCase {
     int cursorRow, cursorColumn;
 };
 
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const PrintCase& c, std::ostream* out) { *out << c.name; }
+
 class PrintAndWrap : public ConsoleTest, public ::testing::WithParamInterface<PrintCase> {};
 
 TEST_P(PrintAndWrap, PlacesTheTextAndTheCursor) {

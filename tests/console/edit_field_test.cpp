@@ -32,6 +32,9 @@ struct KeyCase {
     int offset;                     // where the cursor stands
 };
 
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class EditFieldKeys : public EditFieldTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(EditFieldKeys, EditTheFieldOnTheScreen) {

@@ -23,6 +23,9 @@ struct OrderCase {
     std::vector<Found> events;  // one call each, then a call that finds nothing
 };
 
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
+
 class MouseEventOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(MouseEventOrder, ReportsOneEventACallPressesFirst) {

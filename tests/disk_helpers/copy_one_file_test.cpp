@@ -168,6 +168,9 @@ struct RefusalCase {
     int code;
 };
 
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
 class CopyRefusal : public CopyTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(CopyRefusal, ReportsTheCodeAndTouchesNothing) {
@@ -266,6 +269,9 @@ struct FaultCase {
     int code;    // the result, when nothing is raised
     int raised;  // the error number raised, or 0
 };
+
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
 
 class CopyFaults : public CopyTest, public ::testing::WithParamInterface<FaultCase> {};
 

@@ -1,6 +1,7 @@
 // Listing records of a directory's entries, and the free-space text of a drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct RecordCase {
     int year, month, day, hour, minute;
     const char* record;  // the 38 characters before the final character 0
 };
+
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
 
 class RecordFormat : public DiskTest, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -49,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"BIG.DAT", 123456789, 2024, 2, 29, 13, 0,
                    "BIG.DAT      120563K  02-29-24  01:00p"},
         RecordCase{"HUGE.DAT", 20000000000ULL, 2010, 10, 10, 10, 10,
-                   "HUGE.DAT      19073M  10-10-10  10:10a"}));
+                   "HUGE.DAT      19073M  10-10-10  10:10a"}),
+    [](const ::testing::TestParamInfo<RecordCase>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 TEST_F(DiskTest, EmptyDirectoryGivesOnlyTheEndMark) {
     std::vector<std::string> table = {Pattern("C:\\*.*"), "OLD RECORD" + Blanks(29)};
@@ -143,6 +152,11 @@ struct FreeCase {
     std::string shown;
 };
 
+// Printed as its values, so that a test names its case in a stable way.
+void PrintTo(const FreeCase& c, std::ostream* out) {
+    *out << c.bytes << " into \"" << c.text << '"';
+}
+
 class FreeSpaceText : public DiskTest, public ::testing::WithParamInterface<FreeCase> {};
 
 TEST_P(FreeSpaceText, RightAlignsTheBytesWithThousandsCommas) {
@@ -167,7 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{1500000000ULL, Blanks(11), "1,500,000,000"},
                       FreeCase{50000000000ULL, Blanks(11), "50,000,000,000"},
                       FreeCase{1234567, "abcde", "1,234,567"},
-                      FreeCase{1234, "abcd", "1,234"}));
+                      FreeCase{1234, "abcd", "1,234"}),
+    [](const ::testing::TestParamInfo<FreeCase>& param) {
+        const FreeCase& c = param.param;
+        return std::to_string(c.bytes) + "_in_" + std::to_string(c.text.size()) +
+               (c.text.find_first_not_of(' ') == std::string::npos ? "_blanks" : "_letters");
+    });
 
 TEST_F(DiskTest, FreeSpaceTextIsUntouchedForADriveWithoutDisk) {
     Dos& d = Mount({{'D', (base / "missing").string()}});

@@ -18,6 +18,9 @@ struct SortCase {
     std::vector<std::string> sorted;
 };
 
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.what; }
+
 class SortOrder : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortOrder, PutsTheRunInExchangeSortOrder) {

@@ -4,6 +4,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/setting_error.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace kelp {
@@ -21,9 +22,8 @@ TEST(DriveTable, IsReadFromItsSettingText) {
         {"A=/media/usb,C=/,D=/home/me/work", "2",
          {{'A', "/media/usb"}, {'C', "/"}, {'D', "/home/me/work"}}, 2},
         {" d = /tmp/../tmp/ , c=/ ", " 2 ", {{'C', "/"}, {'D', "/tmp"}}, 2},
-        {"C=/,=/x,CC=/y,7=/z,D,E=,F=/usr//share/.", "3",
-         {{'C', "/"}, {'F', "/usr/share"}}, 1},
-        {",,,", "0", {{'C', "/"}}, 1},
+        {"C=/,,F=/usr//share/.,", "1", {{'C', "/"}, {'F', "/usr/share"}}, 1},
+        {" ", " ", {{'C', "/"}}, 1},
     };
     for (const Case& c : cases) {
         const DosConfig config = DosConfig::parse(c.drives, c.floppies);
@@ -31,6 +31,41 @@ TEST(DriveTable, IsReadFromItsSettingText) {
         for (const auto& d : config.drives) mapped.emplace_back(d.letter, d.hostRoot);
         EXPECT_EQ(mapped, c.mapped) << c.drives;
         EXPECT_EQ(config.floppies, c.floppyCount) << c.floppies;
+    }
+}
+
+// A value that cannot be read is refused, naming the entry, and never widened to C=/.
+TEST(DriveTable, RefusesAValueItCannotRead) {
+    const auto entry = [](const std::string& text) {
+        return "KELP_DRIVES: cannot read \"" + text +
+               "\" (each entry is LETTER=DIRECTORY, as C=/home/me)";
+    };
+    struct Case {
+        const char* drives;
+        const char* floppies;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"bogus", "", entry("bogus")},
+        {"C:/srv/x", "", entry("C:/srv/x")},
+        {"C=/, D:/srv/x", "", entry("D:/srv/x")},
+        {"=/srv", "", entry("=/srv")},
+        {"CC=/y", "", entry("CC=/y")},
+        {"7=/z", "", entry("7=/z")},
+        {"C=/,E=", "", entry("E=")},
+        {",,,", "", entry(",,,")},
+        {"C=/tmp,c=/", "", "KELP_DRIVES: cannot read \"c=/\" (a drive letter mapped a second time)"},
+        {"C=/", "3", "KELP_FLOPPIES: cannot read \"3\" (1 or 2)"},
+        {"C=/", "one", "KELP_FLOPPIES: cannot read \"one\" (1 or 2)"},
+        {"\x1b]0;x\x07", "", entry("?]0;x?")},
+    };
+    for (const Case& c : cases) {
+        try {
+            DosConfig::parse(c.drives, c.floppies);
+            ADD_FAILURE() << c.drives << " " << c.floppies << " was read";
+        } catch (const SettingError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
     }
 }
 

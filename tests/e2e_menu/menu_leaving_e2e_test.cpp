@@ -100,7 +100,10 @@ TEST_F(LeavingTheLoop, APickBatThatCannotBeWrittenEndsTheLoopWithTheMenusMessage
     AcknowledgeError(*tmux, "Error # 75");
     tmux->sendKeys({"Enter"});
     ASSERT_TRUE(tmux->waitFor("LOOP-ENDED"));
-    EXPECT_NE(tmux->capture().find("kelpmenu: cannot write pick.bat (error 75): the menu loop ends"),
+    // The line, longer than the pane, as one.
+    std::string screen = tmux->capture();
+    std::erase(screen, '\n');
+    EXPECT_NE(screen.find("kelpmenu: cannot write pick.bat (error 75: Permission denied): the menu loop ends"),
               std::string::npos)
         << tmux->capture();
     EXPECT_EQ(LinesOf(dir / "count.txt"), 1) << "the last command did not run again";

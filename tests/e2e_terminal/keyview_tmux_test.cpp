@@ -243,7 +243,10 @@ TEST_P(SuspendInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
     EXPECT_TRUE(shows(2, "0 80"));
 }
 
-INSTANTIATE_TEST_SUITE_P(BySignalOrCtrlZ, SuspendInTmux, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BySignalOrCtrlZ, SuspendInTmux, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "CtrlZ" : "Signal";
+                         });
 
 // Resuming takes the full screen back without touching the shell's screen, and leaving it
 // puts the cursor where the shell left it: what comes next follows the shell's lines.

@@ -57,6 +57,9 @@ struct RenameCase {
     const char* message;  // on row 19 at the next wait
 };
 
+// Printed as its name, so that a test names its case in a stable way.
+void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.what; }
+
 class RenameRules : public DiskOperationsTest,
                     public ::testing::WithParamInterface<RenameCase> {};
 

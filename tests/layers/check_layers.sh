@@ -3,7 +3,7 @@
 # platform < console < helpers < the programs and the shell, which include no other program.
 set -u
 cd "$1" || exit 2
-programs="menu filemanager finder shell"
+programs="menu filemanager finder shell launcher"
 above_platform="console helpers $programs"
 above_console="helpers $programs"
 status=0

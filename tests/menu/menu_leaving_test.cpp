@@ -18,9 +18,11 @@ const std::string EscLoop = DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", 
                                       "cd\\", "goto loop1", ":loop2", "cls"});
 const std::string OldLoop = DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "old command"});
 
-// Every open for writing fails as on a file system mounted read-only.
+// Every open for writing fails as on a file system mounted read-only (or, with EACCES, as
+// in a directory of mode 555 for an ordinary user).
 class ReadOnlyFileSystem : public RealHostCalls {
 public:
+    explicit ReadOnlyFileSystem(int error = EROFS) : error_(error) {}
     int open(const char* path, int flags, mode_t mode) override {
         if (Writes(flags)) return Refused();
         return RealHostCalls::open(path, flags, mode);
@@ -36,10 +38,11 @@ public:
 
 private:
     static bool Writes(int flags) { return (flags & (O_WRONLY | O_RDWR)) != 0; }
-    static int Refused() {
-        errno = EROFS;
+    int Refused() const {
+        errno = error_;
         return -1;
     }
+    int error_;
 };
 
 // Every write fails as on a full disk.
@@ -92,7 +95,7 @@ TEST_F(LeavingTest, AMenuFileThatCannotBeWrittenIsShownOnceAndTheNextEscLeaves) 
         ReadOnlyFileSystem readOnly;
         EXPECT_TRUE(RunMenu(c.readOnlyFileSystem ? &readOnly : nullptr));
         EXPECT_EQ(failure, c.readOnlyFileSystem
-                               ? "cannot write pick.bat (error 70): the menu loop ends" : "");
+                               ? "cannot write pick.bat (error 70: Read-only file system): the menu loop ends" : "");
         EXPECT_EQ(LoopBatch(), c.readOnlyFileSystem ? OldLoop : EscLoop);
         if (!oldMenu.empty()) {
             EXPECT_EQ(MenuFile(), oldMenu);
@@ -104,14 +107,20 @@ TEST_F(LeavingTest, AMenuFileThatCannotBeWrittenIsShownOnceAndTheNextEscLeaves) 
 // When not even pick.bat can be written, the second try ends the program in failure with
 // a message for the terminal; the interpreter then ends the loop. The old files stay.
 TEST_F(LeavingTest, APickBatThatCannotBeWrittenEndsTheProgramInFailureAtTheSecondTry) {
+    FullDisk full;
+    ReadOnlyFileSystem unwritableDirectory(EACCES);
     struct Case {
         std::string what;
-        bool fullDisk;
+        HostCalls* host;  // none: pick.bat is read-only
         std::string message;
     };
     const Case cases[] = {
-        {"full disk", true, "cannot write pick.bat (error 61): the menu loop ends"},
-        {"read-only pick.bat", false, "cannot write pick.bat (error 75): the menu loop ends"},
+        {"full disk", &full,
+         "cannot write pick.bat (error 61: No space left on device): the menu loop ends"},
+        {"read-only pick.bat", nullptr,
+         "cannot write pick.bat (error 75: Permission denied): the menu loop ends"},
+        {"directory without write permission", &unwritableDirectory,
+         "cannot write pick.bat (error 75: Permission denied): the menu loop ends"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,15 +128,14 @@ TEST_F(LeavingTest, APickBatThatCannotBeWrittenEndsTheProgramInFailureAtTheSecon
         SaveMenu();
         const std::string oldMenu = MenuFile();
         WriteHostFile(home() / "pick.bat", OldLoop);
-        if (!c.fullDisk) fs::permissions(home() / "pick.bat", fs::perms::owner_read);
+        if (c.host == nullptr) fs::permissions(home() / "pick.bat", fs::perms::owner_read);
         terminal.key("\r");
         ExpectErrorThenKey();
         terminal.key("\r");
-        FullDisk full;
-        EXPECT_TRUE(RunMenu(c.fullDisk ? &full : nullptr));
+        EXPECT_TRUE(RunMenu(c.host));
         EXPECT_EQ(failure, c.message);
         EXPECT_EQ(LoopBatch(), OldLoop);
-        if (c.fullDisk) {
+        if (c.host != nullptr) {
             EXPECT_EQ(MenuFile(), oldMenu);
         }
         fs::permissions(home() / "pick.bat", fs::perms::all);
@@ -177,7 +185,7 @@ TEST_F(LeavingTest, CtrlCGivesUpAMenuFileThatCannotBeWrittenAndFailsWithoutPickB
     };
     const Case cases[] = {
         {"menu.lst", EscLoop, ""},
-        {"pick.bat", OldLoop, "cannot write pick.bat (error 75): the menu loop ends"},
+        {"pick.bat", OldLoop, "cannot write pick.bat (error 75: Permission denied): the menu loop ends"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unwritable);
