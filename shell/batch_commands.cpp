@@ -125,6 +125,14 @@ void Shell::If(const std::string& rest) {
 }
 
 bool Shell::Exists(const std::string& dosPath) {
+    try {
+        return FileExists(dosPath);
+    } catch (const DosError&) {
+        return false;  // nothing exists on a drive without a disk, as DOS tells it
+    }
+}
+
+bool Shell::FileExists(const std::string& dosPath) {
     const std::string directory = DirectoryPart(dosPath);
     if (EqualsIgnoreCase(dosPath.substr(directory.size()), "NUL")) {
         // The NUL device is in every directory: DIR\NUL tells that DIR exists.
@@ -185,14 +193,18 @@ void Shell::For(const std::string& rest) {
     }
     const bool shown = lineShown_;
     const std::size_t depth = batches_.size();
+    // What runs the loop: the running batch file (or the prompt, which any batch file
+    // entered would leave).
+    const std::uint64_t running = depth > 0 ? batches_.back().entry : entries_;
     for (const auto& value : ForValues(text.substr(open + 1, close - open - 1))) {
         const std::string line = Substituted(command, text[1], value);
-        if (shown) PrintLine(Prompt() + line);
+        if (shown) EchoLine(line);
         forValue_ = value;
         Dispatch(line);
         forValue_.clear();
-        // The batch job has ended, or Ctrl-C stops the loop for the question after the line.
-        if (exit_ || batches_.size() < depth || InterruptPending()) return;
+        // The batch job has ended or gone on in another batch file (which never comes
+        // back), or Ctrl-C stops the loop for the question after the line.
+        if (exit_ || batches_.size() < depth || (depth > 0 ? batches_[depth - 1].entry : entries_) != running || InterruptPending()) return;
     }
 }
 

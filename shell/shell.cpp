@@ -147,6 +147,7 @@ void Shell::RunBatches(std::size_t depth) {
 }
 
 void Shell::EnterBatch(Batch batch, bool called) {
+    batch.entry = ++entries_;
     if (!called && !batches_.empty()) {
         batches_.back() = std::move(batch);  // as on DOS, it replaces the running batch file
         return;
@@ -188,7 +189,7 @@ void Shell::Execute(std::string line, bool fromBatch) {
     }
     lineShown_ = shown;
     try {
-        if (shown) PrintLine(Prompt() + line);
+        if (shown) EchoLine(line);
         Dispatch(line);
     } catch (const DosError& error) {
         ReportCriticalError(error);
@@ -368,6 +369,11 @@ std::string Shell::HostRootOf(const std::string& hostPath) {
         if (holds && canonical.size() > best.size()) best = canonical;
     }
     return best;
+}
+
+void Shell::EchoLine(const std::string& line) {
+    PrintLine("");  // an empty line before each prompt, as DOS shows them
+    PrintLine(Prompt() + line);
 }
 
 std::string Shell::Prompt() const {

@@ -44,6 +44,7 @@ private:
         BatchSource source;
         std::uint64_t offset = 0;
         std::vector<std::string> parameters;  // %0 first, as shift has left them
+        std::uint64_t entry = 0;  // which entry into a batch file this is
     };
     using Command = void (Shell::*)(const std::string& rest);
     struct BuiltIn {
@@ -99,7 +100,9 @@ private:
     void If(const std::string& rest);
     void For(const std::string& rest);
     void SelectDrive(char letter);
+    // Whether a file (or DIR\NUL a directory) exists; false on a drive without a disk.
     bool Exists(const std::string& dosPath);
+    bool FileExists(const std::string& dosPath);
     // The values a for set stands for: its words, those with wildcards as the names of
     // the files they match.
     std::vector<std::string> ForValues(const std::string& set);
@@ -131,6 +134,8 @@ private:
     // The root of the drive that holds a host path, or "/" when no drive holds it.
     std::string HostRootOf(const std::string& hostPath);
     std::string Prompt() const;
+    // A batch line as echo on shows it: after an empty line and the prompt.
+    void EchoLine(const std::string& line);
     // Text for the output: on a terminal with control bytes as glyphs.
     void Print(std::string_view text);
     void PrintLine(std::string_view text);
@@ -146,6 +151,7 @@ private:
     bool exit_ = false;
     bool menuFailed_ = false;     // the last menu run could not start or failed
     int errorLevel_ = 0;          // the exit status of the last program
+    std::uint64_t entries_ = 0;   // batch files entered so far
     std::string forValue_;        // what a for loop has put into the command it runs now
 };
 

@@ -24,7 +24,7 @@ TEST_F(ShellTest, AMenuThatCannotStartOrFailsEndsTheLoopBeforeItsOldCommand) {
         // One turn of the loop only, so that a loop that goes on cannot run forever.
         EXPECT_EQ(RunBatch(DosLines({"echo off", ":loop1", "kelpmenu", "echo old command",
                                      "exit", "goto loop1"})),
-                  "C:\\>echo off\n" + c.expected)
+                  "\nC:\\>echo off\n" + c.expected)
             << c.menu;
     }
     setenv("PATH", savedPath.c_str(), 1);
