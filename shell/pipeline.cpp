@@ -44,7 +44,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {
             const std::string word = TakeFirstWord(command.plain).word;
-            if (IsPlainWord(word) && !HostShellFinds(word)) {
+            if (IsPlainWord(word) && LookUpInHostShell(word) == HostLookup::Missing) {
                 PrintLine(shelltext::BadCommand);
                 return {};
             }

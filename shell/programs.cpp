@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "platform/dos_error.h"
+#include "shell/interrupt.h"
 #include "shell/words.h"
 
 extern char** environ;
@@ -185,7 +186,7 @@ bool StillStopped(pid_t pid) {
 
 }  // namespace
 
-ChildSignalsIgnored::ChildSignalsIgnored() {
+ChildSignalsIgnored::ChildSignalsIgnored() : interruptedBefore_(InterruptPending()) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -193,7 +194,11 @@ ChildSignalsIgnored::ChildSignalsIgnored() {
 }
 
 ChildSignalsIgnored::~ChildSignalsIgnored() {
+    // A Ctrl-C of the terminal reaches the interpreter too: it was the programs' own. One
+    // that came before them (ignoring dropped it) is still the interpreter's.
+    TakeInterrupt();
     for (std::size_t i = 0; i < Signals.size(); ++i) ::sigaction(Signals[i], &old_[i], nullptr);
+    if (interruptedBefore_) ::raise(SIGINT);
 }
 
 std::optional<pid_t> StartChild(const std::vector<std::string>& arguments,
@@ -271,14 +276,17 @@ bool IsPlainWord(const std::string& word) {
     return !word.empty() && word.find_first_of(ShellSyntax) == std::string::npos;
 }
 
-bool HostShellFinds(const std::string& word) {
+HostLookup LookUpInHostShell(const std::string& word) {
     const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (quiet < 0) return true;
+    if (quiet < 0) return HostLookup::Found;
     const auto status =
         RunChild({HostShell, "-c", "command -v -- \"$1\" >/dev/null 2>&1", "sh", word},
                  ChildPlace{quiet, quiet});
     ::close(quiet);
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
+        return HostLookup::Interrupted;
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? HostLookup::Found
+                                                                     : HostLookup::Missing;
 }
 
 }  // namespace kelp

@@ -26,7 +26,9 @@ struct ChildPlace {
 
 // While programs run, the interpreter ignores SIGINT and SIGQUIT (Ctrl-C is theirs) and
 // SIGPIPE (a pipe's reader that ended leaves a built-in writing to nobody); for the
-// lifetime of the object. Children have all three back at their defaults.
+// lifetime of the object; a Ctrl-C that came meanwhile was theirs and is dropped at the
+// end, one held pending from before stays pending. Children have all three back at their
+// defaults.
 class ChildSignalsIgnored {
 public:
     ChildSignalsIgnored();
@@ -37,6 +39,7 @@ public:
 private:
     static constexpr std::array Signals{SIGINT, SIGQUIT, SIGPIPE};
     std::array<struct sigaction, Signals.size()> old_{};
+    bool interruptedBefore_ = false;
 };
 
 // Starts a program without waiting for it (a file that is no executable format of the
@@ -71,8 +74,10 @@ std::optional<ProgramFile> FindProgram(Dos& dos, const std::string& word,
                                        const std::string& ownDirectory);
 
 // Whether the word is one whose lookup the host shell can be asked about without
-// expanding anything, and whether that shell then knows it (built-in, keyword or PATH).
+// expanding anything, and whether that shell then knows it (built-in, keyword or PATH), or
+// the asking was interrupted by Ctrl-C.
+enum class HostLookup { Found, Missing, Interrupted };
 bool IsPlainWord(const std::string& word);
-bool HostShellFinds(const std::string& word);
+HostLookup LookUpInHostShell(const std::string& word);
 
 }  // namespace kelp

@@ -318,9 +318,16 @@ void Shell::SecondInterpreter(const std::string& line) {
 void Shell::RunHost(const std::string& line, bool menu) {
     const ChildPlace place{setup_.input, setup_.output};
     const std::string word = TakeFirstWord(line).word;
-    if (IsPlainWord(word) && !HostShellFinds(word)) {
-        AfterChild(std::nullopt, menu);
-        return;
+    if (IsPlainWord(word)) {
+        const HostLookup lookup = LookUpInHostShell(word);
+        if (lookup != HostLookup::Found) {
+            // Ctrl-C during the lookup is one during the program: the batch job is asked,
+            // as for a wait status of SIGINT.
+            AfterChild(lookup == HostLookup::Missing ? std::nullopt
+                                                     : std::optional<int>(SIGINT),
+                       menu);
+            return;
+        }
     }
     AfterChild(RunChild({HostShell, "-c", ForHostShell(line)}, place), menu);
 }
