@@ -1,6 +1,8 @@
 #include "shell/shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +84,12 @@ int Shell::Run(const std::vector<std::string>& arguments) {
     const InterruptsHeld interrupts;
     std::error_code error;
     if (arguments.empty()) {
+        if (!HoldLoopDirectory()) {
+            const std::string refusal = std::string(shelltext::LoopRuns) + "\n";
+            [[maybe_unused]] const ssize_t shown =
+                ::write(setup_.errors, refusal.data(), refusal.size());
+            return 1;
+        }
         RunPickBatch();
     } else if (EqualsIgnoreCase(arguments.front(), "/c")) {
         RunLine(Join(arguments.begin() + 1, arguments.end()));
@@ -96,6 +104,15 @@ int Shell::Run(const std::vector<std::string>& arguments) {
         RunLine(Join(arguments.begin(), arguments.end()));
     }
     return 0;
+}
+
+bool Shell::HoldLoopDirectory() {
+    int fd = -1;
+    if (dos_.OpenDirectory(".", fd) != 0) return true;  // nothing to share: the loop finds out
+    loopLock_.reset(fd);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // the loop's own: its programs do not hold it
+    // A lock of this open directory, which the kernel drops when the interpreter ends.
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 void Shell::RunPickBatch() {

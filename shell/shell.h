@@ -25,6 +25,7 @@ struct ShellSetup {
     std::string shellProgram;      // this interpreter's executable, which command /c starts
     std::string programDirectory;  // its directory, where kelpmenu and the others live
     bool utf8 = false;             // a terminal as output shows UTF-8
+    int errors = 2;                // why it refuses to start
 };
 
 class Shell {
@@ -34,7 +35,7 @@ public:
     // The program for its command-line arguments (without the program name): none runs
     // pick.bat (starting kelpmenu first when there is none), "FILE.BAT ARGS" runs that
     // batch file with its parameters, "/c LINE" runs one command line. Returns the exit
-    // status, always 0.
+    // status: 0, or 1 when another loop holds the directory's pick.bat.
     int Run(const std::vector<std::string>& arguments);
     // Runs one command line outside any batch file (what /c does).
     void RunLine(const std::string& line);
@@ -67,6 +68,9 @@ private:
     };
     Parsed Parse(const std::string& text);
 
+    // The loop's hold on its directory, and with it on its pick.bat; false when another
+    // loop holds it.
+    bool HoldLoopDirectory();
     void RunPickBatch();
     // Runs batch files while more than `depth` of them are open.
     void RunBatches(std::size_t depth);
@@ -145,6 +149,7 @@ private:
 
     Dos& dos_;
     ShellSetup setup_;
+    UniqueFd loopLock_;           // the loop's directory, locked
     std::vector<Batch> batches_;  // the batch files called, the running one last
     bool echo_ = true;
     bool lineShown_ = false;      // the running batch line was echoed
