@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "platform/dos_error.h"
+#include "platform/terminal_signals.h"
 #include "shell/interrupt.h"
 #include "shell/words.h"
 
@@ -175,6 +176,14 @@ std::optional<ProgramFile> FindOnHostPath(const std::string& name) {
     }
 }
 
+// The signals held while programs run, to be taken while waiting for them.
+sigset_t HeldWhileWaiting() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    return set;
+}
+
 // Whether a child is stopped now, not only when its stop was reported.
 bool StillStopped(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -187,6 +196,8 @@ bool StillStopped(pid_t pid) {
 }  // namespace
 
 ChildSignalsIgnored::ChildSignalsIgnored() : interruptedBefore_(InterruptPending()) {
+    const sigset_t held = HeldWhileWaiting();
+    ::sigprocmask(SIG_BLOCK, &held, &oldMask_);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -199,6 +210,33 @@ ChildSignalsIgnored::~ChildSignalsIgnored() {
     TakeInterrupt();
     for (std::size_t i = 0; i < Signals.size(); ++i) ::sigaction(Signals[i], &old_[i], nullptr);
     if (interruptedBefore_) ::raise(SIGINT);
+    if (passedOn_ != 0) DieBy(passedOn_);  // its programs have ended: the interpreter too
+    ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+}
+
+std::optional<int> ChildSignalsIgnored::Wait(pid_t pid, const std::vector<pid_t>& running) {
+    const sigset_t held = HeldWhileWaiting();
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended < 0) return std::nullopt;
+        if (ended == 0) {
+            // Held, the child's end and the signals to pass on wait here to be taken.
+            const int signal = ::sigwaitinfo(&held, nullptr);
+            if (signal == SIGTERM || signal == SIGHUP) {
+                passedOn_ = signal;
+                for (const pid_t child : running) ::kill(child, signal);
+            }
+            continue;
+        }
+        if (!WIFSTOPPED(status)) return status;
+        // A program that suspended itself alone: the interpreter stops too, so that the
+        // shell that started it gets the terminal back; its fg continues both. A stop of
+        // the whole job has stopped the interpreter already, and after fg the program
+        // runs again: nothing more to do then.
+        if (StillStopped(pid)) ::raise(SIGTSTP);
+    }
 }
 
 std::optional<pid_t> StartChild(const std::vector<std::string>& arguments,
@@ -215,26 +253,10 @@ std::optional<pid_t> StartChild(const std::vector<std::string>& arguments,
     return pid;
 }
 
-std::optional<int> WaitChild(pid_t pid) {
-    int status = 0;
-    for (;;) {
-        if (::waitpid(pid, &status, WUNTRACED) < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (!WIFSTOPPED(status)) return status;
-        // A program that suspended itself alone: the interpreter stops too, so that the
-        // shell that started it gets the terminal back; its fg continues both. A stop of
-        // the whole job has stopped the interpreter already, and after fg the program
-        // runs again: nothing more to do then.
-        if (StillStopped(pid)) ::raise(SIGTSTP);
-    }
-}
-
 std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place) {
-    const ChildSignalsIgnored ignored;
+    ChildSignalsIgnored signals;
     const auto pid = StartChild(arguments, place);
-    return pid ? WaitChild(*pid) : std::nullopt;
+    return pid ? signals.Wait(*pid, {*pid}) : std::nullopt;
 }
 
 int ExitCode(int status) {
@@ -278,15 +300,25 @@ bool IsPlainWord(const std::string& word) {
 
 HostLookup LookUpInHostShell(const std::string& word) {
     const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (quiet < 0) return HostLookup::Found;
-    const auto status =
-        RunChild({HostShell, "-c", "command -v -- \"$1\" >/dev/null 2>&1", "sh", word},
-                 ChildPlace{quiet, quiet});
+    if (quiet < 0) return HostLookup::ShellOwn;
+    // command -v names a program by its path, anything else of the shell by its name.
+    const auto status = RunChild(
+        {HostShell, "-c",
+         "case $(command -v -- \"$1\" 2>/dev/null) in /*) exit 0;; '') exit 1;; esac; exit 2",
+         "sh", word},
+        ChildPlace{quiet, quiet});
     ::close(quiet);
     if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
         return HostLookup::Interrupted;
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 ? HostLookup::Found
-                                                                     : HostLookup::Missing;
+    if (!status || !WIFEXITED(*status)) return HostLookup::Missing;
+    switch (WEXITSTATUS(*status)) {
+        case 0:
+            return HostLookup::Program;
+        case 2:
+            return HostLookup::ShellOwn;
+        default:
+            return HostLookup::Missing;
+    }
 }
 
 }  // namespace kelp

@@ -271,7 +271,7 @@ void Shell::Dispatch(const std::string& line) {
     const auto commands = SplitPipeline(line);
     const Parsed first = Parse(commands.front());
     if (first.kind == Parsed::Kind::Host && NeedsHostShell(line)) {
-        RunHost(line, first.menu);  // the host shell's own syntax: the line goes to it whole
+        RunHost(line, first.menu, false);  // the host shell's own syntax: the line goes whole
     } else if (commands.size() > 1) {
         RunPipeline(commands);
     } else {
@@ -309,7 +309,7 @@ void Shell::RunParsed(const Parsed& command, bool called) {
             return;
         }
         case Parsed::Kind::Host:
-            Redirected(command.redirection, [&] { RunHost(command.plain, command.menu); });
+            Redirected(command.redirection, [&] { RunHost(command.plain, command.menu, true); });
             return;
     }
 }
@@ -332,12 +332,14 @@ void Shell::SecondInterpreter(const std::string& line) {
                         ChildPlace{setup_.input, setup_.output}));
 }
 
-void Shell::RunHost(const std::string& line, bool menu) {
+void Shell::RunHost(const std::string& line, bool menu, bool simple) {
     const ChildPlace place{setup_.input, setup_.output};
     const std::string word = TakeFirstWord(line).word;
+    bool program = false;
     if (IsPlainWord(word)) {
         const HostLookup lookup = LookUpInHostShell(word);
-        if (lookup != HostLookup::Found) {
+        program = lookup == HostLookup::Program;
+        if (!program && lookup != HostLookup::ShellOwn) {
             // Ctrl-C during the lookup is one during the program: the batch job is asked,
             // as for a wait status of SIGINT.
             AfterChild(lookup == HostLookup::Missing ? std::nullopt
@@ -346,7 +348,10 @@ void Shell::RunHost(const std::string& line, bool menu) {
             return;
         }
     }
-    AfterChild(RunChild({HostShell, "-c", ForHostShell(line)}, place), menu);
+    // A program alone takes the host shell's place, so that it is the interpreter's own
+    // child (it learns of the interpreter's end).
+    const std::string run = simple && program ? "exec " + line : line;
+    AfterChild(RunChild({HostShell, "-c", ForHostShell(run)}, place), menu);
 }
 
 void Shell::AfterChild(const std::optional<int>& status, bool menu) {

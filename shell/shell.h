@@ -116,8 +116,9 @@ private:
     // command /c LINE: LINE in a second interpreter.
     void SecondInterpreter(const std::string& line);
     // A host command line through the host shell; a first word that the host shell does
-    // not know gives the DOS message instead of the shell's own.
-    void RunHost(const std::string& line, bool menu);
+    // not know gives the DOS message instead of the shell's own. A `simple` line is one
+    // command of the line, without the host shell's own syntax.
+    void RunHost(const std::string& line, bool menu, bool simple);
     // Runs `command` with the interpreter's input and output moved to the redirection's
     // files; a file that cannot be opened is reported and the command does not run.
     void Redirected(const Redirection& redirection, const std::function<void()>& command);
