@@ -39,7 +39,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             return arguments;
         }
         case Parsed::Kind::SecondInterpreter:
-            return {setup_.shellProgram, "/c", ForHostShell(command.rest)};
+            return {setup_.shellProgram, "/c", command.rest};
         case Parsed::Kind::Batch:  // a batch file in a pipe runs in a second interpreter
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {

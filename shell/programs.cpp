@@ -47,6 +47,19 @@ public:
             posix_spawn_file_actions_adddup2(&actions_, place.input, STDIN_FILENO);
         if (place.output != STDOUT_FILENO)
             posix_spawn_file_actions_adddup2(&actions_, place.output, STDOUT_FILENO);
+        if (place.place >= 0)
+            posix_spawn_file_actions_adddup2(&actions_, place.place, PlaceDescriptor);
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            const auto name = text.substr(0, text.find('=') + 1);
+            bool replaced = false;
+            for (const auto& added : place.environment)
+                replaced = replaced || added.compare(0, name.size(), name) == 0;
+            if (!replaced) environment_.push_back(*entry);
+        }
+        for (const auto& added : place.environment)
+            environment_.push_back(const_cast<char*>(added.c_str()));
+        environment_.push_back(nullptr);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions_);
@@ -59,10 +72,12 @@ public:
         std::vector<char*> argv;
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        return posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), environ);
+        return posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(),
+                           environment_.data());
     }
 
 private:
+    std::vector<char*> environment_;  // pointing into environ and the place's entries
     posix_spawnattr_t attributes_{};
     posix_spawn_file_actions_t actions_{};
 };

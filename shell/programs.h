@@ -22,7 +22,14 @@ constexpr const char* HostShell = "/bin/sh";
 struct ChildPlace {
     int input = 0;
     int output = 1;
+    // NAME=value entries added to (or replacing those of) the child's environment.
+    std::vector<std::string> environment{};
+    // A descriptor the child gets as PlaceDescriptor; -1 for none.
+    int place = -1;
 };
+
+// The descriptor number under which a child gets ChildPlace::place.
+constexpr int PlaceDescriptor = 3;
 
 // While programs run, the interpreter ignores SIGINT and SIGQUIT (Ctrl-C is theirs) and
 // SIGPIPE (a pipe's reader that ended leaves a built-in writing to nobody); for the

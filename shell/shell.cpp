@@ -92,7 +92,9 @@ int Shell::Run(const std::vector<std::string>& arguments) {
         }
         RunPickBatch();
     } else if (EqualsIgnoreCase(arguments.front(), "/c")) {
+        const int place = TakeCallerPlace();
         RunLine(Join(arguments.begin() + 1, arguments.end()));
+        GiveCallerPlace(place);
     } else if (std::filesystem::is_regular_file(arguments.front(), error)) {
         const std::string hostPath = std::filesystem::absolute(arguments.front(), error).string();
         // The words after the name are a DOS command tail, split as DOS splits it.
@@ -312,24 +314,6 @@ void Shell::RunParsed(const Parsed& command, bool called) {
             Redirected(command.redirection, [&] { RunHost(command.plain, command.menu, true); });
             return;
     }
-}
-
-std::string Shell::ForHostShell(const std::string& line) const {
-    const std::string quoted = QuotedForHostShell(forValue_);
-    if (forValue_.empty() || quoted == forValue_) return line;
-    std::string result;
-    for (std::size_t at = 0;;) {
-        const auto found = line.find(forValue_, at);
-        result += line.substr(at, found - at);
-        if (found == std::string::npos) return result;
-        result += quoted;
-        at = found + forValue_.size();
-    }
-}
-
-void Shell::SecondInterpreter(const std::string& line) {
-    AfterChild(RunChild({setup_.shellProgram, "/c", ForHostShell(line)},
-                        ChildPlace{setup_.input, setup_.output}));
 }
 
 void Shell::RunHost(const std::string& line, bool menu, bool simple) {

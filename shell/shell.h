@@ -107,14 +107,28 @@ private:
     // Whether a file (or DIR\NUL a directory) exists; false on a drive without a disk.
     bool Exists(const std::string& dosPath);
     bool FileExists(const std::string& dosPath);
-    // The values a for set stands for: its words, those with wildcards as the names of
-    // the files they match.
-    std::vector<std::string> ForValues(const std::string& set);
-    // A line for the host shell (or a second interpreter) with the value of the running
-    // for loop quoted, so that a file's name is one word of it, whatever the name holds.
+    // A value of a for set: a word of it, or the DOS name of a file that a word with
+    // wildcards matches, and the host's name for it (the word itself for a word).
+    struct ForValue {
+        std::string dos;
+        std::string host;
+    };
+    std::vector<ForValue> ForValues(const std::string& set);
+    // The host path of a DOS path: relative to the current directory when the DOS path is.
+    std::string HostNameOf(const std::string& dosPath);
+    // A line for the host shell with the value of the running for loop as its host name,
+    // quoted, so that a file's name is one word of it, whatever the name holds.
     std::string ForHostShell(const std::string& line) const;
-    // command /c LINE: LINE in a second interpreter.
+    // command /c LINE: LINE in a second interpreter, which is given the running for loop's
+    // value and whose final drive and directories become this one's.
     void SecondInterpreter(const std::string& line);
+    // In a second interpreter: the caller's descriptor for the final drive and
+    // directories (-1 when there is none), and the for value it was given; then the drive
+    // and directories written into that descriptor at the end.
+    int TakeCallerPlace();
+    void GiveCallerPlace(int place);
+    // In the caller: the drive and directories the second interpreter left.
+    void TakeSecondPlace(int place);
     // A host command line through the host shell; a first word that the host shell does
     // not know gives the DOS message instead of the shell's own. A `simple` line is one
     // command of the line, without the host shell's own syntax.
@@ -158,7 +172,7 @@ private:
     bool menuFailed_ = false;     // the last menu run could not start or failed
     int errorLevel_ = 0;          // the exit status of the last program
     std::uint64_t entries_ = 0;   // batch files entered so far
-    std::string forValue_;        // what a for loop has put into the command it runs now
+    ForValue forValue_;           // what a for loop has put into the command it runs now
 };
 
 }  // namespace kelp

@@ -103,6 +103,11 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "file FILES\\A.TXT\nfile FILES\\B.TXT\nfile FILES\\c.txt\nword one\nword two\n"
          "word three\nalpha\nbeta\ngamma\ndelta\nFOR cannot be nested\nSyntax error\n"
          "\nC:\\FILES>for %v in (1 2) do echo %v\n\nC:\\FILES>echo 1\n1\n\nC:\\FILES>echo 2\n2\n"},
+        {"command /c: its drive and directories become the caller's, its variables not",
+         "",
+         {"@echo off", "command /c cd SUB", "cd", "command /c D:", "cd", "command /c C:",
+          "command /c cd ..", "cd", "command /c set INNER=x", "echo [%INNER%]"},
+         "C:\\SUB\nD:\\\nC:\\\n[]\n"},
         {"for chains to the first batch file of its set",
          "",
          {"@echo off", "for %%f in (X1.BAT X2.BAT) do %%f", "echo never"},
@@ -156,7 +161,7 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
 TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
     fs::create_directory(c_ / "ODD");
     for (const auto* name : {"$(id)", "a&b", "it's", "`id`"}) WriteFile(c_ / "ODD" / name, "");
-    const std::string shown = "<ODD\\$(id)>\n<ODD\\`id`>\n<ODD\\a&b>\n<ODD\\it's>\n";
+    const std::string shown = "<ODD/$(id)>\n<ODD/`id`>\n<ODD/a&b>\n<ODD/it's>\n";
     // Straight, behind an if or a call, in a second interpreter and in a pipe.
     for (const std::string command :
          {"printf \"<%%s>\\n\" %%f", "if exist %%f printf \"<%%s>\\n\" %%f",
@@ -165,6 +170,30 @@ TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
         EXPECT_EQ(RunCase({"", "", {"@echo off", "for %%f in (ODD\\*) do " + command}, ""}), shown)
             << command;
     EXPECT_FALSE(fs::exists(c_ / "b"));
+}
+
+// A DOS command gets a for value as the DOS name it is, in this interpreter or a second
+// one; a host command line gets the host's name of the file, one word however it reads.
+TEST_F(BatchLanguageTest, ForGivesDosCommandsTheDosNameAndHostCommandsTheHostName) {
+    fs::create_directory(c_ / "ODD");
+    WriteFile(c_ / "ODD" / "IT'S.TXT", "its\n");
+    WriteFile(c_ / "ODD" / "A&B.TXT", "and\n");
+    WriteFile(c_ / "ODD" / "my report.txt", "report\n");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"for %%f in (IT*.TXT A*.TXT) do command /c type %%f", "its\nand\n"},
+        {"for %%f in (IT*.TXT A*.TXT) do type %%f", "its\nand\n"},
+        {"for %%f in (MY*.TXT) do cat %%f", "report\n"},
+        {"for %%f in (MY*.TXT) do ls %%f", "my report.txt\n"},
+        {"for %%f in (MY*.TXT) do command /c ls %%f", "my report.txt\n"},
+        {"for %%f in (MY*.TXT) do type %%f", "report\n"},
+        {"for %%f in (..\\ODD\\IT*.TXT) do ls %%f", "IT'S.TXT\n"},
+        {"for %%f in (C:\\ODD\\IT*.TXT) do ls %%f", c_.string() + "/ODD/IT'S.TXT\n"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(RunCase({"", "", {"@echo off", "cd ODD", line}, ""}), expected) << line;
+    const std::string alias =
+        RunCase({"", "", {"@echo off", "cd ODD", "for %%f in (MY*.TXT) do echo %%f"}, ""});
+    EXPECT_TRUE(alias.rfind("MYRE", 0) == 0 && alias.find('~') != std::string::npos) << alias;
 }
 
 // An alias is a plain word: a second interpreter that a for starts gets it as it is, so
