@@ -87,6 +87,14 @@ bool IsRegularFile(const std::string& hostPath) {
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A regular file, or one deeper than the host's path limit, which is read beneath its
+// drive's root as a regular file or not at all.
+bool IsBatchFile(const std::string& hostPath) {
+    struct stat info {};
+    if (::stat(hostPath.c_str(), &info) != 0) return errno == ENAMETOOLONG;
+    return S_ISREG(info.st_mode);
+}
+
 bool IsExecutableFile(const std::string& hostPath) {
     return IsRegularFile(hostPath) && ::access(hostPath.c_str(), X_OK) == 0;
 }
@@ -105,7 +113,7 @@ bool HasBatchEnding(const std::string& name) {
 // The file a candidate name stands for, when it is one that can run.
 std::optional<ProgramFile> Runnable(const std::string& name, const std::string& hostPath) {
     if (HasBatchEnding(name)) {
-        if (IsRegularFile(hostPath)) return ProgramFile{hostPath, true, {}};
+        if (IsBatchFile(hostPath)) return ProgramFile{hostPath, true, {}};
     } else if (IsExecutableFile(hostPath)) {
         return ProgramFile{hostPath, false, {}};
     }
