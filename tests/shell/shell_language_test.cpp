@@ -70,8 +70,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "a",
          {"@echo off", "echo start %1", "call SUB\\INNER.BAT x y", "echo back %1",
           "call inner2 z", "echo end"},
-         "start a\ninner x y\ninner shifted y\nback a\n\nC:\\>goto done\n\nC:\\>echo inner2 inner2 z\n"
-         "inner2 inner2 z\nend\n"},
+         "start a\ninner x y\ninner shifted y\nback a\n\nC:\\>goto done\n"
+         "\nC:\\>echo inner2 inner2 z\ninner2 inner2 z\nend\n"},
         {"if",
          "abc",
          {"@echo off", "if exist HERE.TXT echo exist", "if exist NOPE.TXT echo wrong 1",

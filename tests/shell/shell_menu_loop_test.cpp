@@ -63,7 +63,8 @@ namespace {
 // and nothing of the first is left to refuse once it has ended, however it ended.
 TEST_F(ShellTest, ASecondLoopInTheDirectoryOfARunningOneRefusesToStart) {
     WriteFile(c_ / "PICK.BAT",
-              DosLines({"@echo off", "sh -c \"touch held; while [ ! -e release ]; do sleep 0.02; done\"",
+              DosLines({"@echo off",
+                        "sh -c \"touch held; while [ ! -e release ]; do sleep 0.02; done\"",
                         "echo first ends"}));
     const auto startLoop = [&] {
         pid_t pid = 0;
