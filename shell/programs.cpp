@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,10 @@ std::optional<ProgramFile> FindThroughDos(Dos& dos, const std::vector<std::strin
                 (attribute & (attr::Directory | attr::System)))
                 continue;
             if (dos.HostPath(name, hostPath) != 0) continue;
+            // A program of the current directory deeper than the host's path limit starts
+            // by its name there, in the working directory that the interpreter keeps on it.
+            if (hostPath.size() >= PATH_MAX && !HasPath(name) && !HasBatchEnding(name))
+                hostPath = "./" + hostPath.substr(hostPath.rfind('/') + 1);
             if (auto found = Runnable(name, hostPath)) {
                 found->root = DriveRoot(dos, name);
                 return found;

@@ -18,6 +18,7 @@ TEST_F(ShellTest, TheLoopWorksInADirectoryDeeperThanTheHostsPathLimit) {
     }
     ASSERT_GT(fs::current_path().string().size(), static_cast<std::size_t>(PATH_MAX));
     WriteFile("PICK.BAT", DosLines({"@echo off", "echo the loop runs", "cd ..", "cd", "exit"}));
+    WriteScript("DEEPTOOL", "echo a program of the directory runs");
     struct Case {
         std::string line;
         std::string expectedStart;
@@ -28,6 +29,7 @@ TEST_F(ShellTest, TheLoopWorksInADirectoryDeeperThanTheHostsPathLimit) {
         {KELP_BIN_DIR "/kelpshell /c cd", "C:\\LEVE~", 300},
         {KELP_BIN_DIR "/kelpshell /c PICK.BAT", "the loop runs\nC:\\LEVE~", 299},
         {KELP_BIN_DIR "/kelpshell PICK.BAT", "the loop runs\nC:\\LEVE~", 299},
+        {KELP_BIN_DIR "/kelpshell /c Deeptool.exe", "a program of the directory runs\n", 0},
     };
     for (const auto& c : cases) {
         // Not RunCommand: a cd to this directory by its path fails.
