@@ -47,6 +47,7 @@ bench: build
 	@$(BUILD)/kelp_bench
 	@bench/walk_race.sh $(BUILD)/kelpfind
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
+	@bench/shell_batch.sh $(BUILD)/kelpshell
 
 # Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); the first
 # finding stops it, with its input saved under $(FUZZ_BUILD)/findings.

@@ -138,16 +138,22 @@ UniqueFd OpenBeneath(HostCalls& host, int rootFd, const std::string& root,
                      const std::string& relative, int flags, mode_t mode) {
     const char* path = relative.empty() ? "." : relative.c_str();
     // Nothing can lead out of a drive on the host's own root: the kernel's own lookup.
-    if (root == "/") return UniqueFd(host.openat(rootFd, path, flags, mode));
-    const int fd = host.openBeneath(rootFd, path, flags, mode);
     // EPERM: a sandbox that forbids openat2 itself (an open refused so is refused again).
-    if (fd >= 0 || (errno != EXDEV && errno != ENOSYS && errno != EPERM)) return UniqueFd(fd);
+    // ENAMETOOLONG: a path longer than the kernel takes at once, walked name by name.
+    const int fd = root == "/" ? host.openat(rootFd, path, flags, mode)
+                               : host.openBeneath(rootFd, path, flags, mode);
+    if (fd >= 0 || (errno != ENAMETOOLONG && (root == "/" || (errno != EXDEV &&
+                                                               errno != ENOSYS && errno != EPERM))))
+        return UniqueFd(fd);
     return walkBeneath(host, rootFd, root, relative, flags, mode);
 }
 
 int OpenRegularBeneath(const std::string& root, const std::string& hostPath) {
     const std::string canonicalRoot = Canonical(root);
-    const std::string canonical = Canonical(hostPath);
+    // A path longer than the host resolves at once is taken as it is spelled: the walk
+    // beneath the root below keeps it inside all the same.
+    std::string canonical = Canonical(hostPath);
+    if (canonical.empty() && errno == ENAMETOOLONG) canonical = hostPath;
     if (canonicalRoot.empty() || canonical.empty()) return -1;
     std::string relative;
     if (!Beneath(canonicalRoot, canonical, relative)) return Refuse(-1, EACCES);

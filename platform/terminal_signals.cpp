@@ -1,6 +1,7 @@
 #include "platform/terminal_signals.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,10 +111,16 @@ TerminalSignals::TerminalSignals(void (*restoreAtCrash)()) {
         else
             Install(s, OnDeferredSignal, SA_RESTART);
     for (int s : TerminalEvents) Install(s, OnDeferredSignal, SA_RESTART);
+    // The end of the parent (the interpreter that runs the program, killed) hangs the
+    // program up as a lost terminal would; a parent gone before the request took, too.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (getppid() != parent) raise(SIGHUP);
 }
 
 TerminalSignals::~TerminalSignals() {
     crashHookArmed = 0;
+    prctl(PR_SET_PDEATHSIG, 0);
     for (auto it = savedActions.rbegin(); it != savedActions.rend(); ++it)
         sigaction(it->signal, &it->action, nullptr);
     savedActions.clear();

@@ -16,7 +16,8 @@ const std::vector<int>& EndingSignals();
 // are caught. Faults (SIGSEGV and the like) call `restoreAtCrash` at once and then take
 // their default action; the others are noted and make descriptor() readable, so that the
 // idle wait wakes, and the terminal takes them at its next poll. Signals ignored by
-// whoever started the program stay ignored. One at a time.
+// whoever started the program stay ignored. The end of the program's parent comes as
+// SIGHUP. One at a time.
 class TerminalSignals {
 public:
     explicit TerminalSignals(void (*restoreAtCrash)());

@@ -125,6 +125,14 @@ void Shell::If(const std::string& rest) {
 }
 
 bool Shell::Exists(const std::string& dosPath) {
+    try {
+        return FileExists(dosPath);
+    } catch (const DosError&) {
+        return false;  // nothing exists on a drive without a disk, as DOS tells it
+    }
+}
+
+bool Shell::FileExists(const std::string& dosPath) {
     const std::string directory = DirectoryPart(dosPath);
     if (EqualsIgnoreCase(dosPath.substr(directory.size()), "NUL")) {
         // The NUL device is in every directory: DIR\NUL tells that DIR exists.
@@ -140,21 +148,36 @@ bool Shell::Exists(const std::string& dosPath) {
     return false;
 }
 
-std::vector<std::string> Shell::ForValues(const std::string& set) {
-    std::vector<std::string> values;
+std::vector<Shell::ForValue> Shell::ForValues(const std::string& set) {
+    std::vector<ForValue> values;
     for (const auto& item : SplitParameters(set)) {
         if (!HasWildcard(item)) {
-            values.push_back(item);
+            values.push_back({item, item});
             continue;
         }
         const std::string directory = DirectoryPart(item);
         FindState state;
         DirEntry entry;
         for (int code = dos_.FindFirst(item, 0, state, entry); code == 0;
-             code = dos_.FindNext(state, entry))
-            values.push_back(directory + entry.name);
+             code = dos_.FindNext(state, entry)) {
+            const std::string name = directory + entry.name;
+            values.push_back({name, HostNameOf(name)});
+        }
     }
     return values;
+}
+
+std::string Shell::HostNameOf(const std::string& dosPath) {
+    std::string host;
+    std::string here;
+    if (dos_.HostPath(dosPath, host) != 0) return dosPath;
+    // A path from the current directory stays one, in the host's form.
+    const bool relative = dosPath.find(':') == std::string::npos && dosPath.front() != '\\' &&
+                          dosPath.front() != '/';
+    if (relative && dos_.HostPath(".", here) == 0 && here.size() < host.size() &&
+        host.compare(0, here.size(), here) == 0 && (here == "/" || host[here.size()] == '/'))
+        return host.substr(here == "/" ? 1 : here.size() + 1);
+    return host;
 }
 
 void Shell::For(const std::string& rest) {
@@ -185,14 +208,20 @@ void Shell::For(const std::string& rest) {
     }
     const bool shown = lineShown_;
     const std::size_t depth = batches_.size();
+    // What runs the loop: the running batch file (or the prompt, which any batch file
+    // entered would leave).
+    const std::uint64_t running = depth > 0 ? batches_.back().entry : entries_;
     for (const auto& value : ForValues(text.substr(open + 1, close - open - 1))) {
-        const std::string line = Substituted(command, text[1], value);
-        if (shown) PrintLine(Prompt() + line);
+        const std::string line = Substituted(command, text[1], value.dos);
+        if (shown) EchoLine(line);
         forValue_ = value;
         Dispatch(line);
-        forValue_.clear();
-        // The batch job has ended, or Ctrl-C stops the loop for the question after the line.
-        if (exit_ || batches_.size() < depth || InterruptPending()) return;
+        forValue_ = {};
+        // The batch job has ended or gone on in another batch file (which never comes
+        // back), or Ctrl-C stops the loop for the question after the line.
+        if (exit_ || batches_.size() < depth ||
+            (depth > 0 ? batches_[depth - 1].entry : entries_) != running || InterruptPending())
+            return;
     }
 }
 

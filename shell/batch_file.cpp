@@ -13,14 +13,29 @@ namespace {
 
 constexpr char EndOfFileMark = '\x1a';
 
+bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The descriptor of the batch file: the one held while the path still shows it (one look
+// at the path), else the file opened again beneath its root; -1 when it cannot be opened.
+int BatchDescriptor(const BatchSource& source) {
+    HeldBatchFile& held = *source.held;
+    struct stat now {};
+    if (held.file && ::stat(source.hostPath.c_str(), &now) == 0 && SameState(now, held.seen))
+        return held.file.get();
+    held.file.reset(OpenRegularBeneath(source.root, source.hostPath));
+    if (held.file && ::fstat(held.file.get(), &held.seen) != 0) held.file.reset();
+    return held.file.get();
+}
+
 }  // namespace
 
 BatchRead ReadBatchLine(const BatchSource& source, std::uint64_t& offset, std::string& line) {
-    const UniqueFd file(OpenRegularBeneath(source.root, source.hostPath));
-    if (!file) return BatchRead::Missing;
-    const int fd = file.get();
+    const int fd = BatchDescriptor(source);
+    if (fd < 0) return BatchRead::Missing;
     line.clear();
-    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) return BatchRead::End;
 
     std::uint64_t position = offset;
     bool anything = false;
@@ -31,10 +46,11 @@ BatchRead ReadBatchLine(const BatchSource& source, std::uint64_t& offset, std::s
         return result;
     };
     char buffer[512];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    for (std::uint64_t at = offset;;) {
+        const ssize_t count = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(at));
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
+        at += static_cast<std::uint64_t>(count);
         for (ssize_t i = 0; i < count; ++i) {
             const char c = buffer[i];
             // Left in place: the next reading stops at it again.

@@ -21,6 +21,24 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+struct SetVariableText {
+    std::string value;
+    std::size_t end = 0;  // just past the closing percent sign
+};
+
+// The variable %NAME% names from `at` when it is set, whatever characters its name holds
+// (only an equals sign can be in none).
+std::optional<SetVariableText> SetName(std::string_view line, std::size_t at,
+                                       const VariableLookup& lookup) {
+    const auto close = line.find('%', at + 1);
+    if (close == std::string_view::npos || close == at + 1) return std::nullopt;
+    const std::string_view name = line.substr(at + 1, close - at - 1);
+    if (name.find('=') != std::string_view::npos) return std::nullopt;
+    auto value = lookup(name);
+    if (!value) return std::nullopt;
+    return SetVariableText{std::move(*value), close + 1};
+}
+
 // Calls `visit` for each character with whether it stands inside double quotes.
 template <typename Visit>
 void ForEachQuoted(std::string_view text, Visit visit) {
@@ -50,6 +68,9 @@ std::string ExpandBatchLine(std::string_view line, const std::vector<std::string
             const auto index = static_cast<std::size_t>(next - '0');
             if (index < parameters.size()) expanded += parameters[index];
             i += 2;
+        } else if (const auto set = SetName(line, i, lookup)) {
+            expanded += set->value;
+            i = set->end;
         } else {
             std::size_t end = i + 1;
             while (end < line.size() && IsVariableNameChar(line[end])) ++end;

@@ -14,8 +14,9 @@ namespace kelp {
 using VariableLookup = std::function<std::optional<std::string>(std::string_view)>;
 
 // A batch line with %0-%9 replaced by `parameters` (missing ones by nothing), %% by one
-// percent sign and %NAME% by the variable's value (nothing when it is not set). A percent
-// sign that starts none of these, such as the one of a host command's %d, is kept.
+// percent sign and %NAME% by the variable's value: any name that is set, whatever its
+// characters; a name of letters, digits and _ that is not set by nothing. A percent sign
+// that starts none of these, such as those of a host command's +%Y-%m-%d, is kept.
 std::string ExpandBatchLine(std::string_view line, const std::vector<std::string>& parameters,
                             const VariableLookup& lookup);
 

@@ -145,6 +145,7 @@ bool Shell::WaitForKey() {
 
 void Shell::AskTerminate() {
     if (batches_.empty()) return;
+    TakeInterrupt();  // the interpreter's own Ctrl-C asked this: it is no answer
     Print(shelltext::TerminateBatch);
     for (;;) {
         const int key = ReadOneKey(setup_.input);

@@ -39,12 +39,12 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             return arguments;
         }
         case Parsed::Kind::SecondInterpreter:
-            return {setup_.shellProgram, "/c", ForHostShell(command.rest)};
+            return {setup_.shellProgram, "/c", command.rest};
         case Parsed::Kind::Batch:  // a batch file in a pipe runs in a second interpreter
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {
             const std::string word = TakeFirstWord(command.plain).word;
-            if (IsPlainWord(word) && !HostShellFinds(word)) {
+            if (IsPlainWord(word) && LookUpInHostShell(word) == HostLookup::Missing) {
                 PrintLine(shelltext::BadCommand);
                 return {};
             }
@@ -78,7 +78,7 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
         setup_.input = i == 0 ? saved.input : pipes[i - 1].read;
         setup_.output = i + 1 == count ? saved.output : pipes[i].write;
     };
-    const ChildSignalsIgnored ignored;
+    ChildSignalsIgnored signals;
     std::vector<pid_t> children;
     std::optional<pid_t> last;
     bool started = true;
@@ -119,8 +119,9 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
 
     bool interrupted = false;
     std::optional<int> lastStatus;
-    for (const pid_t pid : children) {
-        const auto status = WaitChild(pid);
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        const pid_t pid = *it;
+        const auto status = signals.Wait(pid, std::vector<pid_t>(it, children.end()));
         interrupted =
             interrupted || (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT);
         if (last && pid == *last) lastStatus = status;

@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/dos_error.h"
+#include "platform/terminal_signals.h"
+#include "shell/interrupt.h"
 #include "shell/words.h"
 
 extern char** environ;
@@ -45,6 +48,19 @@ public:
             posix_spawn_file_actions_adddup2(&actions_, place.input, STDIN_FILENO);
         if (place.output != STDOUT_FILENO)
             posix_spawn_file_actions_adddup2(&actions_, place.output, STDOUT_FILENO);
+        if (place.place >= 0)
+            posix_spawn_file_actions_adddup2(&actions_, place.place, PlaceDescriptor);
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            const auto name = text.substr(0, text.find('=') + 1);
+            bool replaced = false;
+            for (const auto& added : place.environment)
+                replaced = replaced || added.compare(0, name.size(), name) == 0;
+            if (!replaced) environment_.push_back(*entry);
+        }
+        for (const auto& added : place.environment)
+            environment_.push_back(const_cast<char*>(added.c_str()));
+        environment_.push_back(nullptr);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions_);
@@ -57,10 +73,12 @@ public:
         std::vector<char*> argv;
         for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        return posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), environ);
+        return posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(),
+                           environment_.data());
     }
 
 private:
+    std::vector<char*> environment_;  // pointing into environ and the place's entries
     posix_spawnattr_t attributes_{};
     posix_spawn_file_actions_t actions_{};
 };
@@ -68,6 +86,14 @@ private:
 bool IsRegularFile(const std::string& hostPath) {
     struct stat info {};
     return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A regular file, or one deeper than the host's path limit, which is read beneath its
+// drive's root as a regular file or not at all.
+bool IsBatchFile(const std::string& hostPath) {
+    struct stat info {};
+    if (::stat(hostPath.c_str(), &info) != 0) return errno == ENAMETOOLONG;
+    return S_ISREG(info.st_mode);
 }
 
 bool IsExecutableFile(const std::string& hostPath) {
@@ -88,7 +114,7 @@ bool HasBatchEnding(const std::string& name) {
 // The file a candidate name stands for, when it is one that can run.
 std::optional<ProgramFile> Runnable(const std::string& name, const std::string& hostPath) {
     if (HasBatchEnding(name)) {
-        if (IsRegularFile(hostPath)) return ProgramFile{hostPath, true, {}};
+        if (IsBatchFile(hostPath)) return ProgramFile{hostPath, true, {}};
     } else if (IsExecutableFile(hostPath)) {
         return ProgramFile{hostPath, false, {}};
     }
@@ -131,6 +157,10 @@ std::optional<ProgramFile> FindThroughDos(Dos& dos, const std::vector<std::strin
                 (attribute & (attr::Directory | attr::System)))
                 continue;
             if (dos.HostPath(name, hostPath) != 0) continue;
+            // A program of the current directory deeper than the host's path limit starts
+            // by its name there, in the working directory that the interpreter keeps on it.
+            if (hostPath.size() >= PATH_MAX && !HasPath(name) && !HasBatchEnding(name))
+                hostPath = "./" + hostPath.substr(hostPath.rfind('/') + 1);
             if (auto found = Runnable(name, hostPath)) {
                 found->root = DriveRoot(dos, name);
                 return found;
@@ -174,6 +204,14 @@ std::optional<ProgramFile> FindOnHostPath(const std::string& name) {
     }
 }
 
+// The signals held while programs run, to be taken while waiting for them.
+sigset_t HeldWhileWaiting() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGCHLD, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    return set;
+}
+
 // Whether a child is stopped now, not only when its stop was reported.
 bool StillStopped(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -185,7 +223,9 @@ bool StillStopped(pid_t pid) {
 
 }  // namespace
 
-ChildSignalsIgnored::ChildSignalsIgnored() {
+ChildSignalsIgnored::ChildSignalsIgnored() : interruptedBefore_(InterruptPending()) {
+    const sigset_t held = HeldWhileWaiting();
+    ::sigprocmask(SIG_BLOCK, &held, &oldMask_);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -193,7 +233,38 @@ ChildSignalsIgnored::ChildSignalsIgnored() {
 }
 
 ChildSignalsIgnored::~ChildSignalsIgnored() {
+    // A Ctrl-C of the terminal reaches the interpreter too: it was the programs' own. One
+    // that came before them (ignoring dropped it) is still the interpreter's.
+    TakeInterrupt();
     for (std::size_t i = 0; i < Signals.size(); ++i) ::sigaction(Signals[i], &old_[i], nullptr);
+    if (interruptedBefore_) ::raise(SIGINT);
+    if (passedOn_ != 0) DieBy(passedOn_);  // its programs have ended: the interpreter too
+    ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+}
+
+std::optional<int> ChildSignalsIgnored::Wait(pid_t pid, const std::vector<pid_t>& running) {
+    const sigset_t held = HeldWhileWaiting();
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended < 0) return std::nullopt;
+        if (ended == 0) {
+            // Held, the child's end and the signals to pass on wait here to be taken.
+            const int signal = ::sigwaitinfo(&held, nullptr);
+            if (signal == SIGTERM || signal == SIGHUP) {
+                passedOn_ = signal;
+                for (const pid_t child : running) ::kill(child, signal);
+            }
+            continue;
+        }
+        if (!WIFSTOPPED(status)) return status;
+        // A program that suspended itself alone: the interpreter stops too, so that the
+        // shell that started it gets the terminal back; its fg continues both. A stop of
+        // the whole job has stopped the interpreter already, and after fg the program
+        // runs again: nothing more to do then.
+        if (StillStopped(pid)) ::raise(SIGTSTP);
+    }
 }
 
 std::optional<pid_t> StartChild(const std::vector<std::string>& arguments,
@@ -210,26 +281,10 @@ std::optional<pid_t> StartChild(const std::vector<std::string>& arguments,
     return pid;
 }
 
-std::optional<int> WaitChild(pid_t pid) {
-    int status = 0;
-    for (;;) {
-        if (::waitpid(pid, &status, WUNTRACED) < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (!WIFSTOPPED(status)) return status;
-        // A program that suspended itself alone: the interpreter stops too, so that the
-        // shell that started it gets the terminal back; its fg continues both. A stop of
-        // the whole job has stopped the interpreter already, and after fg the program
-        // runs again: nothing more to do then.
-        if (StillStopped(pid)) ::raise(SIGTSTP);
-    }
-}
-
 std::optional<int> RunChild(const std::vector<std::string>& arguments, const ChildPlace& place) {
-    const ChildSignalsIgnored ignored;
+    ChildSignalsIgnored signals;
     const auto pid = StartChild(arguments, place);
-    return pid ? WaitChild(*pid) : std::nullopt;
+    return pid ? signals.Wait(*pid, {*pid}) : std::nullopt;
 }
 
 int ExitCode(int status) {
@@ -271,14 +326,27 @@ bool IsPlainWord(const std::string& word) {
     return !word.empty() && word.find_first_of(ShellSyntax) == std::string::npos;
 }
 
-bool HostShellFinds(const std::string& word) {
+HostLookup LookUpInHostShell(const std::string& word) {
     const int quiet = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (quiet < 0) return true;
-    const auto status =
-        RunChild({HostShell, "-c", "command -v -- \"$1\" >/dev/null 2>&1", "sh", word},
-                 ChildPlace{quiet, quiet});
+    if (quiet < 0) return HostLookup::ShellOwn;
+    // command -v names a program by its path, anything else of the shell by its name.
+    const auto status = RunChild(
+        {HostShell, "-c",
+         "case $(command -v -- \"$1\" 2>/dev/null) in /*) exit 0;; '') exit 1;; esac; exit 2",
+         "sh", word},
+        ChildPlace{quiet, quiet});
     ::close(quiet);
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
+        return HostLookup::Interrupted;
+    if (!status || !WIFEXITED(*status)) return HostLookup::Missing;
+    switch (WEXITSTATUS(*status)) {
+        case 0:
+            return HostLookup::Program;
+        case 2:
+            return HostLookup::ShellOwn;
+        default:
+            return HostLookup::Missing;
+    }
 }
 
 }  // namespace kelp

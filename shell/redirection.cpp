@@ -24,13 +24,24 @@ std::string TakeRedirections(const std::string& line, Redirection& redirection) 
         const bool append = sign == '>' && at < line.size() && line[at] == '>';
         if (append) ++at;
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        const std::size_t end = std::min(line.find_first_of(TargetEnd, at), line.size());
-        if (end == at) {  // a sign without a file name stays part of the line
+        // Double quotes delimit the name, blanks and signs inside them included, and are
+        // no part of it.
+        std::string target;
+        std::size_t end = at;
+        for (bool inQuotes = false; end < line.size(); ++end) {
+            if (line[end] == '"') {
+                inQuotes = !inQuotes;
+            } else if (!inQuotes && TargetEnd.find(line[end]) != std::string_view::npos) {
+                break;
+            } else {
+                target += line[end];
+            }
+        }
+        if (target.empty()) {  // a sign without a file name stays part of the line
             plain += sign;
             ++i;
             continue;
         }
-        std::string target = line.substr(at, end - at);
         if (sign == '>') {
             redirection.output = std::move(target);
             redirection.append = append;

@@ -1,7 +1,7 @@
 #pragma once
 // The redirections of a command line, as DOS took them: "> FILE" and ">> FILE" for the
 // output, "< FILE" for the input, anywhere on the line but inside double quotes, blanks
-// after the sign optional.
+// after the sign optional; double quotes around the file name delimit it.
 #include <optional>
 #include <string>
 

@@ -1,6 +1,8 @@
 #include "shell/shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,9 +84,17 @@ int Shell::Run(const std::vector<std::string>& arguments) {
     const InterruptsHeld interrupts;
     std::error_code error;
     if (arguments.empty()) {
+        if (!HoldLoopDirectory()) {
+            const std::string refusal = std::string(shelltext::LoopRuns) + "\n";
+            [[maybe_unused]] const ssize_t shown =
+                ::write(setup_.errors, refusal.data(), refusal.size());
+            return 1;
+        }
         RunPickBatch();
     } else if (EqualsIgnoreCase(arguments.front(), "/c")) {
+        const int place = TakeCallerPlace();
         RunLine(Join(arguments.begin() + 1, arguments.end()));
+        GiveCallerPlace(place);
     } else if (std::filesystem::is_regular_file(arguments.front(), error)) {
         const std::string hostPath = std::filesystem::absolute(arguments.front(), error).string();
         // The words after the name are a DOS command tail, split as DOS splits it.
@@ -96,6 +106,15 @@ int Shell::Run(const std::vector<std::string>& arguments) {
         RunLine(Join(arguments.begin(), arguments.end()));
     }
     return 0;
+}
+
+bool Shell::HoldLoopDirectory() {
+    int fd = -1;
+    if (dos_.OpenDirectory(".", fd) != 0) return true;  // nothing to share: the loop finds out
+    loopLock_.reset(fd);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);  // the loop's own: its programs do not hold it
+    // A lock of this open directory, which the kernel drops when the interpreter ends.
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 void Shell::RunPickBatch() {
@@ -147,6 +166,7 @@ void Shell::RunBatches(std::size_t depth) {
 }
 
 void Shell::EnterBatch(Batch batch, bool called) {
+    batch.entry = ++entries_;
     if (!called && !batches_.empty()) {
         batches_.back() = std::move(batch);  // as on DOS, it replaces the running batch file
         return;
@@ -188,7 +208,7 @@ void Shell::Execute(std::string line, bool fromBatch) {
     }
     lineShown_ = shown;
     try {
-        if (shown) PrintLine(Prompt() + line);
+        if (shown) EchoLine(line);
         Dispatch(line);
     } catch (const DosError& error) {
         ReportCriticalError(error);
@@ -253,7 +273,7 @@ void Shell::Dispatch(const std::string& line) {
     const auto commands = SplitPipeline(line);
     const Parsed first = Parse(commands.front());
     if (first.kind == Parsed::Kind::Host && NeedsHostShell(line)) {
-        RunHost(line, first.menu);  // the host shell's own syntax: the line goes to it whole
+        RunHost(line, first.menu, false);  // the host shell's own syntax: the line goes whole
     } else if (commands.size() > 1) {
         RunPipeline(commands);
     } else {
@@ -291,37 +311,31 @@ void Shell::RunParsed(const Parsed& command, bool called) {
             return;
         }
         case Parsed::Kind::Host:
-            Redirected(command.redirection, [&] { RunHost(command.plain, command.menu); });
+            Redirected(command.redirection, [&] { RunHost(command.plain, command.menu, true); });
             return;
     }
 }
 
-std::string Shell::ForHostShell(const std::string& line) const {
-    const std::string quoted = QuotedForHostShell(forValue_);
-    if (forValue_.empty() || quoted == forValue_) return line;
-    std::string result;
-    for (std::size_t at = 0;;) {
-        const auto found = line.find(forValue_, at);
-        result += line.substr(at, found - at);
-        if (found == std::string::npos) return result;
-        result += quoted;
-        at = found + forValue_.size();
-    }
-}
-
-void Shell::SecondInterpreter(const std::string& line) {
-    AfterChild(RunChild({setup_.shellProgram, "/c", ForHostShell(line)},
-                        ChildPlace{setup_.input, setup_.output}));
-}
-
-void Shell::RunHost(const std::string& line, bool menu) {
+void Shell::RunHost(const std::string& line, bool menu, bool simple) {
     const ChildPlace place{setup_.input, setup_.output};
     const std::string word = TakeFirstWord(line).word;
-    if (IsPlainWord(word) && !HostShellFinds(word)) {
-        AfterChild(std::nullopt, menu);
-        return;
+    bool program = false;
+    if (IsPlainWord(word)) {
+        const HostLookup lookup = LookUpInHostShell(word);
+        program = lookup == HostLookup::Program;
+        if (!program && lookup != HostLookup::ShellOwn) {
+            // Ctrl-C during the lookup is one during the program: the batch job is asked,
+            // as for a wait status of SIGINT.
+            AfterChild(lookup == HostLookup::Missing ? std::nullopt
+                                                     : std::optional<int>(SIGINT),
+                       menu);
+            return;
+        }
     }
-    AfterChild(RunChild({HostShell, "-c", ForHostShell(line)}, place), menu);
+    // A program alone takes the host shell's place, so that it is the interpreter's own
+    // child (it learns of the interpreter's end).
+    const std::string run = simple && program ? "exec " + line : line;
+    AfterChild(RunChild({HostShell, "-c", ForHostShell(run)}, place), menu);
 }
 
 void Shell::AfterChild(const std::optional<int>& status, bool menu) {
@@ -368,6 +382,11 @@ std::string Shell::HostRootOf(const std::string& hostPath) {
         if (holds && canonical.size() > best.size()) best = canonical;
     }
     return best;
+}
+
+void Shell::EchoLine(const std::string& line) {
+    PrintLine("");  // an empty line before each prompt, as DOS shows them
+    PrintLine(Prompt() + line);
 }
 
 std::string Shell::Prompt() const {

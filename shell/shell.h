@@ -25,6 +25,7 @@ struct ShellSetup {
     std::string shellProgram;      // this interpreter's executable, which command /c starts
     std::string programDirectory;  // its directory, where kelpmenu and the others live
     bool utf8 = false;             // a terminal as output shows UTF-8
+    int errors = 2;                // why it refuses to start
 };
 
 class Shell {
@@ -34,7 +35,7 @@ public:
     // The program for its command-line arguments (without the program name): none runs
     // pick.bat (starting kelpmenu first when there is none), "FILE.BAT ARGS" runs that
     // batch file with its parameters, "/c LINE" runs one command line. Returns the exit
-    // status, always 0.
+    // status: 0, or 1 when another loop holds the directory's pick.bat.
     int Run(const std::vector<std::string>& arguments);
     // Runs one command line outside any batch file (what /c does).
     void RunLine(const std::string& line);
@@ -44,6 +45,7 @@ private:
         BatchSource source;
         std::uint64_t offset = 0;
         std::vector<std::string> parameters;  // %0 first, as shift has left them
+        std::uint64_t entry = 0;  // which entry into a batch file this is
     };
     using Command = void (Shell::*)(const std::string& rest);
     struct BuiltIn {
@@ -66,6 +68,9 @@ private:
     };
     Parsed Parse(const std::string& text);
 
+    // The loop's hold on its directory, and with it on its pick.bat; false when another
+    // loop holds it.
+    bool HoldLoopDirectory();
     void RunPickBatch();
     // Runs batch files while more than `depth` of them are open.
     void RunBatches(std::size_t depth);
@@ -99,18 +104,35 @@ private:
     void If(const std::string& rest);
     void For(const std::string& rest);
     void SelectDrive(char letter);
+    // Whether a file (or DIR\NUL a directory) exists; false on a drive without a disk.
     bool Exists(const std::string& dosPath);
-    // The values a for set stands for: its words, those with wildcards as the names of
-    // the files they match.
-    std::vector<std::string> ForValues(const std::string& set);
-    // A line for the host shell (or a second interpreter) with the value of the running
-    // for loop quoted, so that a file's name is one word of it, whatever the name holds.
+    bool FileExists(const std::string& dosPath);
+    // A value of a for set: a word of it, or the DOS name of a file that a word with
+    // wildcards matches, and the host's name for it (the word itself for a word).
+    struct ForValue {
+        std::string dos;
+        std::string host;
+    };
+    std::vector<ForValue> ForValues(const std::string& set);
+    // The host path of a DOS path: relative to the current directory when the DOS path is.
+    std::string HostNameOf(const std::string& dosPath);
+    // A line for the host shell with the value of the running for loop as its host name,
+    // quoted, so that a file's name is one word of it, whatever the name holds.
     std::string ForHostShell(const std::string& line) const;
-    // command /c LINE: LINE in a second interpreter.
+    // command /c LINE: LINE in a second interpreter, which is given the running for loop's
+    // value and whose final drive and directories become this one's.
     void SecondInterpreter(const std::string& line);
+    // In a second interpreter: the caller's descriptor for the final drive and
+    // directories (-1 when there is none), and the for value it was given; then the drive
+    // and directories written into that descriptor at the end.
+    int TakeCallerPlace();
+    void GiveCallerPlace(int place);
+    // In the caller: the drive and directories the second interpreter left.
+    void TakeSecondPlace(int place);
     // A host command line through the host shell; a first word that the host shell does
-    // not know gives the DOS message instead of the shell's own.
-    void RunHost(const std::string& line, bool menu);
+    // not know gives the DOS message instead of the shell's own. A `simple` line is one
+    // command of the line, without the host shell's own syntax.
+    void RunHost(const std::string& line, bool menu, bool simple);
     // Runs `command` with the interpreter's input and output moved to the redirection's
     // files; a file that cannot be opened is reported and the command does not run.
     void Redirected(const Redirection& redirection, const std::function<void()>& command);
@@ -131,6 +153,8 @@ private:
     // The root of the drive that holds a host path, or "/" when no drive holds it.
     std::string HostRootOf(const std::string& hostPath);
     std::string Prompt() const;
+    // A batch line as echo on shows it: after an empty line and the prompt.
+    void EchoLine(const std::string& line);
     // Text for the output: on a terminal with control bytes as glyphs.
     void Print(std::string_view text);
     void PrintLine(std::string_view text);
@@ -140,13 +164,15 @@ private:
 
     Dos& dos_;
     ShellSetup setup_;
+    UniqueFd loopLock_;           // the loop's directory, locked
     std::vector<Batch> batches_;  // the batch files called, the running one last
     bool echo_ = true;
     bool lineShown_ = false;      // the running batch line was echoed
     bool exit_ = false;
     bool menuFailed_ = false;     // the last menu run could not start or failed
     int errorLevel_ = 0;          // the exit status of the last program
-    std::string forValue_;        // what a for loop has put into the command it runs now
+    std::uint64_t entries_ = 0;   // batch files entered so far
+    ForValue forValue_;           // what a for loop has put into the command it runs now
 };
 
 }  // namespace kelp

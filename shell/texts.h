@@ -37,5 +37,8 @@ constexpr std::string_view ClearTerminal = "\x1b[2J\x1b[H";
 // What the interpreter starts when a directory has no pick.bat yet.
 constexpr std::string_view MenuProgram = "kelpmenu";
 constexpr std::string_view LoopBatch = "PICK.BAT";
+// A second loop in the directory of a running one.
+constexpr std::string_view LoopRuns =
+    "kelpshell: a menu loop already runs in this directory; this one ends";
 
 }  // namespace kelp::shelltext

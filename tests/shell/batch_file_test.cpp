@@ -75,6 +75,27 @@ TEST(BatchFileReading, GoesOnAtTheSavedOffsetOfAReplacedFile) {
     EXPECT_EQ(ReadBatchLine(source, offset, line), BatchRead::Missing);
 }
 
+// The file held between two lines is the one its path names now: a file put in its place
+// of the very same size is read, and a link put there that leaves the drive is refused.
+TEST(BatchFileReading, AFileMovedIntoThePathIsReadInsteadOfTheOneHeld) {
+    const fs::path root = Scratch().path() / "moved";
+    fs::create_directories(root);
+    const BatchSource source{root.string(), (root / "pick.bat").string()};
+    std::ofstream(source.hostPath, std::ios::binary) << "kelpmenu\r\nold one\r\n";
+    std::uint64_t offset = 0;
+    std::string line;
+    ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
+    std::ofstream(root / "new.bat", std::ios::binary) << "kelpmenu\r\nnew one\r\n";
+    fs::rename(root / "new.bat", source.hostPath);
+    ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
+    EXPECT_EQ(line, "new one");
+    std::ofstream(Scratch().path() / "away.bat", std::ios::binary) << "kelpmenu\r\naway\r\n";
+    fs::create_symlink(Scratch().path() / "away.bat", root / "link.bat");
+    fs::rename(root / "link.bat", source.hostPath);
+    offset = 0;
+    EXPECT_EQ(ReadBatchLine(source, offset, line), BatchRead::Missing);
+}
+
 TEST(BatchFileReading, OnlyARegularFileBeneathTheRootIsABatchFileAndNothingBlocks) {
     const fs::path root = Scratch().path() / "drive";
     fs::create_directories(root / "sub");

@@ -21,20 +21,20 @@ TEST_F(ShellTest, EchoShowsLinesAfterThePromptUntilEchoOff) {
         "Echo loud",
     }));
     EXPECT_EQ(output,
-              "C:\\>echo hello\n"
+              "\nC:\\>echo hello\n"
               "hello\n"
               "hidden line\n"
-              "C:\\>rem a remark\n"
-              "C:\\>echo\n"
+              "\nC:\\>rem a remark\n"
+              "\nC:\\>echo\n"
               "ECHO is on\n"
-              "C:\\>echo.\n"
+              "\nC:\\>echo.\n"
               "\n"
-              "C:\\>ECHO  two blanks\n"
+              "\nC:\\>ECHO  two blanks\n"
               " two blanks\n"
-              "C:\\>echo off\n"
+              "\nC:\\>echo off\n"
               "quiet\n"
               "ECHO is off\n"
-              "C:\\>Echo loud\n"
+              "\nC:\\>Echo loud\n"
               "loud\n");
 }
 
@@ -99,13 +99,13 @@ TEST_F(ShellTest, PickLoopGoesOnAtTheSameOffsetOfTheFileThatACommandRewrote) {
                 ":loop2\\r\\necho left the loop\\r\\n' \"$item\" > new.bat\n"
                 "mv new.bat PICK.BAT");
     WriteFile(c_ / "PICK.BAT", DosLines({"echo off", ":loop1", "menu", "echo stale line 4"}));
-    EXPECT_EQ(RunShell({}), "C:\\>echo off\nitem 1\nitem 2\nleft the loop\n");
+    EXPECT_EQ(RunShell({}), "\nC:\\>echo off\nitem 1\nitem 2\nleft the loop\n");
 }
 
 TEST_F(ShellTest, WithoutPickBatTheMenuRunsFirstAndWritesIt) {
     WriteScript(bin_ / "kelpmenu",
                 "printf 'echo off\\r\\n:loop1\\r\\necho menu written\\r\\n' > pick.bat");
-    EXPECT_EQ(RunShell({}), "C:\\>echo off\nmenu written\n");
+    EXPECT_EQ(RunShell({}), "\nC:\\>echo off\nmenu written\n");
 }
 
 TEST_F(ShellTest, CommandSlashCRunsABatchFileAndComesBack) {

@@ -32,5 +32,35 @@ TEST(ShellInATerminal, CtrlCDuringTypeAsksWhetherToEndTheBatchJob) {
     EXPECT_EQ(tmux.exitStatus(), 0);
 }
 
+// The Ctrl-C of the terminal reaches the interpreter as well as its program: only the
+// answer typed decides, N goes on with the next line and Y ends the job.
+TEST(ShellInATerminal, CtrlCDuringAProgramAsksAndWaitsForTheAnswer) {
+    if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
+    const test::TemporaryDirectory temporary("kelpshell-interrupt");
+    const std::filesystem::path dir = temporary.path();
+    std::ofstream(dir / "T.BAT", std::ios::binary)
+        << "@echo off\r\nsh -c \"touch started; exec sleep 30\"\r\necho GOES-ON\r\n"
+           "sh -c \"touch second; exec sleep 30\"\r\necho NEVER\r\n";
+    test::TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpshell", "T.BAT"},
+                           {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
+                            .directory = dir.string()});
+    ASSERT_TRUE(test::WaitForFile(dir / "started"));
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(tmux.waitFor("Terminate batch job (Y/N)?")) << tmux.capture();
+    tmux.sendText("n");
+    ASSERT_TRUE(tmux.waitFor("GOES-ON")) << tmux.capture();
+    EXPECT_EQ(tmux.capture().find("(Y/N)? Y"), std::string::npos) << tmux.capture();
+    ASSERT_TRUE(test::WaitForFile(dir / "second"));
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
+        const auto first = screen.find("(Y/N)?");
+        return first != std::string::npos && screen.find("(Y/N)?", first + 1) != std::string::npos;
+    })) << tmux.capture();
+    tmux.sendText("y");
+    ASSERT_TRUE(tmux.waitForExit());
+    EXPECT_EQ(tmux.exitStatus(), 0);
+    EXPECT_EQ(tmux.capture().find("NEVER"), std::string::npos) << tmux.capture();
+}
+
 }  // namespace
 }  // namespace kelp

@@ -35,6 +35,8 @@ protected:
         WriteScript(c_ / "upper", "tr a-z A-Z");
         WriteFile(c_ / "SUB" / "INNER.BAT",
                   DosLines({"echo inner %1 %2", "shift", "echo inner shifted %1"}));
+        WriteFile(c_ / "X1.BAT", DosLines({"@echo X1 ran"}));
+        WriteFile(c_ / "X2.BAT", DosLines({"@echo X2 ran"}));
         WriteFile(c_ / "INNER2.BAT", DosLines({"@echo on", "goto done", "echo never", ":done",
                                                "echo inner2 %0 %1"}));
     }
@@ -68,8 +70,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "a",
          {"@echo off", "echo start %1", "call SUB\\INNER.BAT x y", "echo back %1",
           "call inner2 z", "echo end"},
-         "start a\ninner x y\ninner shifted y\nback a\nC:\\>goto done\nC:\\>echo inner2 inner2 z\n"
-         "inner2 inner2 z\nend\n"},
+         "start a\ninner x y\ninner shifted y\nback a\n\nC:\\>goto done\n"
+         "\nC:\\>echo inner2 inner2 z\ninner2 inner2 z\nend\n"},
         {"if",
          "abc",
          {"@echo off", "if exist HERE.TXT echo exist", "if exist NOPE.TXT echo wrong 1",
@@ -100,7 +102,36 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
           "for %%f in A.TXT do echo wrong", "echo on", "for %%v in (1 2) do echo %%v"},
          "file FILES\\A.TXT\nfile FILES\\B.TXT\nfile FILES\\c.txt\nword one\nword two\n"
          "word three\nalpha\nbeta\ngamma\ndelta\nFOR cannot be nested\nSyntax error\n"
-         "C:\\FILES>for %v in (1 2) do echo %v\nC:\\FILES>echo 1\n1\nC:\\FILES>echo 2\n2\n"},
+         "\nC:\\FILES>for %v in (1 2) do echo %v\n\nC:\\FILES>echo 1\n1\n\nC:\\FILES>echo 2\n2\n"},
+        {"command /c: its drive and directories become the caller's, its variables not",
+         "",
+         {"@echo off", "command /c cd SUB", "cd", "command /c D:", "cd", "command /c C:",
+          "command /c cd ..", "cd", "command /c set INNER=x", "echo [%INNER%]"},
+         "C:\\SUB\nD:\\\nC:\\\n[]\n"},
+        {"for chains to the first batch file of its set",
+         "",
+         {"@echo off", "for %%f in (X1.BAT X2.BAT) do %%f", "echo never"},
+         "X1 ran\n"},
+        {"variables of any name, and percent signs of names that are not set",
+         "",
+         {"@echo off", "set MY-VAR=hyphen", "set A.B=dot", "set $X=dollar", "set N#1=hash",
+          "set A B=blank", "echo [%MY-VAR%] [%A.B%] [%$X%] [%N#1%] [%A B%]",
+          "echo [%NO-SUCH%] 50% [%UNSET%] date +%Y-%m-%d %"},
+         "[hyphen] [dot] [dollar] [hash] [blank]\n[%NO-SUCH%] 50% [] date +%Y-%m-%d %\n"},
+        {"if exist on a drive without a disk",
+         "",
+         {"@echo off", "if exist Q:\\A.TXT echo wrong 1", "if not exist Q:\\A.TXT echo not there",
+          "if exist Q:\\SUB\\NUL echo wrong 2", "if not exist Q:\\SUB\\NUL echo no directory"},
+         "not there\nno directory\n"},
+        {"echo on: an empty line before each prompt",
+         "",
+         {"echo on", "echo hi", "rem quiet"},
+         "\nC:\\>echo on\n\nC:\\>echo hi\nhi\n\nC:\\>rem quiet\n"},
+        {"quotes around a redirection's file name",
+         "",
+         {"@echo off", "echo x > \"OUT.TXT\"", "echo y>>\"OUT.TXT\"", "type OUT.TXT",
+          "sort < \"LIST.TXT\"", "upper <\"OUT.TXT\" > \"UP.TXT\"", "type UP.TXT"},
+         "x\ny\napple\nfig\npear\nX\nY\n"},
         {"pipes",
          "",
          {"@echo off", "type LIST.TXT | sort", "echo hello | upper", "echo piped | tr i I",
@@ -130,7 +161,7 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
 TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
     fs::create_directory(c_ / "ODD");
     for (const auto* name : {"$(id)", "a&b", "it's", "`id`"}) WriteFile(c_ / "ODD" / name, "");
-    const std::string shown = "<ODD\\$(id)>\n<ODD\\`id`>\n<ODD\\a&b>\n<ODD\\it's>\n";
+    const std::string shown = "<ODD/$(id)>\n<ODD/`id`>\n<ODD/a&b>\n<ODD/it's>\n";
     // Straight, behind an if or a call, in a second interpreter and in a pipe.
     for (const std::string command :
          {"printf \"<%%s>\\n\" %%f", "if exist %%f printf \"<%%s>\\n\" %%f",
@@ -139,6 +170,30 @@ TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
         EXPECT_EQ(RunCase({"", "", {"@echo off", "for %%f in (ODD\\*) do " + command}, ""}), shown)
             << command;
     EXPECT_FALSE(fs::exists(c_ / "b"));
+}
+
+// A DOS command gets a for value as the DOS name it is, in this interpreter or a second
+// one; a host command line gets the host's name of the file, one word however it reads.
+TEST_F(BatchLanguageTest, ForGivesDosCommandsTheDosNameAndHostCommandsTheHostName) {
+    fs::create_directory(c_ / "ODD");
+    WriteFile(c_ / "ODD" / "IT'S.TXT", "its\n");
+    WriteFile(c_ / "ODD" / "A&B.TXT", "and\n");
+    WriteFile(c_ / "ODD" / "my report.txt", "report\n");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"for %%f in (IT*.TXT A*.TXT) do command /c type %%f", "its\nand\n"},
+        {"for %%f in (IT*.TXT A*.TXT) do type %%f", "its\nand\n"},
+        {"for %%f in (MY*.TXT) do cat %%f", "report\n"},
+        {"for %%f in (MY*.TXT) do ls %%f", "my report.txt\n"},
+        {"for %%f in (MY*.TXT) do command /c ls %%f", "my report.txt\n"},
+        {"for %%f in (MY*.TXT) do type %%f", "report\n"},
+        {"for %%f in (..\\ODD\\IT*.TXT) do ls %%f", "IT'S.TXT\n"},
+        {"for %%f in (C:\\ODD\\IT*.TXT) do ls %%f", c_.string() + "/ODD/IT'S.TXT\n"},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(RunCase({"", "", {"@echo off", "cd ODD", line}, ""}), expected) << line;
+    const std::string alias =
+        RunCase({"", "", {"@echo off", "cd ODD", "for %%f in (MY*.TXT) do echo %%f"}, ""});
+    EXPECT_TRUE(alias.rfind("MYRE", 0) == 0 && alias.find('~') != std::string::npos) << alias;
 }
 
 // An alias is a plain word: a second interpreter that a for starts gets it as it is, so

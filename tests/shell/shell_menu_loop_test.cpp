@@ -1,6 +1,10 @@
-// The loop of pick.bat when its menu cannot run: the old command of the loop must not
-// run again.
+// The loop of pick.bat when its menu cannot run (the old command of the loop must not
+// run again), and one loop per directory.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/tmux_session.h"
 
 namespace kelp {
 namespace {
@@ -24,7 +28,7 @@ TEST_F(ShellTest, AMenuThatCannotStartOrFailsEndsTheLoopBeforeItsOldCommand) {
         // One turn of the loop only, so that a loop that goes on cannot run forever.
         EXPECT_EQ(RunBatch(DosLines({"echo off", ":loop1", "kelpmenu", "echo old command",
                                      "exit", "goto loop1"})),
-                  "C:\\>echo off\n" + c.expected)
+                  "\nC:\\>echo off\n" + c.expected)
             << c.menu;
     }
     setenv("PATH", savedPath.c_str(), 1);
@@ -47,6 +51,52 @@ TEST_F(ShellTest, AFirstMenuThatFailsRunsNothingOfThePickBatItLeft) {
         EXPECT_EQ(RunShell({}), end == "exit 0" ? "chosen\n" : "") << end;
     }
     setenv("PATH", savedPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace kelp
+
+namespace kelp {
+namespace {
+
+// One loop per directory: a second one there refuses in one line while the first runs,
+// and nothing of the first is left to refuse once it has ended, however it ended.
+TEST_F(ShellTest, ASecondLoopInTheDirectoryOfARunningOneRefusesToStart) {
+    WriteFile(c_ / "PICK.BAT",
+              DosLines({"@echo off",
+                        "sh -c \"touch held; while [ ! -e release ]; do sleep 0.02; done\"",
+                        "echo first ends"}));
+    const auto startLoop = [&] {
+        pid_t pid = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>(KELP_BIN_DIR "/kelpshell"), nullptr};
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    };
+    const auto waitLoop = [](pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    };
+    for (const int end : {0, SIGKILL}) {
+        fs::remove(c_ / "held");
+        fs::remove(c_ / "release");
+        const pid_t first = startLoop();
+        ASSERT_TRUE(test::WaitForFile(c_ / "held"));
+        const ProgramRun second = RunCommand(c_, KELP_BIN_DIR "/kelpshell");
+        EXPECT_EQ(second.output,
+                  "kelpshell: a menu loop already runs in this directory; this one ends\n");
+        EXPECT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 1);
+        if (end != 0) ::kill(first, end);
+        WriteFile(c_ / "release", "");
+        waitLoop(first);
+    }
+    EXPECT_EQ(RunCommand(c_, KELP_BIN_DIR "/kelpshell").output, "first ends\n");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(ShellTerminalTest, AUtf8LetterCutBetweenTwoReadsIsShownWhole) {
 TEST_F(ShellTerminalTest, EchoedBatchLinesAndEchoTextShowControlBytesAsGlyphs) {
     WriteFile(c_ / "T.BAT", "echo \x1b]52;c;eA==\x07!\r\n");
     EXPECT_EQ(RunOnTerminal({(c_ / "T.BAT").string()}, true),
-              "C:\\>echo \u2190]52;c;eA==\u2022!\n\u2190]52;c;eA==\u2022!\n");
+              "\nC:\\>echo \u2190]52;c;eA==\u2022!\n\u2190]52;c;eA==\u2022!\n");
 }
 
 }  // namespace
