@@ -49,7 +49,7 @@ TEST(ManualClaims, KelpshellRedirectionsAsItsManualSays) {
     test::WriteHostFile(drive.path() / "X.BAT", "echo inner\r\n");
     const std::pair<std::string, std::string> cases[] = {
         {"echo hi > F.TXT", "hi\n"},
-        {"call X.BAT > F.TXT", "C:\\>echo inner\ninner\n"},
+        {"call X.BAT > F.TXT", "\nC:\\>echo inner\ninner\n"},  // the blank line echo on gives
     };
     for (const auto& [line, written] : cases) {
         const auto run = test::RunCommand(

@@ -64,7 +64,9 @@ namespace {
 TEST_F(ShellTest, ASecondLoopInTheDirectoryOfARunningOneRefusesToStart) {
     WriteFile(c_ / "PICK.BAT",
               DosLines({"@echo off",
-                        "sh -c \"touch held; while [ ! -e release ]; do sleep 0.02; done\"",
+                        // Bounded, so that a child the test loses never outlives it.
+                        "sh -c 'touch held; i=0; while [ ! -e release ] && [ $i -lt 1500 ]; "
+                        "do sleep 0.02; i=$((i + 1)); done'",
                         "echo first ends"}));
     const auto startLoop = [&] {
         pid_t pid = 0;
@@ -72,6 +74,8 @@ TEST_F(ShellTest, ASecondLoopInTheDirectoryOfARunningOneRefusesToStart) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        // Not the test's own stderr: ctest waits for every holder of that pipe.
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         char* argv[] = {const_cast<char*>(KELP_BIN_DIR "/kelpshell"), nullptr};
         EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
         posix_spawn_file_actions_destroy(&actions);
