@@ -1,5 +1,5 @@
 // Adding, modifying and deleting items on the current page, and the one-off command.
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 

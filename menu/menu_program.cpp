@@ -1,5 +1,5 @@
 // The flow of one run of kelpmenu, its one error handler, and Ctrl-C.
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 

@@ -8,7 +8,7 @@
 #include "helpers/edit_field.h"
 #include "helpers/mouse_event.h"
 #include "helpers/scroll_window.h"
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 

@@ -1,6 +1,6 @@
 // Set-up: the menu loop shows five rows (pages, three colours, title) that F1 changes.
 #include "helpers/scroll_window.h"
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 
