@@ -1,6 +1,5 @@
 // The menu screen: frame, page of items, clock, and the loop that waits for a key or a
 // click and does what it means; the clock, the wait and the prompt serve set-up too.
-#include <algorithm>
 #include <cstdio>
 
 #include "console/print_at.h"
