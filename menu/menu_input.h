@@ -13,7 +13,7 @@
 namespace kelp {
 
 enum class MenuAction {
-    None,          // a key without a meaning: the loop passes again
+    None,  // a key without a meaning, a press beside a title: the highlight is drawn again
     Up, Down, Home, End,
     Choose,        // a press on an item: the highlight on it
     ChooseAndRun,  // a first letter: the first item with it runs
@@ -22,7 +22,8 @@ enum class MenuAction {
 };
 
 enum class SetupAction {
-    None, Up, Down, Home, End,
+    None,  // as the menu's
+    Up, Down, Home, End,
     Choose,  // a press on a row: the highlight on it
     Change,  // the highlighted row's value
     Leave,

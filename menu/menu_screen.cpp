@@ -85,7 +85,8 @@ void KelpMenu::StartUp() {
     homeDrive_ = std::string(1, static_cast<char>('A' + machine_.dos.CurrentDrive())) + ":";
     homeDirectory_ = machine_.dos.CurrentDirectory(0);
     // pick.bat must bring the loop back here; a name that would break its line cannot.
-    if (OneLine(homeDirectory_) != homeDirectory_) throw std::runtime_error(menutext::HomeNotInBatch);
+    if (OneLine(homeDirectory_) != homeDirectory_)
+        throw std::runtime_error(menutext::HomeNotInBatch);
 }
 
 void KelpMenu::DrawKeyLegend(int column, const std::string& legend,
