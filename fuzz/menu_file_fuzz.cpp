@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_directory.h"
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 #include "platform/keys.h"
 #include "platform/scripted_terminal.h"
 

@@ -4,11 +4,16 @@
 
 namespace kelp {
 
-Input WaitInput(Console& console, bool mouse, const std::function<void()>& eachPass) {
+InputEvent WaitInput(Console& console, bool mouse, const std::function<void()>& eachPass) {
     for (;;) {
         std::string key = console.ReadKey();
         if (eachPass) eachPass();
-        if (!key.empty()) return key;
+        if (!key.empty()) {
+            // Every pass shows the pointer, as the mouse poll does, so that a screen that
+            // hides it after each event finds it shown again.
+            if (mouse) console.machine().mouse.showCursor();
+            return key;
+        }
         if (mouse) {
             int column = 0;
             int row = 0;

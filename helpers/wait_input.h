@@ -23,16 +23,17 @@ struct MouseHit {
 };
 
 // A key string (never empty), or a mouse hit.
-using Input = std::variant<std::string, MouseHit>;
+using InputEvent = std::variant<std::string, MouseHit>;
 
 // Passes until an event comes, each taking the oldest key, else (with `mouse`) one mouse
 // event as MouseEvent orders them (presses first, buttons left, right, middle).
 // `eachPass` (a clock on the screen) runs on every pass, after the key is read; the idle
-// wait sleeps between passes.
-Input WaitInput(Console& console, bool mouse, const std::function<void()>& eachPass = {});
+// wait sleeps between passes. With `mouse`, every pass shows the pointer (a pass that
+// reads a key too).
+InputEvent WaitInput(Console& console, bool mouse, const std::function<void()>& eachPass = {});
 
 // The key of an event; "" for a mouse hit.
-inline const std::string& KeyOf(const Input& input) {
+inline const std::string& KeyOf(const InputEvent& input) {
     static const std::string none;
     const std::string* key = std::get_if<std::string>(&input);
     return key != nullptr ? *key : none;

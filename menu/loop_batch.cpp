@@ -2,7 +2,7 @@
 // of a run that writes it.
 #include <cctype>
 
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 #include "menu/menu_texts.h"
 
 namespace kelp {

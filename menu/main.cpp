@@ -1,4 +1,4 @@
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 #include "platform/command_line.h"
 #include "platform/real_machine.h"
 

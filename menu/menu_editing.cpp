@@ -1,14 +1,12 @@
 // Adding, modifying and deleting items on the current page, and the one-off command.
-#include "menu/kelp_menu.h"
+#include "console/print_at.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 
-namespace {
-constexpr int EditRow = 21;
-constexpr int TitleWidth = 20;
-constexpr int CommandWidth = 42;
-constexpr std::size_t LongestPrompt = 49;  // leaves the F4 field at least 20 cells
+using namespace menulayout;
 
+namespace {
 std::string Padded(const std::string& text, int width) {
     std::string shown = text.substr(0, width);
     return shown + std::string(width - shown.size(), ' ');
@@ -16,20 +14,22 @@ std::string Padded(const std::string& text, int width) {
 }  // namespace
 
 void KelpMenu::EditItem() {
+    const int item = items_.HighlightIndex();
     UseHighlights();
-    PrintAt(23, 6, menutext::EditLegend);
+    PrintAt(console_, LegendRow, EditLegendColumn, menutext::EditLegend);
     UseLetters();
-    PrintAt(EditRow, 31, menutext::CommandLead + Padded(command(selected_), CommandWidth));
+    PrintAt(console_, MessageRow, CommandLeadColumn,
+            menutext::CommandLead + Padded(command(item), CommandWidth));
     for (;;) {
-        title(selected_) = PromptField(EditRow, 6, menutext::TitlePrompt,
-                                       title(selected_), TitleWidth);
-        if (!title(selected_).empty()) break;
+        title(item) = PromptField(MessageRow, MessageColumn, menutext::TitlePrompt, title(item),
+                                  TitleWidth);
+        if (!title(item).empty()) break;
         console_.Beep();
     }
-    PrintAt(EditRow, 11, Padded(title(selected_), TitleWidth));
+    PrintAt(console_, MessageRow, EditedTitleColumn, Padded(title(item), TitleWidth));
     for (;;) {
-        command(selected_) = PromptField(EditRow, 34, "", command(selected_), CommandWidth);
-        if (!command(selected_).empty()) break;
+        command(item) = PromptField(MessageRow, CommandColumn, "", command(item), CommandWidth);
+        if (!command(item).empty()) break;
         console_.Beep();
     }
     DrawLegend();
@@ -37,29 +37,31 @@ void KelpMenu::EditItem() {
 
 // A new item always goes after the last item of the page.
 void KelpMenu::AddItem() {
-    PrintAt(firstRow_ + selected_, textColumn_, RowText(selected_));
-    selected_ = lastItem_ + 1;
-    lastItem_ = selected_;
+    const int line = items_.HighlightLine();
+    PrintAt(console_, ItemList.firstRow + line, ItemList.column, ItemText(line));
+    items_.SetCount(items_.Count() + 1);
+    items_.SetHighlight(items_.Count() - 1);
     EditItem();
 }
 
 void KelpMenu::DeleteItem() {
-    for (int j = selected_; j <= lastItem_; ++j) {
+    const int selected = items_.HighlightIndex();
+    for (int j = selected; j < items_.Count(); ++j) {
         title(j) = title(j + 1);
         command(j) = command(j + 1);
-        PrintAt(firstRow_ + j, 30, std::string(22, ' '));
+        PrintAt(console_, ItemList.firstRow + j, ItemBlankColumn, std::string(ItemBlankWidth, ' '));
     }
-    if (selected_ == lastItem_ && selected_ > 0) --selected_;
+    if (selected == items_.Count() - 1 && selected > 0) items_.SetHighlight(selected - 1);
     ShowPage();
 }
 
 // F4: a command typed at a prompt like the interpreter's, run as an item's command is.
 void KelpMenu::DosCommand() {
     std::string prompt = homeDrive_ + "\\" + homeDirectory_ + ">";
-    if (prompt.size() > LongestPrompt)
-        prompt = "..." + prompt.substr(prompt.size() - (LongestPrompt - 3));
-    const std::string line =
-        PromptField(EditRow, 6, prompt, "", 69 - static_cast<int>(prompt.size()));
+    if (prompt.size() > LongestDosPrompt)
+        prompt = "..." + prompt.substr(prompt.size() - (LongestDosPrompt - 3));
+    const std::string line = PromptField(MessageRow, MessageColumn, prompt, "",
+                                         DosLineWidth - static_cast<int>(prompt.size()));
     const CommandParts typed = AnalyseCommand(line);
     if (HoldsCommand(typed)) EndRun(typed);
 }

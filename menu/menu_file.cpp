@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 #include "menu/menu_texts.h"
 
 namespace kelp {

@@ -1,5 +1,7 @@
 // The flow of one run of kelpmenu, its one error handler, and Ctrl-C.
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
+
+#include "console/print_at.h"
 
 namespace kelp {
 
@@ -44,8 +46,8 @@ KelpMenu::Resume KelpMenu::ErrorRecovery(int number, Resume failedAt) {
     // A hand-edited file may give the highlights the background's colour: the message
     // must be seen all the same.
     const int shown = VisibleColour(menu_.highlights, menu_.background, menucolour::BrightWhite);
-    console_.SetColours(shown + 16, menu_.background);
-    PrintAt(21, 7, menutext::ErrorLead);
+    console_.SetColours(shown + menucolour::Blink, menu_.background);
+    PrintAt(console_, menulayout::MessageRow, menulayout::ErrorColumn, menutext::ErrorLead);
     console_.PrintNumber(number, true);
     UseLetters();
     console_.WaitKey();

@@ -1,43 +1,51 @@
-// The menu screen: frame, page of items, clock, mouse, and the loop that waits for a key
-// or a click and dispatches it, in menu mode and in set-up mode.
-#include <algorithm>
+// The menu screen: frame, page of items, clock, and the loop that waits for a key or a
+// click and does what it means; the clock, the wait and the prompt serve set-up too.
 #include <cstdio>
-#include <span>
 
+#include "console/print_at.h"
 #include "helpers/draw_box.h"
 #include "helpers/edit_field.h"
-#include "helpers/mouse_event.h"
+#include "helpers/right_trimmed.h"
 #include "helpers/scroll_window.h"
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 
+using namespace menulayout;
+
 namespace {
 
-constexpr int ItemRows = 10;
-constexpr int MessageRow = 21;
-constexpr int LegendRow = 23;
-constexpr int TitleWidth = 20;
-constexpr int ClockLastColumn = 19;  // the clock of row 3 fills columns 6-19 (at 10-12 o'clock)
-constexpr int DateColumn = 64;       // and the date columns 64-75
+constexpr std::array<KeyAction<MenuAction>, 13> MenuKeys = {{
+    {&keys::Up, MenuAction::Up},
+    {&keys::Down, MenuAction::Down},
+    {&keys::Home, MenuAction::Home},
+    {&keys::End, MenuAction::End},
+    {&keys::Enter, MenuAction::Run},
+    {&keys::PgUp, MenuAction::NextPage},
+    {&keys::PgDn, MenuAction::PreviousPage},
+    {&keys::F1, MenuAction::Edit},
+    {&keys::F3, MenuAction::Add},
+    {&keys::AltF2, MenuAction::Delete},
+    {&keys::F5, MenuAction::Setup},
+    {&keys::Esc, MenuAction::Leave},
+    {&keys::F4, MenuAction::DosCommand},
+}};
 
-// Box characters of code page 437.
-constexpr char Horizontal = '\xCD', TeeLeft = '\xCC', TeeRight = '\xB9';
-
-// A word of the legend row that a mouse release turns into its key.
-struct MouseWord {
-    int first, last;
-    const std::string& key;
-};
-const MouseWord MenuWords[] = {{12, 14, keys::F1}, {26, 28, keys::AltF2}, {36, 38, keys::F3},
-                               {46, 48, keys::F4}, {56, 58, keys::F5},    {71, 74, keys::PgUp}};
-const MouseWord SetupWords[] = {{12, 17, keys::F1}, {40, 45, keys::Down}, {71, 74, keys::Esc}};
+// The legend words that a left release stands for a key on.
+constexpr std::array<WordAction<MenuAction>, 6> MenuWords = {{
+    {ModWord, MenuAction::Edit},
+    {DelWord, MenuAction::Delete},
+    {AddWord, MenuAction::Add},
+    {DosWord, MenuAction::DosCommand},
+    {SetWord, MenuAction::Setup},
+    {NextWord, MenuAction::NextPage},
+}};
 
 // Column of a centred title: 40 - length / 2, halves rounded to the even number.
 constexpr int TitleColumn(int length) {
     int half = length / 2;
     if (length % 2 == 1 && half % 2 == 1) ++half;
-    return 40 - half;
+    return ScreenMiddle - half;
 }
 
 // The longest menu title that, centred, leaves the clock and the date alone: a longer
@@ -55,19 +63,16 @@ std::string TwoDigits(int value) {
     return text;
 }
 
-std::string RightTrimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+// Whether a key is one that chooses an item by its first letter.
+bool IsLetterKey(const std::string& key) {
+    return key.size() == 1 && key[0] >= '!' && key[0] <= '}';
 }
+
+char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 
 KelpMenu::KelpMenu(Machine& machine) : machine_(machine), console_(machine), files_(machine.dos) {}
-
-void KelpMenu::PrintAt(int row, int column, const std::string& text) {
-    console_.SetCursor(row, column);
-    console_.PrintText(text);
-}
 
 void KelpMenu::UseLetters() { console_.SetColours(menu_.letters, menu_.background); }
 void KelpMenu::UseHighlights() { console_.SetColours(menu_.highlights, menu_.background); }
@@ -80,35 +85,35 @@ void KelpMenu::StartUp() {
     homeDrive_ = std::string(1, static_cast<char>('A' + machine_.dos.CurrentDrive())) + ":";
     homeDirectory_ = machine_.dos.CurrentDirectory(0);
     // pick.bat must bring the loop back here; a name that would break its line cannot.
-    if (OneLine(homeDirectory_) != homeDirectory_) throw std::runtime_error(menutext::HomeNotInBatch);
+    if (OneLine(homeDirectory_) != homeDirectory_)
+        throw std::runtime_error(menutext::HomeNotInBatch);
 }
 
 void KelpMenu::DrawKeyLegend(int column, const std::string& legend,
                              const std::vector<menutext::LegendName>& names) {
-    PrintAt(LegendRow, column, legend);
+    PrintAt(console_, LegendRow, column, legend);
     UseHighlights();
-    for (const auto& name : names) PrintAt(LegendRow, name.column, name.text);
+    for (const auto& name : names) PrintAt(console_, LegendRow, name.column, name.text);
     UseLetters();
 }
 
-void KelpMenu::DrawLegend() { DrawKeyLegend(7, menutext::MenuLegend, menutext::MenuLegendNames); }
+void KelpMenu::DrawLegend() {
+    DrawKeyLegend(MenuLegendColumn, menutext::MenuLegend, menutext::MenuLegendNames);
+}
 
 void KelpMenu::DrawFrame() {
     UseLetters();
     console_.ClearScreen();
-    console_.SetCursor(2, 4, 0);
-    DrawBox(console_, 2, 4, 72, 20);
-    DrawBox(console_, 6, 29, 22, 11);
-    PrintAt(8, 29, TeeLeft + std::string(22, Horizontal) + TeeRight);
+    console_.SetCursor(MainBoxRow, MainBoxColumn, 0);
+    DrawBox(console_, MainBoxRow, MainBoxColumn, MainBoxWidth, MainBoxHeight);
+    DrawBox(console_, ItemBoxRow, ItemBoxColumn, ItemBoxWidth, ItemBoxHeight);
+    PrintAt(console_, ItemSeparatorRow, ItemBoxColumn, Separator(ItemBoxWidth));
     DrawLegend();
     frameShown_ = true;
 }
 
 void KelpMenu::LoopEntry() {
-    firstRow_ = 9;
-    selected_ = menu_.startItem;
-    mode_ = Mode::Menu;
-    previous_ = 0;
+    items_.SetHighlight(menu_.startItem);
     ShowPage();
 }
 
@@ -116,16 +121,16 @@ void KelpMenu::ShowPage() {
     UseHighlights();
     const std::string shownTitle = menu_.menuTitle.substr(0, LongestShownTitle());
     if (!shownTitle.empty())
-        PrintAt(3, TitleColumn(static_cast<int>(shownTitle.size())), shownTitle);
-    PrintAt(7, 37, menutext::PageLabel + Console::NumberString(menu_.page) + " ");
+        PrintAt(console_, TitleRow, TitleColumn(static_cast<int>(shownTitle.size())), shownTitle);
+    PrintAt(console_, PageLabelRow, PageLabelColumn,
+            menutext::PageLabel + Console::NumberString(menu_.page) + " ");
     UseLetters();
     CompactPages();
-    ScrollWindow(machine_.screen, 6, 0, 8, 29, 17, 50, menu_.letters, menu_.background);
-    lastItem_ = -1;
-    for (int i = 0; i < ItemRows && !title(i).empty(); ++i) {
-        PrintAt(firstRow_ + i, 31, RowText(i));
-        lastItem_ = i;
-    }
+    ClearWindow(ItemWindow);
+    int count = 0;
+    for (; count < ItemRows && !title(count).empty(); ++count)
+        PrintAt(console_, ItemList.firstRow + count, ItemList.column, ItemText(count));
+    items_.SetCount(count);
 }
 
 // An empty page gives way to the page after it, when that is one of the menu's pages
@@ -146,52 +151,29 @@ void KelpMenu::CompactPages() {
     --menu_.lastPage;
 }
 
-void KelpMenu::ShowClock() {
+void KelpMenu::ClearWindow(const Corners& window) {
+    ScrollWindow(machine_.screen, static_cast<int>(ScrollDirection::Up), 0, window.top,
+                 window.left, window.bottom, window.right, menu_.letters, menu_.background);
+}
+
+void KelpMenu::ShowClock(int clockColour) {
     console_.SetColours(menu_.background, menu_.background);
-    console_.SetCursor(LegendRow, 77, 1);
+    console_.SetCursor(LegendRow, ParkedCursorColumn, 1);
     console_.SetCursor({}, {}, 0);
     const DateTime now = machine_.clock.now();
     UseHighlights();
-    PrintAt(3, 64, " " + TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" +
-                       std::to_string(now.year) + " ");
+    PrintAt(console_, ClockRow, DateColumn,
+            " " + TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" +
+                std::to_string(now.year) + " ");
     int hour = now.hour;
     const std::string& suffix = hour > 11 ? menutext::Afternoon : menutext::Morning;
     if (hour > 12) hour -= 12;
     if (hour == 0) hour = 12;
-    if (mode_ == Mode::Setup) UseLetters();
-    PrintAt(3, 6, Console::NumberString(hour) + ":" + TwoDigits(now.minute) + ":" +
-                      TwoDigits(now.second) + suffix + "  ");
+    console_.SetColours(clockColour, menu_.background);
+    PrintAt(console_, ClockRow, ClockColumn,
+            Console::NumberString(hour) + ":" + TwoDigits(now.minute) + ":" +
+                TwoDigits(now.second) + suffix + "  ");
     UseLetters();
-}
-
-void KelpMenu::PollMouse(std::string& pendingKey) {
-    if (!mousePresent_) return;
-    int column = 0;
-    int row = 0;
-    int event = 0;
-    MouseEvent(machine_.mouse, column, row, event);
-    const bool inList = row >= firstRow_ && row <= firstRow_ + lastItem_;
-    const auto onText = [&] {
-        const int length = static_cast<int>(RowText(row - firstRow_).size());
-        return textColumn_ <= column && column < textColumn_ + length;
-    };
-    if (event == mouseevent::LeftPress && inList) {
-        if (onText()) {
-            previous_ = selected_;
-            selected_ = row - firstRow_;
-        }
-        pendingKey = keys::Handled;
-    } else if (event == mouseevent::LeftRelease) {
-        if (mode_ == Mode::Menu && inList && onText()) pendingKey = keys::Enter;
-        if (row == LegendRow) {
-            const std::span<const MouseWord> words =
-                mode_ == Mode::Menu ? std::span<const MouseWord>(MenuWords) : SetupWords;
-            for (const MouseWord& word : words)
-                if (column >= word.first && column <= word.last) pendingKey = word.key;
-        }
-    } else if (event == mouseevent::RightRelease) {
-        pendingKey = keys::Esc;
-    }
 }
 
 std::string KelpMenu::PromptField(int row, int column, const std::string& prompt,
@@ -200,7 +182,7 @@ std::string KelpMenu::PromptField(int row, int column, const std::string& prompt
     const std::string shown = defaultText.substr(0, width);
     // The field is shown with the default and blanks, so that what Enter reads back is
     // exactly what the user sees.
-    PrintAt(row, column, prompt + shown + std::string(width - shown.size(), ' '));
+    PrintAt(console_, row, column, prompt + shown + std::string(width - shown.size(), ' '));
     std::string field(width, ' ');
     console_.SetCursor(row, column + static_cast<int>(prompt.size()), 1);
     EditField(console_, static_cast<int>(shown.size()), field);
@@ -212,103 +194,100 @@ std::string KelpMenu::PromptField(int row, int column, const std::string& prompt
     return result;
 }
 
-std::string KelpMenu::WaitForInput() {
-    for (;;) {
-        std::string key = console_.ReadKey();
-        ShowClock();
-        PollMouse(key);
-        if (!key.empty()) return key;
-        machine_.idle();
-    }
+// The previous line in normal colours, then the highlight line blanked and reversed.
+void KelpMenu::DrawHighlight(const ListWindow& list, const ListPlace& place,
+                             const std::function<std::string(int)>& text) {
+    PrintAt(console_, place.firstRow + list.PreviousLine(), place.column,
+            text(list.PreviousLine()));
+    const int row = place.firstRow + list.HighlightLine();
+    PrintAt(console_, row, place.column, std::string(place.blankWidth, ' '));
+    console_.SetColours(menu_.background, menu_.letters);
+    PrintAt(console_, row, place.column, text(list.HighlightLine()));
+    UseLetters();
 }
 
-std::string KelpMenu::RowText(int index) const {
-    if (mode_ == Mode::Setup) return SetupRowText(index);
+std::string KelpMenu::ItemText(int index) const {
     return menu_.titles[index][menu_.page].substr(0, TitleWidth);
 }
 
 void KelpMenu::MenuLoop() {
     while (!ended_) {
         UseLetters();
-        if (mode_ == Mode::Menu) {
-            textColumn_ = 31;
-            blankWidth_ = 20;
-            PrintAt(MessageRow, 6, std::string(71, ' '));
-        } else {
-            textColumn_ = 26;
-        }
-        PrintAt(firstRow_ + previous_, textColumn_, RowText(previous_));
-        PrintAt(firstRow_ + selected_, textColumn_, std::string(blankWidth_, ' '));
-        console_.SetColours(menu_.background, menu_.letters);
-        PrintAt(firstRow_ + selected_, textColumn_, RowText(selected_));
-        UseLetters();
-        const std::string key = WaitForInput();
-        if (mousePresent_) machine_.mouse.hideCursor();
-        HandleKey(key);
+        PrintAt(console_, MessageRow, MessageColumn, std::string(MessageWidth, ' '));
+        DrawHighlight(items_, ItemList, [this](int line) { return ItemText(line); });
+        Do(NextMeaning(menu_.highlights,
+                       [this](const InputEvent& input) { return MenuMeaningOf(input); }));
     }
 }
 
-void KelpMenu::HandleKey(const std::string& key) {
-    const int last = std::max(lastItem_, 0);  // an empty page keeps the highlight on row 0
-    if (key == keys::Up || key == keys::Down || key == keys::Home || key == keys::End) {
-        previous_ = selected_;
-        if (key == keys::Up) selected_ = selected_ > 0 ? selected_ - 1 : last;
-        if (key == keys::Down) selected_ = selected_ < lastItem_ ? selected_ + 1 : 0;
-        if (key == keys::Home) selected_ = 0;
-        if (key == keys::End) selected_ = last;
-    } else if (mode_ == Mode::Setup) {
-        if (key == keys::F1) ChangeSetupRow();
-        if (key == keys::Esc) LeaveSetup();
-    } else {
-        HandleMenuKey(key);
+// Keys from the table, a first letter; a press on an item's title (highlight), a release
+// on it (run), a release on a legend word, and the right button (Esc).
+std::optional<Meaning<MenuAction>> KelpMenu::MenuMeaningOf(const InputEvent& input) const {
+    if (const MouseHit* hit = std::get_if<MouseHit>(&input))
+        return ClickMeaning(*hit, ItemList, items_.Count(),
+                            [this](int line) { return ItemText(line); },
+                            std::optional(MenuAction::Run), MenuWords);
+    const std::string& key = KeyOf(input);
+    if (IsLetterKey(key)) {
+        for (int i = 0; i < items_.Count(); ++i)
+            if (Folded(menu_.titles[i][menu_.page][0]) == Folded(key[0]))
+                return Meaning<MenuAction>{MenuAction::ChooseAndRun, i};
     }
+    return Meaning<MenuAction>{ActionOfKey(MenuKeys, key)};
 }
 
-void KelpMenu::HandleMenuKey(std::string key) {
-    if (key.size() == 1 && key[0] >= '!' && key[0] <= '}') {
-        const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        for (int i = 0; i <= lastItem_; ++i) {
-            if (fold(title(i)[0]) == fold(key[0])) {
-                previous_ = selected_;
-                selected_ = i;
-                key = keys::Enter;
-                break;
-            }
-        }
-    }
-    if (key == keys::Enter) {
+void KelpMenu::Do(const Meaning<MenuAction>& meaning) {
+    if (MoveList(items_, meaning)) return;
+    switch (meaning.action) {
+    case MenuAction::ChooseAndRun:
+        items_.Choose(meaning.line);
         RunSelectedItem();
-    } else if (key == keys::PgUp || key == keys::PgDn) {
-        selected_ = 0;
-        previous_ = 0;
-        if (key == keys::PgUp)
-            menu_.page = menu_.page >= menu_.lastPage ? 0 : menu_.page + 1;
-        else
-            menu_.page = menu_.page == 0 ? menu_.lastPage : menu_.page - 1;
+        break;
+    case MenuAction::Run:
+        RunSelectedItem();
+        break;
+    case MenuAction::NextPage:
+        items_.SetHighlight(0);
+        menu_.page = menu_.page >= menu_.lastPage ? 0 : menu_.page + 1;
         ShowPage();
-    } else if (key == keys::F1) {
-        if (!title(selected_).empty()) EditItem();
-    } else if (key == keys::F3) {
-        if (lastItem_ < 9) AddItem();
-    } else if (key == keys::AltF2) {
+        break;
+    case MenuAction::PreviousPage:
+        items_.SetHighlight(0);
+        menu_.page = menu_.page == 0 ? menu_.lastPage : menu_.page - 1;
+        ShowPage();
+        break;
+    case MenuAction::Edit:
+        if (!title(items_.HighlightIndex()).empty()) EditItem();
+        break;
+    case MenuAction::Add:
+        if (items_.Count() < items_.Rows()) AddItem();
+        break;
+    case MenuAction::Delete:
         DeleteItem();
-    } else if (key == keys::F5) {
+        break;
+    case MenuAction::Setup:
         SetupScreen();
-    } else if (key == keys::Esc) {
+        break;
+    case MenuAction::Leave:
         EndRun(LeaveLoopCommand());
-    } else if (key == keys::F4) {
+        break;
+    case MenuAction::DosCommand:
         DosCommand();
+        break;
+    default:  // the moves, and None
+        break;
     }
 }
 
 // An empty command never leads to a run: the bell, and the menu stays.
 void KelpMenu::RunSelectedItem() {
-    const CommandParts chosen = AnalyseCommand(command(selected_));
+    const int item = items_.HighlightIndex();
+    const CommandParts chosen = AnalyseCommand(command(item));
     if (!HoldsCommand(chosen)) {
         console_.Beep();
         return;
     }
-    menu_.startItem = selected_;
+    menu_.startItem = item;
     EndRun(chosen);
 }
 

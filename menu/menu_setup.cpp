@@ -1,82 +1,128 @@
-// Set-up: the menu loop shows five rows (pages, three colours, title) that F1 changes.
-#include "helpers/scroll_window.h"
-#include "menu/kelp_menu.h"
+// Set-up: five rows (pages, three colours, title) that F1 changes, in a loop of their own
+// until Esc brings the menu screen back.
+#include "console/print_at.h"
+#include "menu/menu_program.h"
 
 namespace kelp {
 
+using namespace menulayout;
+
 namespace {
-constexpr int SetupRows = 5;
-constexpr int TitleRow = 4;
-constexpr int ShownTitle = 30;
+
+enum SetupRow { Pages, Background, Letters, Highlights, Title };
+
+constexpr std::array<KeyAction<SetupAction>, 6> SetupKeys = {{
+    {&keys::Up, SetupAction::Up},
+    {&keys::Down, SetupAction::Down},
+    {&keys::Home, SetupAction::Home},
+    {&keys::End, SetupAction::End},
+    {&keys::F1, SetupAction::Change},
+    {&keys::Esc, SetupAction::Leave},
+}};
+
+constexpr std::array<WordAction<SetupAction>, 3> SetupWords = {{
+    {ModifyWord, SetupAction::Change},
+    {SelectWord, SetupAction::Down},
+    {ExitWord, SetupAction::Leave},
+}};
+
 }  // namespace
 
 std::string KelpMenu::SetupRowText(int row) const {
     switch (row) {
-    case 0:
+    case Pages:
         return Console::NumberString(menu_.lastPage + 1) + " " + menutext::PagesLabel;
-    case 1:
+    case Background:
         return menutext::ColourNames[menu_.background] + " " + menutext::ColourLabels[0];
-    case 2:
+    case Letters:
         return menutext::ColourNames[menu_.letters] + " " + menutext::ColourLabels[1];
-    case 3:
+    case Highlights:
         return menutext::ColourNames[menu_.highlights] + " " + menutext::ColourLabels[2];
     default:
-        return menutext::TitleLabel + " " + menu_.menuTitle.substr(0, ShownTitle);
+        return menutext::TitleLabel + " " + menu_.menuTitle.substr(0, SetupTitleWidth);
     }
 }
 
 void KelpMenu::SetupScreen() {
-    lastItem_ = SetupRows - 1;
-    previous_ = 0;
-    mode_ = Mode::Setup;
-    textColumn_ = 26;
-    menu_.startItem = selected_;
+    menu_.startItem = items_.HighlightIndex();
     frameShown_ = false;
-    ScrollWindow(machine_.screen, 6, 0, 2, 5, 21, 75, menu_.letters, menu_.background);
-    UseHighlights();
-    PrintAt(3, 29, menutext::SetupHeading);
-    PrintAt(4, 26, menutext::MakerLine);
-    for (std::size_t i = 0; i < menutext::Notice.size(); ++i)
-        if (!menutext::Notice[i].empty())
-            PrintAt(6 + static_cast<int>(i), i < 3 ? 7 : 31, menutext::Notice[i]);
-    PrintAt(15, 9, menutext::SetupSelection);
-    UseLetters();
-    DrawKeyLegend(6, menutext::SetupLegend, menutext::SetupLegendNames);
-    PrintAt(13, 4, "\xCC" + std::string(72, '\xCD') + "\xB9");
-    for (int row = 0; row < SetupRows; ++row) PrintAt(17 + row, 26, SetupRowText(row));
-    selected_ = 0;
-    blankWidth_ = 35;
-    firstRow_ = 17;
+    DrawSetupScreen();
+    ListWindow rows(ListWindow::Options{.rows = SetupRows, .wrap = true});
+    rows.Reset(SetupRows);
+    ListPlace place = SetupList;
+    for (;;) {
+        UseLetters();
+        DrawHighlight(rows, place, [this](int row) { return SetupRowText(row); });
+        const Meaning<SetupAction> meaning = NextMeaning(
+            menu_.letters, [this](const InputEvent& input) { return SetupMeaningOf(input); });
+        if (MoveList(rows, meaning)) continue;
+        switch (meaning.action) {
+        case SetupAction::Change:
+            ChangeSetupRow(rows.HighlightIndex());
+            // The title's field was 30 cells: from then on the highlight blanks as many.
+            if (rows.HighlightIndex() == Title) place.blankWidth = SetupTitleWidth;
+            break;
+        case SetupAction::Leave:
+            // The whole menu screen again, in the new colours.
+            DrawFrame();
+            LoopEntry();
+            return;
+        default:  // the moves, and None
+            break;
+        }
+    }
 }
 
-void KelpMenu::ChangeSetupRow() {
-    switch (selected_) {
-    case 0:
-        menu_.lastPage = menu_.lastPage == 9 ? 0 : menu_.lastPage + 1;
+void KelpMenu::DrawSetupScreen() {
+    ClearWindow(SetupWindow);
+    UseHighlights();
+    PrintAt(console_, SetupHeadingRow, SetupHeadingColumn, menutext::SetupHeading);
+    PrintAt(console_, MakerRow, MakerColumn, menutext::MakerLine);
+    for (std::size_t i = 0; i < menutext::Notice.size(); ++i)
+        if (!menutext::Notice[i].empty())
+            PrintAt(console_, NoticeRow + static_cast<int>(i),
+                    i < NoticeFullLines ? NoticeColumn : IndentedNoticeColumn,
+                    menutext::Notice[i]);
+    PrintAt(console_, SelectionRow, SelectionColumn, menutext::SetupSelection);
+    UseLetters();
+    DrawKeyLegend(SetupLegendColumn, menutext::SetupLegend, menutext::SetupLegendNames);
+    PrintAt(console_, SetupSeparatorRow, MainBoxColumn, Separator(MainBoxWidth));
+    for (int row = 0; row < SetupRows; ++row)
+        PrintAt(console_, SetupList.firstRow + row, SetupList.column, SetupRowText(row));
+}
+
+// Keys from the table; a press on a row's text (highlight), a release on a legend word,
+// and the right button (Esc).
+std::optional<Meaning<SetupAction>> KelpMenu::SetupMeaningOf(const InputEvent& input) const {
+    if (const MouseHit* hit = std::get_if<MouseHit>(&input))
+        return ClickMeaning(*hit, SetupList, SetupRows,
+                            [this](int row) { return SetupRowText(row); },
+                            std::optional<SetupAction>(), SetupWords);
+    return Meaning<SetupAction>{ActionOfKey(SetupKeys, KeyOf(input))};
+}
+
+void KelpMenu::ChangeSetupRow(int row) {
+    switch (row) {
+    case Pages:
+        menu_.lastPage = menu_.lastPage == MenuDefinition::Pages - 1 ? 0 : menu_.lastPage + 1;
         if (menu_.page > menu_.lastPage) menu_.page = menu_.lastPage;
         break;
-    case 1:
-        menu_.background = (menu_.background + 1) % 8;
+    case Background:
+        menu_.background = (menu_.background + 1) % menucolour::Backgrounds;
         break;
-    case 2:
-        menu_.letters = (menu_.letters + 1) % 16;
+    case Letters:
+        menu_.letters = (menu_.letters + 1) % menucolour::Colours;
         break;
-    case 3:
-        menu_.highlights = (menu_.highlights + 1) % 16;
+    case Highlights:
+        menu_.highlights = (menu_.highlights + 1) % menucolour::Colours;
         break;
-    case TitleRow:
-        menu_.menuTitle = PromptField(21, 26, menutext::NewTitlePrompt, menu_.menuTitle, 30);
-        blankWidth_ = 30;
+    case Title:
+        menu_.menuTitle = PromptField(SetupList.firstRow + Title, SetupList.column,
+                                      menutext::NewTitlePrompt, menu_.menuTitle, SetupTitleWidth);
         break;
     default:
         break;
     }
-}
-
-// Esc: the whole menu screen again, in the new colours.
-void KelpMenu::LeaveSetup() {
-    DrawFrame();
-    LoopEntry();
 }
 
 }  // namespace kelp

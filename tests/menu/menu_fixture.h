@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "menu/kelp_menu.h"
+#include "menu/menu_program.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/machine.h"

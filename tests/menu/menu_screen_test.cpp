@@ -30,24 +30,33 @@ protected:
 TEST_F(MenuScreenTest, ShowsFramePageTitleAndLegend) {
     SaveMenu();
     EXPECT_FALSE(RunMenu());
-    EXPECT_EQ(TextAt(screen, 2, 4, 3), "\xC9\xCD\xCD");
-    EXPECT_EQ(TextAt(screen, 2, 77, 1), "\xBB");
-    EXPECT_EQ(TextAt(screen, 23, 4, 1), "\xBA");
-    EXPECT_EQ(TextAt(screen, 24, 4, 1), "\xC8");
-    EXPECT_EQ(TextAt(screen, 24, 77, 1), "\xBC");
-    EXPECT_EQ(TextAt(screen, 6, 29, 1), "\xC9");
-    EXPECT_EQ(TextAt(screen, 19, 52, 1), "\xBC");
-    EXPECT_EQ(TextAt(screen, 8, 29, 24), "\xCC" + std::string(22, '\xCD') + "\xB9");
-    EXPECT_EQ(TextAt(screen, 7, 37, 7), "Menu 0 ");
+    EXPECT_EQ(PictureAt(screen, 2, 4, 74, 23), R"(
+╔════════════════════════════════════════════════════════════════════════╗
+║  9:05:33 am               *** KELP-MENU ***                12-22-2026  ║
+║                                                                        ║
+║                                                                        ║
+║                        ╔══════════════════════╗                        ║
+║                        ║       Menu 0         ║                        ║
+║                        ╠══════════════════════╣                        ║
+║                        ║ DOS Functions        ║                        ║
+║                        ║ Find a File          ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ║                      ║                        ║
+║                        ╚══════════════════════╝                        ║
+║                                                                        ║
+║                                                                        ║
+║                                                                        ║
+║  F1 - Mod  Alt F2 - Del  F3 - Add  F4 - DOS  F5 - Set  PgUp/Dn - Next  ║
+╚════════════════════════════════════════════════════════════════════════╝)");
     EXPECT_EQ(AttributeAt(screen, 7, 37), 0x0F);
-    EXPECT_EQ(TextAt(screen, 3, 32, 17), "*** KELP-MENU ***");
-    EXPECT_EQ(TextAt(screen, 9, 31, 13), "DOS Functions");
-    EXPECT_EQ(TextAt(screen, 10, 31, 11), "Find a File");
-    EXPECT_EQ(TextAt(screen, 23, 7, 68),
-              "F1 - Mod  Alt F2 - Del  F3 - Add  F4 - DOS  F5 - Set  PgUp/Dn - Next");
     EXPECT_EQ(AttributeAt(screen, 23, 17), 0x0F) << "key names in the highlights colour";
     EXPECT_EQ(AttributeAt(screen, 23, 12), 0x07);
-    EXPECT_EQ(TextAt(screen, 3, 64, 12), " 12-22-2026 ");
     EXPECT_EQ(HighlightedRow(screen), 0);
     EXPECT_FALSE(screen.cursorVisible());
 }

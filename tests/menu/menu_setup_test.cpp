@@ -36,6 +36,35 @@ TEST_F(MenuSetupTest, ShowsTheFiveRowsUnderItsHeadings) {
     EXPECT_FALSE(RunMenu());
 }
 
+// The mouse in set-up: a press on a row's text highlights it (beside the text it stays),
+// the legend words Modify and Select stand for F1 and Down, a release on a row runs
+// nothing, and the right button leaves set-up.
+TEST_F(MenuSetupTest, ClicksChooseRowsAndTheLegendWordsAct) {
+    SaveMenu();
+    const auto expectHighlight = [this](int row) {
+        terminal.look([row](const Screen& s) {
+            for (int r = 0; r < 5; ++r)
+                EXPECT_EQ(AttributeAt(s, 17 + r, 26) == 0x70, r == row) << "row " << r;
+        });
+    };
+    terminal.key(keys::F5).press(0, 19, 30);
+    expectHighlight(2);
+    terminal.release(0, 19, 30).press(0, 18, 60);  // right of "Black Background"
+    expectHighlight(2);
+    terminal.click(0, 23, 41);  // Select
+    expectHighlight(3);
+    terminal.click(0, 23, 13);  // Modify
+    ExpectRow(3, "Black Highlights");
+    terminal.click(2, 17, 30).click(0, 23, 30);  // the middle button, and no word
+    expectHighlight(3);
+    terminal.click(1, 10, 10).look([](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 23, 7, 8), "F1 - Mod");
+    });
+    terminal.key(keys::Esc);
+    EXPECT_TRUE(RunMenu());
+    EXPECT_EQ(MenuFile().substr(0, 18), " 0  0  5  0  7  0 ");
+}
+
 TEST_F(MenuSetupTest, TenPressesOnThePagesRowGoRoundToSixAgain) {
     SaveMenu();
     terminal.key(keys::F5);

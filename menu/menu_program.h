@@ -3,9 +3,15 @@
 // menu.lst. Choosing an item writes its command into pick.bat and ends the run; the loop
 // of pick.bat runs the command and starts the menu again.
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
+#include "helpers/list_window.h"
+#include "helpers/wait_input.h"
+#include "menu/menu_input.h"
+#include "menu/menu_layout.h"
 #include "menu/menu_texts.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
@@ -32,11 +38,6 @@ struct MenuDefinition {
     // The state of a first run: six pages, White on Black, the two items of the suite.
     void SetDefaults();
 };
-
-// The colours the menu falls back on where a hand-edited file's would not show.
-namespace menucolour {
-constexpr int Black = 0, White = 7, BrightWhite = 15;
-}  // namespace menucolour
 
 // `colour` where it shows on `background`; else `fallback`, or Black on a White background.
 int VisibleColour(int colour, int background, int fallback);
@@ -74,7 +75,6 @@ public:
     void Run();
 
 private:
-    enum class Mode { Menu, Setup };
     // Where the flow goes on after an error.
     enum class Resume { Load, FirstRun, Loop };
 
@@ -88,7 +88,7 @@ private:
     void EndRun(const CommandParts& command);
     CommandParts LeaveLoopCommand() const;
 
-    // Screen and loop.
+    // The menu screen and its loop.
     void StartUp();
     void Flow();
     void DrawFrame();
@@ -99,18 +99,24 @@ private:
                        const std::vector<menutext::LegendName>& names);
     void ShowPage();
     void CompactPages();
-    void ShowClock();
-    void PollMouse(std::string& pendingKey);
+    std::optional<Meaning<MenuAction>> MenuMeaningOf(const InputEvent& input) const;
+    void Do(const Meaning<MenuAction>& meaning);
+    void RunSelectedItem();
+    std::string ItemText(int index) const;
+
+    // What both screens share: the clock, the wait, the highlight and the prompt.
+    // The clock's time is in `clockColour`, the date in the highlights colour.
+    void ShowClock(int clockColour);
+    template <class MeaningOf>
+    auto NextMeaning(const int& clockColour, MeaningOf meaningOf);
+    void DrawHighlight(const ListWindow& list, const menulayout::ListPlace& place,
+                       const std::function<std::string(int)>& text);
     std::string PromptField(int row, int column, const std::string& prompt,
                             const std::string& defaultText, int width);
-    std::string WaitForInput();
-    void HandleKey(const std::string& key);
-    void HandleMenuKey(std::string key);
-    void RunSelectedItem();
-    std::string RowText(int index) const;
-    void PrintAt(int row, int column, const std::string& text);
     void UseLetters();
     void UseHighlights();
+    // Blanks a rectangle in the letters and background colours.
+    void ClearWindow(const menulayout::Corners& window);
 
     // Editing.
     void EditItem();
@@ -118,10 +124,11 @@ private:
     void DeleteItem();
     void DosCommand();
 
-    // Set-up.
+    // Set-up: its screen and loop, until Esc brings the menu screen back.
     void SetupScreen();
-    void ChangeSetupRow();
-    void LeaveSetup();
+    void DrawSetupScreen();
+    std::optional<Meaning<SetupAction>> SetupMeaningOf(const InputEvent& input) const;
+    void ChangeSetupRow(int row);
     std::string SetupRowText(int row) const;
 
     Resume ErrorRecovery(int number, Resume failedAt);
@@ -134,13 +141,8 @@ private:
     DosFiles files_;
     MenuDefinition menu_;
 
-    Mode mode_ = Mode::Menu;
-    int selected_ = 0;
-    int previous_ = 0;
-    int lastItem_ = -1;
-    int firstRow_ = 9;
-    int textColumn_ = 31;
-    int blankWidth_ = 20;
+    // The items of the page on the screen, from row 9.
+    ListWindow items_{ListWindow::Options{.rows = menulayout::ItemRows, .wrap = true}};
     bool mousePresent_ = false;
     bool frameShown_ = false;  // the menu's boxes and legend are on the screen
     bool ended_ = false;
@@ -153,5 +155,20 @@ private:
     std::string homeDrive_;
     std::string homeDirectory_;
 };
+
+// The meaning of the next input that has one on a screen: a click that means nothing
+// there waits on, the pointer left shown; anything else hides the pointer. The clock is
+// drawn on every pass in `clockColour`, read afresh each time (set-up changes it).
+template <class MeaningOf>
+auto KelpMenu::NextMeaning(const int& clockColour, MeaningOf meaningOf) {
+    for (;;) {
+        const InputEvent input =
+            WaitInput(console_, mousePresent_, [&] { ShowClock(clockColour); });
+        if (const auto meaning = meaningOf(input)) {
+            if (mousePresent_) machine_.mouse.hideCursor();
+            return *meaning;
+        }
+    }
+}
 
 }  // namespace kelp
