@@ -36,7 +36,7 @@ void Deliver(const kelp::MouseAction& a, kelp::MouseDriver& mouse) {
 }
 
 void TakeAndCheck(kelp::KeyDecoder& decoder, kelp::MouseDriver& mouse) {
-    for (const kelp::InputEvent& event : decoder.take()) {
+    for (const kelp::DecodedInput& event : decoder.take()) {
         const auto* key = std::get_if<std::string>(&event);
         if (key == nullptr) {
             Deliver(std::get<kelp::MouseAction>(event), mouse);

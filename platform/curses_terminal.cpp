@@ -241,7 +241,7 @@ void CursesTerminal::poll(Keyboard& keyboard, MouseDriver& mouse) {
             decoder_.feed(static_cast<char32_t>(code));
         }
     }
-    for (InputEvent& event : decoder_.take()) {
+    for (DecodedInput& event : decoder_.take()) {
         if (auto* key = std::get_if<std::string>(&event))
             keyboard.push(std::move(*key));
         else

@@ -169,7 +169,7 @@ void KeyDecoder::mouseReport(int code, int column, int row, bool released) {
     events_.emplace_back(MouseAction{press, button, row, column});
 }
 
-std::vector<InputEvent> KeyDecoder::take() {
+std::vector<DecodedInput> KeyDecoder::take() {
     release();
     return std::exchange(events_, {});
 }

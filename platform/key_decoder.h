@@ -15,7 +15,7 @@ namespace kelp {
 std::string CharacterKey(char32_t character);
 
 // One thing read from the terminal: a key string, or a mouse button pressed or released.
-using InputEvent = std::variant<std::string, MouseAction>;
+using DecodedInput = std::variant<std::string, MouseAction>;
 
 // Turns what the terminal library reads in one go into key strings and mouse events.
 // - Esc arriving together with another character (a printable one, Enter, Backspace,
@@ -34,7 +34,7 @@ public:
     // A key that the library decoded, as its key string (empty for one no program knows).
     void feedKey(const std::string& key);
     // What was decoded so far; a held Esc goes out as Esc, a sequence cut off as no key.
-    std::vector<InputEvent> take();
+    std::vector<DecodedInput> take();
 
 private:
     enum class Held { Nothing, Escape, Ss3, Csi, Mouse };
@@ -49,7 +49,7 @@ private:
     // An SGR report from its parameters "b;x;y" (what follows "[<").
     void sgrReport(const std::string& parameters, bool released);
 
-    std::vector<InputEvent> events_;
+    std::vector<DecodedInput> events_;
     Held held_ = Held::Nothing;
     std::string sequence_;         // the characters after a held Esc
     std::vector<int> mouseBytes_;  // of an Esc [ M report, less 32 each

@@ -13,7 +13,7 @@ namespace kelp {
 namespace {
 
 // What the decoder gives: key strings and mouse events, in order.
-using Keys = std::vector<InputEvent>;
+using Keys = std::vector<DecodedInput>;
 // One read of the terminal library: a character, or a key it decoded (as its key string).
 using Read = std::variant<char32_t, std::string>;
 
@@ -198,7 +198,7 @@ TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
             }
         }
         const Keys keys = decoder.take();
-        for (const InputEvent& event : keys) {
+        for (const DecodedInput& event : keys) {
             const std::string key = std::get<std::string>(event);
             ASSERT_FALSE(key.empty());
             ASSERT_NE(key, keys::Handled);
