@@ -60,8 +60,9 @@ protected:
     }
     void ExpectNothingHeld() const {
         EXPECT_EQ(state.source, -1);
-        EXPECT_EQ(state.target, -1);
-        EXPECT_EQ(state.temporary, "");
+        EXPECT_EQ(state.directory, -1);
+        EXPECT_FALSE(state.target.isOpen());
+        EXPECT_TRUE(state.waiting.empty());
     }
 
     CopyState state;
@@ -378,15 +379,10 @@ TEST_F(CopyFault, CleanUpReleasesWhatACutOffCopyLeft) {
 
     host.writeThrows = true;
     EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), DosError);
-    const CopyState left = state;
-    EXPECT_TRUE(IsOpen(left.source));
-    EXPECT_TRUE(IsOpen(left.target));
-    EXPECT_TRUE(IsOpen(left.directory));
-    EXPECT_TRUE(fs::exists(root / "DST" / left.temporary));
+    const int left[] = {state.source, state.target.fd(), state.directory};
+    for (const int fd : left) EXPECT_TRUE(IsOpen(fd));
     EXPECT_EQ(CleanUp(), copycode::Copied);
-    EXPECT_FALSE(IsOpen(left.source));
-    EXPECT_FALSE(IsOpen(left.target));
-    EXPECT_FALSE(IsOpen(left.directory));
+    for (const int fd : left) EXPECT_FALSE(IsOpen(fd));
     ExpectDestinationKept();
 
     // A new copy instead of the clean-up call releases the leftovers first.

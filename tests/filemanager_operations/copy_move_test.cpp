@@ -282,11 +282,19 @@ public:
     }
     // As if C: and D: were two file systems: a move has to copy.
     int renameat(int fromDir, const char* from, int toDir, const char* to) override {
-        if (std::string(from).rfind(".kelpcopy-", 0) != 0) {
-            errno = EXDEV;
-            return -1;
-        }
+        if (!Temporary(from)) return Apart();
         return RealHostCalls::renameat(fromDir, from, toDir, to);
+    }
+    int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) override {
+        if (!Temporary(from)) return Apart();
+        return RealHostCalls::renameNoReplace(fromDir, from, toDir, to);
+    }
+
+private:
+    static bool Temporary(const char* name) { return std::string(name).rfind(".kelp-", 0) == 0; }
+    static int Apart() {
+        errno = EXDEV;
+        return -1;
     }
 };
 
