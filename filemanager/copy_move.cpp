@@ -20,6 +20,7 @@ constexpr std::size_t BlockSize = 16384;     // the host's free memory is always
 constexpr std::size_t ShownDestination = 25;  // "Copying to " shows the path's last characters
 constexpr int ProgressRow = 23;              // the free row below the file count
 constexpr auto ProgressDelay = std::chrono::milliseconds(500);
+constexpr auto ProgressStep = std::chrono::milliseconds(10);
 constexpr auto BatchTime = std::chrono::milliseconds(500);  // the longest a copy waits
 constexpr std::size_t MostWaiting = 256;  // each waiting copy holds a descriptor
 
@@ -86,7 +87,7 @@ void KelpCopy::CopyMarkedFiles() {
 
     const auto now = std::chrono::steady_clock::now();
     copyRun_ = CopyRun{0, static_cast<int>(std::count(s.markTable.begin(), s.markTable.end(), 1)),
-                       now, false, now, {}};
+                       now, false, now, now, {}};
     copyState_.batched = true;
     // The progress row goes when the copy ends, however it ends.
     const auto clearProgress = [&] {
@@ -167,7 +168,11 @@ void KelpCopy::PlaceBatch() {
 }
 
 bool KelpCopy::CopyProgressed(std::uint64_t done, std::uint64_t total) {
-    if (std::chrono::steady_clock::now() - copyRun_.started < ProgressDelay) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - copyRun_.started < ProgressDelay) return true;
+    // Shown and asked for Esc often enough to see and to stop, not at every block.
+    if (copyRun_.shown && now - copyRun_.shownAt < ProgressStep) return true;
+    copyRun_.shownAt = now;
     const std::uint64_t percent = total == 0 ? 100 : done * 100 / total;
     StatusText(ProgressRow, layout::StatusColumn,
                copytext::ProgressFile + std::to_string(copyRun_.file) + copytext::ProgressOf +

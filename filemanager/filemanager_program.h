@@ -218,6 +218,7 @@ private:
         int files = 0;  // how many are marked
         std::chrono::steady_clock::time_point started;
         bool shown = false;  // the progress row has been written
+        std::chrono::steady_clock::time_point shownAt;  // last written
         std::chrono::steady_clock::time_point batchStarted;  // of the copies waiting
         std::vector<std::string> movedSources;  // to delete once their copies are placed
     };

@@ -113,10 +113,11 @@ bool RangeRefused(int error) {
 // where it can and else in blocks; `progress` is asked before each block.
 class ByteCopy {
 public:
+    // `ranged`: whether to try the kernel's copy first.
     ByteCopy(HostCalls& host, const CopyState& state, std::string& buffer, std::uint64_t total,
-             const CopyProgress& progress)
+             bool ranged, const CopyProgress& progress)
         : host_(host), state_(state), block_(buffer.data()), blockSize_(buffer.size()),
-          total_(total), progress_(progress) {}
+          ranged_(ranged), total_(total), progress_(progress) {}
 
     // Up to `count` bytes, fewer at the end of the source; `done` counts them on from
     // the offset of the first. A code of copycode.
@@ -134,6 +135,7 @@ public:
             if (ranged_) {
                 // 0 is the end, or a file system that copies nothing this way: reading tells.
                 if (got < 0 && !RangeRefused(errno)) return WriteFailed(errno);
+                refused = got < 0;
                 ranged_ = false;
                 if (blockSize_ < ReadBlock) {
                     large_.resize(ReadBlock);
@@ -160,6 +162,7 @@ public:
     }
 
     std::uint64_t done = 0;
+    bool refused = false;  // the kernel cannot copy between these two files
 
 private:
     HostCalls& host_;
@@ -167,7 +170,7 @@ private:
     std::vector<char> large_;
     char* block_;
     std::size_t blockSize_;
-    bool ranged_ = true;
+    bool ranged_;
     std::uint64_t total_;
     const CopyProgress& progress_;
 };
@@ -175,10 +178,9 @@ private:
 // Copies the open source into the open target. Of a source with fewer blocks than its
 // length tells, only the stretches of data are copied, each at its own offset; the holes
 // between them stay holes and the length is set at the end.
-int CopyBytes(HostCalls& host, const CopyState& state, std::string& buffer,
-              const struct stat& st, const CopyProgress& progress) {
+int CopyStretches(HostCalls& host, const CopyState& state, ByteCopy& bytes, const struct stat& st,
+                  const CopyProgress& progress) {
     const auto total = static_cast<std::uint64_t>(st.st_size);
-    ByteCopy bytes(host, state, buffer, total, progress);
     constexpr std::uint64_t BlockUnit = 512;  // what st_blocks counts
     if (static_cast<std::uint64_t>(st.st_blocks) * BlockUnit >= total) return bytes.copy(Unlimited);
     while (bytes.done < total) {
@@ -198,6 +200,18 @@ int CopyBytes(HostCalls& host, const CopyState& state, std::string& buffer,
     if (progress && !progress(total, total)) return copycode::Cancelled;
     if (host.ftruncate(state.target.fd(), st.st_size) != 0) return WriteFailed(errno);
     return copycode::Copied;
+}
+
+// Copies the open source into the open target, its holes kept.
+int CopyBytes(HostCalls& host, CopyState& state, std::string& buffer, const struct stat& st,
+              std::uint64_t targetDevice, const CopyProgress& progress) {
+    const auto total = static_cast<std::uint64_t>(st.st_size);
+    // Between two file systems that the kernel refused to copy between, blocks at once.
+    const std::pair devices{static_cast<std::uint64_t>(st.st_dev), targetDevice};
+    ByteCopy bytes(host, state, buffer, total, state.kernelRefused != devices, progress);
+    const int code = CopyStretches(host, state, bytes, st, progress);
+    if (bytes.refused) state.kernelRefused = devices;
+    return code;
 }
 
 // How a move by rename went: the source renamed to `target` in the destination's
@@ -327,7 +341,8 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     }
     if (error != 0) return Classify(dos, destination, error, DestinationBase);
 
-    if (const int code = CopyBytes(host, state, buffer, st, progress); code != copycode::Copied)
+    if (const int code = CopyBytes(host, state, buffer, st, directory.st_dev, progress);
+        code != copycode::Copied)
         return code;
     // Mode and times are kept where the file system can hold them; the data counts.
     const timespec times[2] = {st.st_atim, st.st_mtim};

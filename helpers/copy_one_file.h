@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -57,6 +58,9 @@ struct CopyState {
     bool batched = false;
     std::vector<WaitingCopy> waiting;
     FileId swept;  // the directory whose leftover temporaries were last removed
+    // The devices of a source and a destination between which the kernel refused to
+    // copy: the next copy between them reads blocks at once.
+    std::pair<std::uint64_t, std::uint64_t> kernelRefused{~0ull, ~0ull};
 };
 
 // Copies `source` to `destination` (DOS paths of at most 64 characters) and sets `result`
