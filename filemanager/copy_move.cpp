@@ -94,19 +94,20 @@ void KelpCopy::CopyMarkedFiles() {
         if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
     };
     try {
-        for (int i = 0; i <= s.fileMaxIndex; ++i) {
-            if (static_cast<std::size_t>(i) >= s.markTable.size() ||
-                s.markTable[static_cast<std::size_t>(i)] == 0)
-                continue;
-            ++copyRun_.file;
-            CopyWithReport(FileName(i));
-            if (std::chrono::steady_clock::now() - copyRun_.batchStarted >= BatchTime ||
-                copyState_.waiting.size() >= MostWaiting)
-                PlaceBatch();
+        try {
+            for (int i = 0; i <= s.fileMaxIndex; ++i) {
+                if (static_cast<std::size_t>(i) >= s.markTable.size() ||
+                    s.markTable[static_cast<std::size_t>(i)] == 0)
+                    continue;
+                ++copyRun_.file;
+                CopyWithReport(FileName(i));
+                if (std::chrono::steady_clock::now() - copyRun_.batchStarted >= BatchTime ||
+                    copyState_.waiting.size() >= MostWaiting)
+                    PlaceBatch();
+            }
+        } catch (const CopyStopped&) {
+            // The files before the one stopped are done; the flow shows the list again.
         }
-        PlaceBatch();
-    } catch (const CopyStopped&) {
-        // The files before the one stopped are done; the flow shows the list again.
         PlaceBatch();
     } catch (const DosError&) {
         // The files before the one that failed are done, unless they fail too.

@@ -314,6 +314,8 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     std::string sourceHost;
     if (host.fstat(state.source, &st) != 0 || dos.HostPath(source, sourceHost) != 0)
         return copycode::SourceFailed;
+    // Read ahead far where it counts: the whole file is read.
+    if (static_cast<std::uint64_t>(st.st_size) > ReadBlock) host.adviseSequential(state.source);
 
     if (destination.size() > MaxName) return copycode::DestinationPathNotFound;
     std::string target;

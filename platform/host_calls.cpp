@@ -70,6 +70,7 @@ ssize_t RealHostCalls::copyFileRange(int in, int out, size_t count) {
 }
 
 off_t RealHostCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int RealHostCalls::adviseSequential(int fd) { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
 int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
 int RealHostCalls::syncfs(int fd) { return ::syncfs(fd); }
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }

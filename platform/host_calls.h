@@ -68,6 +68,9 @@ public:
     // kernel (copy_file_range); the bytes copied, 0 at the end, or -1.
     virtual ssize_t copyFileRange(int in, int out, size_t count) = 0;
     virtual off_t lseek(int fd, off_t offset, int whence) = 0;
+    // Tells the kernel that `fd` will be read from start to end (posix_fadvise
+    // SEQUENTIAL), so that it reads ahead further; 0 or an errno.
+    virtual int adviseSequential(int fd) = 0;
     virtual int fdatasync(int fd) = 0;
     // Flushes the whole file system `fd` is on (syncfs).
     virtual int syncfs(int fd) = 0;
@@ -127,6 +130,7 @@ public:
     ssize_t write(int fd, const void* buffer, size_t count) override;
     ssize_t copyFileRange(int in, int out, size_t count) override;
     off_t lseek(int fd, off_t offset, int whence) override;
+    int adviseSequential(int fd) override;
     int fdatasync(int fd) override;
     int syncfs(int fd) override;
     int fstat(int fd, struct stat* st) override;
