@@ -2,8 +2,7 @@
 # kelpcopy's Copy File(s) as a user meets it, against cp in the same run: a fresh kelpcopy
 # in a detached 80x25 tmux session, the files marked and the destination drive chosen;
 # the time runs from the Enter on that drive until the file list, shown again when the
-# copy has ended, is on the terminal's screen (read with capture-pane as fast as it goes,
-# a few ms a look). The peer is cp --preserve=timestamps of the same
+# copy has ended, is on the terminal's screen (read with capture-pane every 5 ms). The peer is cp --preserve=timestamps of the same
 # files followed by the flush that makes them as safe as kelpcopy's (sync -f of the
 # destination for many files, sync -d of the copy for one). Each figure is the median of
 # RUNS (5).
@@ -105,8 +104,10 @@ kelpcopy_once() {
     start="$(now_ms)"
     tm send-keys -t race Enter
     # The status row: "Copying to D:\" while it runs, "Select File(s)" with the list again.
+    # Looked at every 5 ms: a tighter loop keeps tmux from taking the program's output.
     until tm capture-pane -p -t race | grep -qF "Select File(s)"; do
         [ $(($(now_ms) - start)) -lt 300000 ] || { echo "copy_race: the copy never ended" >&2; return 1; }
+        sleep 0.005
     done
     end="$(now_ms)"
     tm kill-server 2>/dev/null || true
