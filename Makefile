@@ -46,6 +46,7 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks
 	@$(BUILD)/kelp_bench
 	@bench/walk_race.sh $(BUILD)/kelpfind
+	@bench/copy_race.sh $(BUILD)/kelpcopy
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 	@bench/shell_batch.sh $(BUILD)/kelpshell
 

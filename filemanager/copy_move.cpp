@@ -1,7 +1,9 @@
 // Copy File(s) and Move File(s): the destination drive and directory, then each marked
-// file of sourcePath copied (and for a move deleted) through CopyOneFile. A copy that runs
-// longer than half a second shows its progress on the row below the status rows, and Esc
-// stops it there: the file being copied leaves nothing behind, files done stay done.
+// file of sourcePath copied (and for a move deleted) through CopyOneFile. The copies are
+// put in place in batches, with one flush of the file system for each batch, at least
+// every half second. A copy that runs longer than half a second shows its progress on the
+// row below the status rows, and Esc stops it there: the file being copied leaves nothing
+// behind, files done before it are put in place and stay done.
 #include <algorithm>
 
 #include "filemanager/filemanager_layout.h"
@@ -18,6 +20,9 @@ constexpr std::size_t BlockSize = 16384;     // the host's free memory is always
 constexpr std::size_t ShownDestination = 25;  // "Copying to " shows the path's last characters
 constexpr int ProgressRow = 23;              // the free row below the file count
 constexpr auto ProgressDelay = std::chrono::milliseconds(500);
+constexpr auto ProgressStep = std::chrono::milliseconds(10);
+constexpr auto BatchTime = std::chrono::milliseconds(500);  // the longest a copy waits
+constexpr std::size_t MostWaiting = 256;  // each waiting copy holds a descriptor
 
 // Esc on the progress row: ends the loop over the marked files, not the program's flow.
 struct CopyStopped {};
@@ -43,6 +48,7 @@ int CopyError(int result) {
         case copycode::DestinationReadOnly:
             return errnum::BadFileName;
         case copycode::SameFile:
+        case copycode::DestinationTaken:
             return errnum::FileAlreadyExists;
         default:  // a buffer too short: cannot happen with BlockSize
             return errnum::IllegalFunctionCall;
@@ -79,23 +85,36 @@ void KelpCopy::CopyMarkedFiles() {
         if (!s.backFlag) break;
     }
 
+    const auto now = std::chrono::steady_clock::now();
     copyRun_ = CopyRun{0, static_cast<int>(std::count(s.markTable.begin(), s.markTable.end(), 1)),
-                       std::chrono::steady_clock::now(), false};
+                       now, false, now, now, {}};
+    copyState_.batched = true;
     // The progress row goes when the copy ends, however it ends.
     const auto clearProgress = [&] {
         if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
     };
     try {
-        for (int i = 0; i <= s.fileMaxIndex; ++i) {
-            if (static_cast<std::size_t>(i) >= s.markTable.size() ||
-                s.markTable[static_cast<std::size_t>(i)] == 0)
-                continue;
-            ++copyRun_.file;
-            CopyWithReport(FileName(i));
+        try {
+            for (int i = 0; i <= s.fileMaxIndex; ++i) {
+                if (static_cast<std::size_t>(i) >= s.markTable.size() ||
+                    s.markTable[static_cast<std::size_t>(i)] == 0)
+                    continue;
+                ++copyRun_.file;
+                CopyWithReport(FileName(i));
+                if (std::chrono::steady_clock::now() - copyRun_.batchStarted >= BatchTime ||
+                    copyState_.waiting.size() >= MostWaiting)
+                    PlaceBatch();
+            }
+        } catch (const CopyStopped&) {
+            // The files before the one stopped are done; the flow shows the list again.
         }
-    } catch (const CopyStopped&) {
-        // The files before the one stopped are done; the flow shows the list again.
+        PlaceBatch();
     } catch (const DosError&) {
+        // The files before the one that failed are done, unless they fail too.
+        try {
+            PlaceBatch();
+        } catch (const DosError&) {
+        }
         clearProgress();  // the error's message goes on row 19, with nothing stale below
         throw;
     }
@@ -118,6 +137,7 @@ void KelpCopy::CopyWithReport(const std::string& fileName) {
 
     int result = 0;
     bool renamed = false;
+    const std::size_t waiting = copyState_.waiting.size();
     const CopyProgress progress = [this](std::uint64_t done, std::uint64_t total) {
         return CopyProgressed(done, total);
     };
@@ -129,12 +149,31 @@ void KelpCopy::CopyWithReport(const std::string& fileName) {
     copyBuffer_ = std::string();
     if (result == copycode::Cancelled) throw CopyStopped();
     if (const int error = CopyError(result); error != 0) Console::RaiseError(error);
-    // The copy is complete and on disk before its source goes.
-    if (move && !renamed) files_.DeleteFiles(source);
+    // The copy is complete, on disk and in place before its source goes.
+    if (move && !renamed) {
+        if (copyState_.waiting.size() == waiting)  // put in place already
+            files_.DeleteFiles(source);
+        else
+            copyRun_.movedSources.push_back(source);
+    }
+}
+
+void KelpCopy::PlaceBatch() {
+    std::size_t placed = 0;
+    const int result = PlaceCopies(machine_.dos, copyState_, placed);
+    const std::vector<std::string> moved = std::move(copyRun_.movedSources);
+    copyRun_.movedSources.clear();
+    copyRun_.batchStarted = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < placed && i < moved.size(); ++i) files_.DeleteFiles(moved[i]);
+    if (const int error = CopyError(result); error != 0) Console::RaiseError(error);
 }
 
 bool KelpCopy::CopyProgressed(std::uint64_t done, std::uint64_t total) {
-    if (std::chrono::steady_clock::now() - copyRun_.started < ProgressDelay) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - copyRun_.started < ProgressDelay) return true;
+    // Shown and asked for Esc often enough to see and to stop, not at every block.
+    if (copyRun_.shown && now - copyRun_.shownAt < ProgressStep) return true;
+    copyRun_.shownAt = now;
     const std::uint64_t percent = total == 0 ? 100 : done * 100 / total;
     StatusText(ProgressRow, layout::StatusColumn,
                copytext::ProgressFile + std::to_string(copyRun_.file) + copytext::ProgressOf +

@@ -208,6 +208,9 @@ private:
     // Called before each block of a copy: shows "file k of n" and the share done on the
     // progress row once the operation has run half a second; false when Esc asks to stop.
     bool CopyProgressed(std::uint64_t done, std::uint64_t total);
+    // Puts the copies of the batch in place with one flush, then deletes the sources of
+    // those moved by copying; raises the error of a copy that could not be placed.
+    void PlaceBatch();
 
     // The name field of NameEntry: a file name, a directory name (no extension).
     static constexpr int FileNameMaximum = 12;
@@ -218,6 +221,9 @@ private:
         int files = 0;  // how many are marked
         std::chrono::steady_clock::time_point started;
         bool shown = false;  // the progress row has been written
+        std::chrono::steady_clock::time_point shownAt;  // last written
+        std::chrono::steady_clock::time_point batchStarted;  // of the copies waiting
+        std::vector<std::string> movedSources;  // to delete once their copies are placed
     };
 
     Machine& machine_;

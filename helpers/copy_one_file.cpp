@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_errno.h"
@@ -22,9 +22,11 @@ namespace {
 constexpr std::size_t MaxName = 64;
 constexpr int SourceBase = copycode::SourcePathNotFound;
 constexpr int DestinationBase = copycode::DestinationPathNotFound;
-constexpr int TemporaryAttempts = 100;
 constexpr std::size_t RangeBlock = 16 << 20;  // per kernel copy: progress about every 20 ms
-constexpr std::size_t ReadBlock = 1 << 20;    // at least this much per read where it cannot
+// At least this much per read where the kernel cannot copy (another file system): what
+// devices take best, larger blocks only wait longer for the writeback.
+constexpr std::size_t ReadBlock = 128 << 10;
+constexpr std::uint64_t Unlimited = ~std::uint64_t{0};
 
 bool IsDriveRoot(const std::string& name) {
     return name.size() == 3 && std::isalpha(static_cast<unsigned char>(name[0])) &&
@@ -73,22 +75,24 @@ int WriteFailed(int error) {
 
 // Where the copy is put: the destination's directory, opened beneath its drive's root,
 // into state.directory, and the host name in it into `name`; or the DOS error that
-// creating the destination gives. An existing entry of that name is the one replaced,
-// unless it may not be (a directory, a read-only file, a device); a new one takes the
-// source's host name when it is given the source's DOS name.
+// creating the destination gives. An existing entry of that name (`existing`) is the one
+// replaced, unless it may not be (a directory, a read-only file, a device); a new one
+// takes the source's host name when it is given the source's DOS name.
 int TargetName(Dos& dos, const std::string& destination, const std::string& source,
-               const std::string& sourceName, CopyState& state, std::string& name) {
+               const std::string& sourceName, CopyState& state, std::string& name,
+               bool& existing) {
     if (IsDriveRoot(destination)) return doscode::AccessDenied;
     if (const int error = dos.OpenParent(destination, false, state.directory, name); error != 0)
         return error;
     std::uint8_t attribute = 0;
-    const int existing = dos.GetAttributes(destination, attribute);
-    if (existing == 0) {
+    const int found = dos.GetAttributes(destination, attribute);
+    existing = found == 0;
+    if (existing) {
         constexpr std::uint8_t refused =
             attr::Directory | attr::ReadOnly | attr::System | attr::Volume;
         return (attribute & refused) != 0 ? doscode::AccessDenied : 0;
     }
-    if (existing != doscode::FileNotFound) return existing;
+    if (found != doscode::FileNotFound) return found;
     const std::string typed = LastName(destination);
     if (!IsValidShortName(typed)) return doscode::FileNotFound;
     if (UpperName(typed) == UpperName(LastName(source))) {
@@ -99,95 +103,200 @@ int TargetName(Dos& dos, const std::string& destination, const std::string& sour
     return 0;
 }
 
-// A new hidden file in the destination's directory; the DOS error of the failed create
-// otherwise.
-int CreateTemporary(HostCalls& host, CopyState& state) {
-    std::random_device random;
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, ".kelpcopy-%08x", static_cast<unsigned>(random()));
-        const int fd = host.openat(state.directory, name,
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (fd >= 0) {
-            state.target = fd;
-            state.temporary = name;
-            return 0;
-        }
-        if (errno != EEXIST) return DosCodeFromErrno(DosCall::Create, errno);
-    }
-    return DosCodeFromErrno(DosCall::Create, EEXIST);
-}
-
 // Whether copy_file_range cannot copy between these two files, so that blocks are read.
 bool RangeRefused(int error) {
     return error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP ||
            error == EBADF;
 }
 
-// Copies the open source into the open target, asking `progress` before each block.
-int CopyBytes(HostCalls& host, const CopyState& state, std::string& buffer,
-              std::uint64_t total, const CopyProgress& progress) {
-    std::vector<char> large;
-    char* block = buffer.data();
-    std::size_t blockSize = buffer.size();
-    bool ranged = true;
-    for (std::uint64_t done = 0;;) {
-        if (progress && !progress(done, total)) return copycode::Cancelled;
-        if (ranged) {
-            const ssize_t got = host.copyFileRange(state.source, state.target, RangeBlock);
+// The bytes of the source copied to the target at both files' positions, by the kernel
+// where it can and else in blocks; `progress` is asked before each block.
+class ByteCopy {
+public:
+    // `ranged`: whether to try the kernel's copy first.
+    ByteCopy(HostCalls& host, const CopyState& state, std::string& buffer, std::uint64_t total,
+             bool ranged, const CopyProgress& progress)
+        : host_(host), state_(state), block_(buffer.data()), blockSize_(buffer.size()),
+          ranged_(ranged), total_(total), progress_(progress) {}
+
+    // Up to `count` bytes, fewer at the end of the source; `done` counts them on from
+    // the offset of the first. A code of copycode.
+    int copy(std::uint64_t count) {
+        for (std::uint64_t left = count; left > 0;) {
+            if (progress_ && !progress_(done, total_)) return copycode::Cancelled;
+            const ssize_t got = ranged_ ? host_.copyFileRange(state_.source, state_.target.fd(),
+                                                              std::min<std::uint64_t>(left, RangeBlock))
+                                        : -1;
             if (got > 0) {
                 done += static_cast<std::uint64_t>(got);
+                left -= static_cast<std::uint64_t>(got);
                 continue;
             }
-            // 0 is the end, or a file system that copies nothing this way: reading tells.
-            if (got < 0 && !RangeRefused(errno)) return WriteFailed(errno);
-            ranged = false;
-            if (blockSize < ReadBlock) {
-                large.resize(ReadBlock);
-                block = large.data();
-                blockSize = large.size();
+            if (ranged_) {
+                // 0 is the end, or a file system that copies nothing this way: reading tells.
+                if (got < 0 && !RangeRefused(errno)) return WriteFailed(errno);
+                refused = got < 0;
+                ranged_ = false;
+                if (blockSize_ < ReadBlock) {
+                    large_.resize(ReadBlock);
+                    block_ = large_.data();
+                    blockSize_ = large_.size();
+                }
             }
+            const ssize_t read =
+                host_.read(state_.source, block_, std::min<std::uint64_t>(left, blockSize_));
+            if (read < 0) {
+                DosCodeFromErrno(DosCall::Read, errno);  // raises 57 for a failing disk
+                return copycode::SourceFailed;
+            }
+            if (read == 0) break;
+            std::size_t written = 0;
+            if (const int error = WriteAll(host_, state_.target.fd(), block_,
+                                           static_cast<std::size_t>(read), written);
+                error != 0)
+                return WriteFailed(error);
+            done += static_cast<std::uint64_t>(read);
+            left -= static_cast<std::uint64_t>(read);
         }
-        const ssize_t got = host.read(state.source, block, blockSize);
-        if (got < 0) {
-            DosCodeFromErrno(DosCall::Read, errno);  // raises 57 for a failing disk
-            return copycode::SourceFailed;
-        }
-        if (got == 0) return copycode::Copied;
-        std::size_t written = 0;
-        if (const int error =
-                WriteAll(host, state.target, block, static_cast<std::size_t>(got), written);
-            error != 0)
-            return WriteFailed(error);
-        done += static_cast<std::uint64_t>(got);
+        return copycode::Copied;
     }
+
+    std::uint64_t done = 0;
+    bool refused = false;  // the kernel cannot copy between these two files
+
+private:
+    HostCalls& host_;
+    const CopyState& state_;
+    std::vector<char> large_;
+    char* block_;
+    std::size_t blockSize_;
+    bool ranged_;
+    std::uint64_t total_;
+    const CopyProgress& progress_;
+};
+
+// Copies the open source into the open target. Of a source with fewer blocks than its
+// length tells, only the stretches of data are copied, each at its own offset; the holes
+// between them stay holes and the length is set at the end.
+int CopyStretches(HostCalls& host, const CopyState& state, ByteCopy& bytes, const struct stat& st,
+                  const CopyProgress& progress) {
+    const auto total = static_cast<std::uint64_t>(st.st_size);
+    constexpr std::uint64_t BlockUnit = 512;  // what st_blocks counts
+    if (static_cast<std::uint64_t>(st.st_blocks) * BlockUnit >= total) return bytes.copy(Unlimited);
+    while (bytes.done < total) {
+        const off_t data = host.lseek(state.source, static_cast<off_t>(bytes.done), SEEK_DATA);
+        if (data < 0 && errno == ENXIO) break;  // only a hole is left
+        // A file system that cannot tell its holes: the rest is copied as it reads.
+        if (data < 0) return bytes.copy(Unlimited);
+        const off_t hole = host.lseek(state.source, data, SEEK_HOLE);
+        if (hole < 0 || host.lseek(state.source, data, SEEK_SET) != data ||
+            host.lseek(state.target.fd(), data, SEEK_SET) != data)
+            return WriteFailed(errno);
+        bytes.done = static_cast<std::uint64_t>(data);
+        if (const int code = bytes.copy(static_cast<std::uint64_t>(hole - data));
+            code != copycode::Copied)
+            return code;
+    }
+    if (progress && !progress(total, total)) return copycode::Cancelled;
+    if (host.ftruncate(state.target.fd(), st.st_size) != 0) return WriteFailed(errno);
+    return copycode::Copied;
 }
 
-// Whether the source, already open and checked, was renamed to `target` in the
-// destination's directory: only within one file system, both ends opened beneath their
-// drive's root.
-bool MovedByRename(Dos& dos, const std::string& source, const struct stat& sourceStat,
-                   const CopyState& state, const std::string& target) {
+// Copies the open source into the open target, its holes kept.
+int CopyBytes(HostCalls& host, CopyState& state, std::string& buffer, const struct stat& st,
+              std::uint64_t targetDevice, const CopyProgress& progress) {
+    const auto total = static_cast<std::uint64_t>(st.st_size);
+    // Between two file systems that the kernel refused to copy between, blocks at once.
+    const std::pair devices{static_cast<std::uint64_t>(st.st_dev), targetDevice};
+    ByteCopy bytes(host, state, buffer, total, state.kernelRefused != devices, progress);
+    const int code = CopyStretches(host, state, bytes, st, progress);
+    if (bytes.refused) state.kernelRefused = devices;
+    return code;
+}
+
+// How a move by rename went: the source renamed to `target` in the destination's
+// directory (only within one file system, both ends opened beneath their drive's root),
+// not renamed (the copy goes on), or refused: the new name was made by another since the
+// check, and renaming over it would lose that file.
+enum class Rename { Done, NotDone, Taken };
+
+Rename MovedByRename(Dos& dos, const std::string& source, const struct stat& sourceStat,
+                     const CopyState& state, const std::string& target, bool existing) {
     HostCalls& host = dos.host();
     struct stat directory {};
     if (host.fstat(state.directory, &directory) != 0 || directory.st_dev != sourceStat.st_dev)
-        return false;
+        return Rename::NotDone;
     int sourceDirectory = -1;
     std::string sourceName;
-    if (dos.OpenParent(source, false, sourceDirectory, sourceName) != 0) return false;
-    const bool moved = host.renameat(sourceDirectory, sourceName.c_str(), state.directory,
-                                     target.c_str()) == 0;
-    host.close(sourceDirectory);
-    return moved;
+    if (dos.OpenParent(source, false, sourceDirectory, sourceName) != 0) return Rename::NotDone;
+    const UniqueFd held(sourceDirectory);
+    const int moved =
+        existing ? host.renameat(sourceDirectory, sourceName.c_str(), state.directory, target.c_str())
+                 : RenameNoReplace(host, sourceDirectory, sourceName.c_str(), state.directory,
+                                   target.c_str());
+    if (moved == 0) return Rename::Done;
+    return errno == EEXIST ? Rename::Taken : Rename::NotDone;
 }
 
-// Closes what the state holds and removes a temporary copy that was not put in place.
-void Release(HostCalls& host, CopyState& state) {
-    if (state.target >= 0) host.close(state.target);
+// The directory part of a DOS path, to be opened anew: "C:\DST" of "C:\DST\A.TXT",
+// "C:\" of "C:\A.TXT", "C:" of "C:A.TXT", "." of "A.TXT".
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/:");
+    if (cut == std::string::npos) return ".";
+    const bool root = path[cut] == ':' || cut == 0 || (cut == 2 && path[1] == ':');
+    return path.substr(0, root ? cut + 1 : cut);
+}
+
+FileId IdOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The destination's directory, opened beneath its drive's root now, for the copies put
+// into place one after another (each opened once).
+struct PlacedDirectory {
+    std::string path;
+    UniqueFd fd;
+    FileId id;
+};
+
+// Puts a complete copy in place under `name` in the directory of `destination` as it is
+// found beneath its drive's root now, which must be the directory written for: one that
+// left the drive meanwhile (moved out, a link put in its place) gives 6 and the copy is
+// thrown away, as it is at any other failure.
+int Place(Dos& dos, PendingFile& file, const std::string& destination, const std::string& name,
+          const FileId& written, PlacedDirectory& directory) {
+    if (const std::string path = DirectoryOf(destination); !directory.fd || directory.path != path) {
+        int fd = -1;
+        directory = PlacedDirectory{};
+        if (dos.OpenDirectory(path, fd) != 0) {
+            file.drop();
+            return copycode::DestinationPathNotFound;
+        }
+        directory.fd.reset(fd);
+        struct stat st {};
+        if (dos.host().fstat(fd, &st) == 0) directory.id = IdOf(st);
+        directory.path = path;
+    }
+    if (!(directory.id == written)) {
+        file.drop();
+        return copycode::DestinationPathNotFound;
+    }
+    if (const int error = file.place(directory.fd.get(), name, true); error != 0) {
+        file.drop();
+        RaiseIfWriteProtected(DosCodeFromErrno(DosCall::Rename, error));  // or a failing disk
+        return copycode::DestinationFailed;
+    }
+    return copycode::Copied;
+}
+
+// Closes what the state holds and removes a copy that was not put in place; the copies
+// waiting too when `waiting`.
+void Release(HostCalls& host, CopyState& state, bool waiting) {
+    state.target.drop();
     if (state.source >= 0) host.close(state.source);
-    if (!state.temporary.empty()) host.unlinkat(state.directory, state.temporary.c_str(), 0);
     if (state.directory >= 0) host.close(state.directory);
-    state = CopyState{};
+    state.source = state.directory = -1;
+    if (waiting) state.waiting.clear();
 }
 
 int Copy(Dos& dos, CopyState& state, const std::string& source, const std::string& destination,
@@ -205,51 +314,64 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     std::string sourceHost;
     if (host.fstat(state.source, &st) != 0 || dos.HostPath(source, sourceHost) != 0)
         return copycode::SourceFailed;
+    // Read ahead far where it counts: the whole file is read.
+    if (static_cast<std::uint64_t>(st.st_size) > ReadBlock) host.adviseSequential(state.source);
 
     if (destination.size() > MaxName) return copycode::DestinationPathNotFound;
     std::string target;
+    bool existing = false;
     int error = TargetName(dos, destination, source, sourceHost.substr(sourceHost.rfind('/') + 1),
-                           state, target);
+                           state, target, existing);
     // A move within one file system renames; where that fails, the copy tells why.
-    if (error == 0 && renamed != nullptr && MovedByRename(dos, source, st, state, target)) {
-        *renamed = true;
-        return copycode::Copied;
+    if (error == 0 && renamed != nullptr) {
+        const Rename moved = MovedByRename(dos, source, st, state, target, existing);
+        if (moved == Rename::Taken) return copycode::DestinationTaken;
+        if (moved == Rename::Done) {
+            *renamed = true;
+            return copycode::Copied;
+        }
     }
-    if (error == 0) error = CreateTemporary(host, state);
+    struct stat directory {};
+    if (error == 0 && host.fstat(state.directory, &directory) != 0) error = doscode::PathNotFound;
+    if (error == 0 && !(state.swept == IdOf(directory))) {
+        RemoveLeftovers(host, state.directory);
+        state.swept = IdOf(directory);
+    }
+    if (error == 0) {
+        if (const int failed = state.target.open(host, state.directory, 0600); failed != 0)
+            error = DosCodeFromErrno(DosCall::Create, failed);
+    }
     if (error != 0) return Classify(dos, destination, error, DestinationBase);
 
-    if (const int code = CopyBytes(host, state, buffer, static_cast<std::uint64_t>(st.st_size),
-                                   progress);
+    if (const int code = CopyBytes(host, state, buffer, st, directory.st_dev, progress);
         code != copycode::Copied)
         return code;
     // Mode and times are kept where the file system can hold them; the data counts.
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    host.fchmod(state.target, st.st_mode & 0777);
-    host.futimens(state.target, times);
-    if (host.fdatasync(state.target) != 0) return WriteFailed(errno);
-    const int fd = state.target;
-    state.target = -1;
-    if (host.close(fd) != 0) return WriteFailed(errno);
-    if (host.renameat(state.directory, state.temporary.c_str(), state.directory, target.c_str()) !=
-        0) {
-        RaiseIfWriteProtected(DosCodeFromErrno(DosCall::Rename, errno));  // or a failing disk
-        return copycode::DestinationFailed;
+    host.fchmod(state.target.fd(), st.st_mode & 0777);
+    host.futimens(state.target.fd(), times);
+    if (state.batched && state.target.unnamed()) {
+        // Nothing of it outlives the program until it is placed with its batch.
+        state.waiting.push_back({std::move(state.target), destination, target, IdOf(directory)});
+        return copycode::Copied;
     }
-    state.temporary.clear();
-    return copycode::Copied;
+    if (host.fdatasync(state.target.fd()) != 0) return WriteFailed(errno);
+    PlacedDirectory placed;
+    return Place(dos, state.target, destination, target, IdOf(directory), placed);
 }
 
 // One copy or move, after releasing what a cut-off one left.
 void Transfer(Dos& dos, CopyState& state, const std::string& source,
               const std::string& destination, std::string& buffer, int& result,
               const CopyProgress& progress, bool* renamed) {
-    Release(dos.host(), state);
-    if (result == copycode::CleanUp) {
+    const bool cleanUp = result == copycode::CleanUp;
+    Release(dos.host(), state, cleanUp);
+    if (cleanUp) {
         result = copycode::Copied;
         return;
     }
     result = Copy(dos, state, source, destination, buffer, progress, renamed);
-    Release(dos.host(), state);
+    Release(dos.host(), state, false);
 }
 
 }  // namespace
@@ -265,6 +387,35 @@ void MoveOneFile(Dos& dos, CopyState& state, const std::string& source,
                  bool& renamed, const CopyProgress& progress) {
     renamed = false;
     Transfer(dos, state, source, destination, buffer, result, progress, &renamed);
+}
+
+int PlaceCopies(Dos& dos, CopyState& state, std::size_t& placed) {
+    HostCalls& host = dos.host();
+    placed = 0;
+    // One flush for the batch: of each file system the copies are on.
+    std::vector<std::uint64_t> flushed;
+    for (WaitingCopy& w : state.waiting) {
+        if (std::find(flushed.begin(), flushed.end(), w.directory.device) != flushed.end())
+            continue;
+        flushed.push_back(w.directory.device);
+        const int fd = w.file.fd();
+        if ((state.waiting.size() == 1 ? host.fdatasync(fd) : host.syncfs(fd)) != 0) {
+            const int code = WriteFailed(errno);
+            state.waiting.clear();
+            return code;
+        }
+    }
+    PlacedDirectory directory;
+    for (WaitingCopy& w : state.waiting) {
+        if (const int code = Place(dos, w.file, w.destination, w.name, w.directory, directory);
+            code != copycode::Copied) {
+            state.waiting.clear();
+            return code;
+        }
+        ++placed;
+    }
+    state.waiting.clear();
+    return copycode::Copied;
 }
 
 }  // namespace kelp

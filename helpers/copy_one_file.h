@@ -1,12 +1,16 @@
 #pragma once
-// Copies one file into a temporary file beside the destination, which replaces the
-// destination only when the copy is complete and on disk; the copy keeps the source's
-// modification time and permission bits.
+// Copies one file into a new file beside the destination (unnamed where the file system
+// allows, so that nothing of a cut-off copy outlives the program), which is put in the
+// destination's place only when the copy is complete and on disk; the copy keeps the
+// source's holes, modification time and permission bits.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/dos.h"
+#include "platform/pending_file.h"
 
 namespace kelp {
 
@@ -28,39 +32,66 @@ constexpr int DestinationFailed = 11;  // any other failure to create or put in 
 constexpr int DiskFull = 12;           // a write fell short; nothing of the copy stays
 constexpr int BufferTooShort = 13;     // 64 characters or fewer; nothing was done
 constexpr int Cancelled = 14;          // the progress call asked to stop; nothing stays
+constexpr int DestinationTaken = 15;   // a move's new name was made meanwhile; nothing moved
 }  // namespace copycode
 
 // Told the bytes copied so far of the source's size before each block; false stops the
 // copy (result 14).
 using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
+// A copy that is complete but not yet in place: it waits for the others of its batch.
+struct WaitingCopy {
+    PendingFile file;
+    std::string destination;  // its DOS path
+    std::string name;         // its host name in the destination's directory
+    FileId directory;         // the directory it was written for
+};
+
 // What a copy holds open until it ends, kept by the caller so that a copy cut short by a
 // DosError can be cleaned up by a second call.
 struct CopyState {
-    int source = -1;        // host descriptor of the source; -1 when not open
-    int target = -1;        // host descriptor of the temporary copy; -1 when not open
-    int directory = -1;     // host descriptor of the destination's directory, or -1
-    std::string temporary;  // name of the temporary copy in it; empty when there is none
+    int source = -1;     // host descriptor of the source; -1 when not open
+    int directory = -1;  // host descriptor of the destination's directory, or -1
+    PendingFile target;  // the copy being written
+    // Set by the caller of a run of many files: a copy that ends with 0 then waits here,
+    // complete, for PlaceCopies, which flushes the whole batch at once.
+    bool batched = false;
+    std::vector<WaitingCopy> waiting;
+    FileId swept;  // the directory whose leftover temporaries were last removed
+    // The devices of a source and a destination between which the kernel refused to
+    // copy: the next copy between them reads blocks at once.
+    std::pair<std::uint64_t, std::uint64_t> kernelRefused{~0ull, ~0ull};
 };
 
 // Copies `source` to `destination` (DOS paths of at most 64 characters) and sets `result`
 // to a code above. The buffer must be longer than 64 characters; its contents are
-// destroyed. The kernel copies where it can, else blocks of at least a MiB are read.
-// `result` = -1 on entry asks only for the clean-up, answered with 0. The very same file
-// under another name is refused (3) before anything is opened. A destination name that
-// no entry has yet takes the source's host name. Only a full disk (or a write that takes
-// nothing) is 12: a write-protected disk raises DosError 70, any other fault of a write
-// or of the flush 57, a drive that went away 71; the clean-up call then releases what
-// was left.
+// destroyed. The kernel copies where it can, else blocks of at least 128 KiB are read;
+// only the data of a sparse source is copied, its holes stay holes. `result` = -1 on
+// entry asks only for the clean-up (also of the copies waiting), answered with 0. The
+// very same file under another name is refused (3) before anything is opened. A
+// destination name that no entry has yet takes the source's host name. The copy is put
+// in place in the destination's directory as found beneath its drive's root at that
+// moment: a directory that has left the drive meanwhile gives 6, and the copy is thrown
+// away. Only a full disk (or a write that takes nothing) is 12: a write-protected disk
+// raises DosError 70, any other fault of a write or of the flush 57, a drive that went
+// away 71; the clean-up call then releases what was left. The first copy into a
+// directory removes the temporaries that programs no longer running left there.
 void CopyOneFile(Dos& dos, CopyState& state, const std::string& source,
                  const std::string& destination, std::string& buffer, int& result,
                  const CopyProgress& progress = {});
 
 // The same for a move: within one file system the source is renamed into place, with the
-// same checks and the same result codes, and `renamed` is set; otherwise it is copied as
-// above and `renamed` is cleared, and the caller deletes the source after the copy.
+// same checks and the same result codes, and `renamed` is set; a new name that another
+// made since the check is never replaced (15). Otherwise it is copied as above and
+// `renamed` is cleared, and the caller deletes the source once the copy is in place.
 void MoveOneFile(Dos& dos, CopyState& state, const std::string& source,
                  const std::string& destination, std::string& buffer, int& result,
                  bool& renamed, const CopyProgress& progress = {});
+
+// Puts the copies waiting in `state` into place, in their order, after one flush of their
+// file system (one fdatasync for a single copy). `placed` is how many are in place now;
+// the result is 0, or the code of the first that could not be placed, which is thrown
+// away with those after it. Faults raise DosError as above, the copies still waiting.
+int PlaceCopies(Dos& dos, CopyState& state, std::size_t& placed);
 
 }  // namespace kelp

@@ -38,9 +38,13 @@ int Dos::Rename(const std::string& from, const std::string& to) {
         name = to.substr(to.find_last_of("\\/:") + 1);
         if (target.host == source.host && name == source.hostParts.back()) return 0;
     }
-    if (m.host->renameat(sourceParent, source.hostParts.back().c_str(), targetParent,
-                         name.c_str()) != 0)
-        return DosCodeFromErrno(DosCall::Rename, errno);
+    // A name that was free at the check and was made since is never replaced (EEXIST,
+    // access denied); the same entry under another spelling is renamed over itself.
+    const char* oldName = source.hostParts.back().c_str();
+    const int renamed =
+        target.exists ? m.host->renameat(sourceParent, oldName, targetParent, name.c_str())
+                      : RenameNoReplace(*m.host, sourceParent, oldName, targetParent, name.c_str());
+    if (renamed != 0) return DosCodeFromErrno(DosCall::Rename, errno);
     return 0;
 }
 

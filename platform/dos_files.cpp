@@ -1,17 +1,15 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <map>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos_errno.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
+#include "platform/pending_file.h"
 
 namespace kelp {
 
@@ -19,9 +17,6 @@ namespace {
 
 constexpr char EndOfText = 26;  // Ctrl-Z ends a text file
 constexpr std::size_t ReadChunk = 4096;
-constexpr int TemporaryAttempts = 100;
-constexpr std::string_view TemporaryPrefix = ".kelp-";
-constexpr std::string_view TemporarySuffix = ".tmp";
 constexpr std::string_view ForbiddenInName = "*?\"+,:;<=>[]|";
 
 void fail(FileOperation operation, int dosCode) {
@@ -42,48 +37,6 @@ void checkName(const std::string& path) {
         throw DosError(errnum::BadFileName);
 }
 
-// The hidden name of a temporary file of this process: .kelp-PID-N.tmp.
-std::string temporaryName(unsigned number) {
-    return std::string(TemporaryPrefix) + std::to_string(::getpid()) + "-" +
-           std::to_string(number) + std::string(TemporarySuffix);
-}
-
-// The process that made a temporary of that form, or 0 for any other name.
-pid_t temporaryOwner(std::string_view name) {
-    if (!name.starts_with(TemporaryPrefix) || !name.ends_with(TemporarySuffix)) return 0;
-    name.remove_prefix(TemporaryPrefix.size());
-    name.remove_suffix(TemporarySuffix.size());
-    const std::size_t dash = name.find('-');
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 9 &&
-               text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    if (dash == std::string_view::npos || !digits(name.substr(0, dash)) ||
-        !digits(name.substr(dash + 1)))
-        return 0;
-    return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
-}
-
-// Removes the temporaries that processes no longer running left in a directory (where
-// the file system has no unnamed ones, or a run was cut off while naming one).
-void removeLeftovers(HostCalls& host, int directory) {
-    const UniqueFd readable(host.openat(directory, ".", O_RDONLY | O_DIRECTORY, 0));
-    std::vector<std::string> names;
-    if (!readable || host.listNames(readable.get(), names) != 0) return;
-    for (const auto& name : names) {
-        const pid_t owner = temporaryOwner(name);
-        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
-            host.unlinkat(directory, name.c_str(), 0);
-    }
-}
-
-// Gives an unnamed temporary (O_TMPFILE) the name `name` in `directory`; 0 or -1.
-int linkUnnamed(HostCalls& host, int fd, int directory, const std::string& name) {
-    if (host.linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return host.linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW);
-}
-
 // The directory part of a pattern or path, with its separator ("C:\DIR\", "C:", "").
 std::string directoryPart(const std::string& path) {
     const std::size_t cut = path.find_last_of("\\/:");
@@ -102,7 +55,6 @@ struct DosFiles::State {
         bool ended = false;  // no more bytes, or a Ctrl-Z was reached
     };
     std::map<int, File> files;
-    unsigned temporaryCount = 0;
 
     File& file(int number) {
         const auto it = files.find(number);
@@ -251,72 +203,38 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
                                                      : errnum::PathNotFound);
     const UniqueFd directory(parent);
     HostCalls& host = dos_.host();
-    removeLeftovers(host, parent);
+    RemoveLeftovers(host, parent);
     struct stat old {};
     const bool present = host.fstatat(parent, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
 
-    // Unnamed where the file system has it: a crash leaves nothing behind.
-    int fd = host.openat(parent, ".", O_TMPFILE | O_WRONLY, 0666);
-    const bool unnamed = fd >= 0;
-    std::string temporary;
-    for (int attempt = 0; fd < 0 && attempt < TemporaryAttempts; ++attempt) {
-        // A name taken (left by a cut-off run under the same process number) moves on.
-        temporary = temporaryName(++state_->temporaryCount);
-        fd = host.openat(parent, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        const int cause = errno;
-        throw DosError(RunTimeError(FileOperation::Open, DosCodeFromErrno(DosCall::Create, cause)),
-                       cause);
-    }
-    // Any failure from here on removes the temporary file and keeps the old one.
-    int error = 0;
-    int cause = 0;
-    auto failure = [&](DosCall call) {
-        cause = errno;
+    // Any failure removes the new file and keeps the old one.
+    int cause = 0;  // the host's errno, told beside the number
+    const auto fault = [&cause](DosCall call, int error) {
+        cause = error;
         try {
-            error = RunTimeError(FileOperation::Write, DosCodeFromErrno(call, cause));
+            return RunTimeError(FileOperation::Write, DosCodeFromErrno(call, error));
         } catch (const DosError& e) {
-            error = e.number();
+            return e.number();
         }
     };
-    if (present && host.fchmod(fd, old.st_mode & 07777) != 0) failure(DosCall::Write);
+    PendingFile file;
+    if (const int error = file.open(host, parent, 0666); error != 0)
+        throw DosError(RunTimeError(FileOperation::Open, DosCodeFromErrno(DosCall::Create, error)),
+                       error);
+    int error = 0;
+    if (present && host.fchmod(file.fd(), old.st_mode & 07777) != 0)
+        error = fault(DosCall::Write, errno);
     std::size_t done = 0;
     if (error == 0) {
-        if (const int failed = WriteAll(host, fd, bytes.data(), bytes.size(), done)) {
-            errno = failed;
-            failure(DosCall::Write);
-        }
+        if (const int failed = WriteAll(host, file.fd(), bytes.data(), bytes.size(), done))
+            error = fault(DosCall::Write, failed);
     }
-    if (error == 0 && host.fdatasync(fd) != 0) failure(DosCall::Write);
-    if (unnamed) {
-        // Given a name only now: the file's own when it has none yet, else one that the
-        // rename then puts in the old one's place.
-        if (error == 0 && !present && linkUnnamed(host, fd, parent, name) == 0) {
-            host.close(fd);
-            return;
-        }
-        bool named = false;
-        for (int attempt = 0; error == 0 && !named && attempt < TemporaryAttempts; ++attempt) {
-            temporary = temporaryName(++state_->temporaryCount);
-            named = linkUnnamed(host, fd, parent, temporary) == 0;
-            if (!named && errno != EEXIST) break;
-        }
-        if (!named) {
-            temporary.clear();
-            if (error == 0) failure(DosCall::Create);
-        }
-        host.close(fd);
-    } else if (host.close(fd) != 0 && error == 0) {
-        failure(DosCall::Write);
+    if (error == 0 && host.fdatasync(file.fd()) != 0) error = fault(DosCall::Write, errno);
+    if (error == 0) {
+        if (const int failed = file.place(parent, name, true))
+            error = fault(DosCall::Rename, failed);
     }
-    if (error == 0 && host.renameat(parent, temporary.c_str(), parent, name.c_str()) != 0)
-        failure(DosCall::Rename);
-    if (error != 0) {
-        if (!temporary.empty()) host.unlinkat(parent, temporary.c_str(), 0);
-        throw DosError(error, cause);
-    }
+    if (error != 0) throw DosError(error, cause);
 }
 
 void DosFiles::DeleteFiles(const std::string& pattern) {

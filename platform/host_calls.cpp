@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -69,7 +70,9 @@ ssize_t RealHostCalls::copyFileRange(int in, int out, size_t count) {
 }
 
 off_t RealHostCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int RealHostCalls::adviseSequential(int fd) { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
 int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
+int RealHostCalls::syncfs(int fd) { return ::syncfs(fd); }
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int RealHostCalls::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
@@ -92,6 +95,10 @@ int RealHostCalls::readlinkat(int dirFd, const char* name, std::string& target) 
 
 int RealHostCalls::renameat(int fromDir, const char* from, int toDir, const char* to) {
     return ::renameat(fromDir, from, toDir, to);
+}
+
+int RealHostCalls::renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+    return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
 }
 
 int RealHostCalls::linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
@@ -213,6 +220,21 @@ int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std:
         done += static_cast<std::size_t>(written);
     }
     return 0;
+}
+
+int RenameNoReplace(HostCalls& host, int fromDir, const char* from, int toDir, const char* to) {
+    if (host.renameNoReplace(fromDir, from, toDir, to) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A directory has no second link: it is renamed as the file system can.
+    struct stat st {};
+    if (host.fstatat(fromDir, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (S_ISDIR(st.st_mode)) return host.renameat(fromDir, from, toDir, to);
+    if (host.linkat(fromDir, from, toDir, to, 0) != 0) return -1;
+    if (host.unlinkat(fromDir, from, 0) == 0) return 0;
+    const int error = errno;
+    host.unlinkat(toDir, to, 0);
+    errno = error;
+    return -1;
 }
 
 }  // namespace kelp

@@ -68,13 +68,21 @@ public:
     // kernel (copy_file_range); the bytes copied, 0 at the end, or -1.
     virtual ssize_t copyFileRange(int in, int out, size_t count) = 0;
     virtual off_t lseek(int fd, off_t offset, int whence) = 0;
+    // Tells the kernel that `fd` will be read from start to end (posix_fadvise
+    // SEQUENTIAL), so that it reads ahead further; 0 or an errno.
+    virtual int adviseSequential(int fd) = 0;
     virtual int fdatasync(int fd) = 0;
+    // Flushes the whole file system `fd` is on (syncfs).
+    virtual int syncfs(int fd) = 0;
     virtual int fstat(int fd, struct stat* st) = 0;
     virtual int ftruncate(int fd, off_t length) = 0;
     virtual int fstatat(int dirFd, const char* name, struct stat* st, int flags) = 0;
     // The target of the link `name` in `dirFd` into `target`; 0 or -1.
     virtual int readlinkat(int dirFd, const char* name, std::string& target) = 0;
     virtual int renameat(int fromDir, const char* from, int toDir, const char* to) = 0;
+    // A rename that never replaces (renameat2 RENAME_NOREPLACE): EEXIST where `to` is
+    // taken; EINVAL or ENOSYS where the file system or the kernel cannot.
+    virtual int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) = 0;
     virtual int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) = 0;
     virtual int unlinkat(int dirFd, const char* name, int flags) = 0;
     virtual int mkdirat(int dirFd, const char* name, mode_t mode) = 0;
@@ -106,6 +114,11 @@ public:
 // written. 0, or the errno of the write that failed (ENOSPC for one that took nothing).
 int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std::size_t& done);
 
+// Renames a file without ever replacing another (EEXIST): the kernel's no-replace rename,
+// and where a file system has none, a link under the new name and then the old one
+// removed. 0 or -1.
+int RenameNoReplace(HostCalls& host, int fromDir, const char* from, int toDir, const char* to);
+
 // The calls of the running system. A large set of entries is stat'ed on a few threads.
 class RealHostCalls : public HostCalls {
 public:
@@ -117,12 +130,15 @@ public:
     ssize_t write(int fd, const void* buffer, size_t count) override;
     ssize_t copyFileRange(int in, int out, size_t count) override;
     off_t lseek(int fd, off_t offset, int whence) override;
+    int adviseSequential(int fd) override;
     int fdatasync(int fd) override;
+    int syncfs(int fd) override;
     int fstat(int fd, struct stat* st) override;
     int ftruncate(int fd, off_t length) override;
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override;
     int readlinkat(int dirFd, const char* name, std::string& target) override;
     int renameat(int fromDir, const char* from, int toDir, const char* to) override;
+    int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) override;
     int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
     int unlinkat(int dirFd, const char* name, int flags) override;
     int mkdirat(int dirFd, const char* name, mode_t mode) override;

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/pending_file.h"
+
 namespace kelp {
 
 namespace {
@@ -45,8 +47,10 @@ extern "C" void OnDeferredSignal(int signal) {
     errno = saved;
 }
 
-// The last act before the default action of a fault: give the user their terminal back.
+// The last acts before the default action of a fault: remove what this process had half
+// written, and give the user their terminal back.
 extern "C" void OnCrashSignal(int signal) {
+    RemoveOwnTemporaries();
     if (crashHookArmed) {
         crashHookArmed = 0;
         crashHook();
@@ -91,6 +95,7 @@ const std::vector<int>& EndingSignals() {
 }
 
 [[noreturn]] void DieBy(int signal) {
+    RemoveOwnTemporaries();  // nothing half-written outlives the program
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

@@ -16,6 +16,7 @@
 #include "disk_fixture.h"
 #include "helpers/copy_one_file.h"
 #include "platform/dos_error.h"
+#include "tests/support/racing_writer.h"
 
 namespace kelp {
 namespace {
@@ -60,8 +61,9 @@ protected:
     }
     void ExpectNothingHeld() const {
         EXPECT_EQ(state.source, -1);
-        EXPECT_EQ(state.target, -1);
-        EXPECT_EQ(state.temporary, "");
+        EXPECT_EQ(state.directory, -1);
+        EXPECT_FALSE(state.target.isOpen());
+        EXPECT_TRUE(state.waiting.empty());
     }
 
     CopyState state;
@@ -384,15 +386,10 @@ TEST_F(CopyFault, CleanUpReleasesWhatACutOffCopyLeft) {
 
     host.writeThrows = true;
     EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), DosError);
-    const CopyState left = state;
-    EXPECT_TRUE(IsOpen(left.source));
-    EXPECT_TRUE(IsOpen(left.target));
-    EXPECT_TRUE(IsOpen(left.directory));
-    EXPECT_TRUE(fs::exists(root / "DST" / left.temporary));
+    const int left[] = {state.source, state.target.fd(), state.directory};
+    for (const int fd : left) EXPECT_TRUE(IsOpen(fd));
     EXPECT_EQ(CleanUp(), copycode::Copied);
-    EXPECT_FALSE(IsOpen(left.source));
-    EXPECT_FALSE(IsOpen(left.target));
-    EXPECT_FALSE(IsOpen(left.directory));
+    for (const int fd : left) EXPECT_FALSE(IsOpen(fd));
     ExpectDestinationKept();
 
     // A new copy instead of the clean-up call releases the leftovers first.
@@ -453,6 +450,141 @@ TEST_F(CopyTest, RealFullDiskKeepsTheOldDestination) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not disk full, 2: files left, 3: old file changed";
 }
+
+}  // namespace
+}  // namespace kelp
+
+namespace kelp {
+namespace {
+
+constexpr off_t GiB = off_t{1} << 30;
+
+// The stretches of data of a host file, by SEEK_DATA and SEEK_HOLE, with their bytes.
+std::vector<std::pair<off_t, std::string>> DataOf(const fs::path& file) {
+    std::vector<std::pair<off_t, std::string>> stretches;
+    const int fd = open(file.c_str(), O_RDONLY);
+    for (off_t at = 0;;) {
+        const off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0) break;
+        at = lseek(fd, data, SEEK_HOLE);
+        std::string bytes(static_cast<std::size_t>(at - data), '\0');
+        if (pread(fd, bytes.data(), bytes.size(), data) != static_cast<ssize_t>(bytes.size()))
+            bytes = "<unreadable>";
+        stretches.emplace_back(data, bytes);
+    }
+    close(fd);
+    return stretches;
+}
+
+// In a child with its own mount namespace: a 2 GiB file with 12 KiB of data in three
+// stretches and a hole at each end, copied onto a 1 MiB tmpfs. 0 when the copy is whole,
+// its holes kept, and the progress went to the file's length; 77: no mount.
+int SparseChild(const fs::path& source, const fs::path& mountPoint) {
+    if (unshare(CLONE_NEWNS) != 0) return 77;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    if (mount("kelptest", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) return 77;
+    DosConfig config;
+    config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
+    config.startDirectory = source.parent_path().string();
+    Dos d(config);
+    CopyState state;
+    std::string buffer(16384, ' ');
+    int result = 0;
+    std::uint64_t last = 0;
+    CopyOneFile(d, state, "C:\\SPARSE.DAT", "D:\\SPARSE.DAT", buffer, result,
+                [&](std::uint64_t done, std::uint64_t total) {
+                    last = done;
+                    return total == static_cast<std::uint64_t>(2 * GiB);
+                });
+    if (result != copycode::Copied) return 1;
+    struct stat st {};
+    if (stat((mountPoint / "SPARSE.DAT").c_str(), &st) != 0 || st.st_size != 2 * GiB) return 2;
+    if (DataOf(mountPoint / "SPARSE.DAT") != DataOf(source)) return 3;
+    if (last != static_cast<std::uint64_t>(2 * GiB)) return 4;
+    return 0;
+}
+
+TEST_F(CopyTest, ASparseFileKeepsItsHolesAndFitsASmallDrive) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path source = base / "sparse" / "SPARSE.DAT";
+    fs::create_directories(source.parent_path());
+    {
+        const int fd = open(source.c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        for (const off_t at : {off_t{4096}, GiB, GiB + 3 * 4096}) {
+            const std::string bytes(4096, static_cast<char>('a' + at % 7));
+            ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), 4096);
+        }
+        ASSERT_EQ(ftruncate(fd, 2 * GiB), 0);
+        close(fd);
+    }
+    if (DataOf(source).size() != 3) GTEST_SKIP() << "no holes on this file system";
+    const fs::path mountPoint = base / "small";
+    fs::create_directories(mountPoint);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(SparseChild(source, mountPoint));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: not copied, 2: length, 3: data or holes differ, 4: progress short of the length";
+}
+
+class RenameRace : public CopyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RenameRace, AMoveNeverReplacesANameMadeSinceItsCheck) {
+    test::RacingWriter host;
+    host.name = "NEW.TXT";
+    host.kernelRename = GetParam();
+    Mount({}, &host);
+    std::string buffer(100, ' ');
+    int result = 0;
+    bool renamed = true;
+    MoveOneFile(*dos, state, "C:\\SRC\\A.TXT", "C:\\DST\\NEW.TXT", buffer, result, renamed);
+    EXPECT_EQ(result, copycode::DestinationTaken);
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(Contents(root / "DST" / "NEW.TXT"), "theirs");
+    EXPECT_EQ(Contents(root / "SRC" / "A.TXT"), "source");
+    ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelRename, RenameRace, ::testing::Bool());
+
+// The destination's directory leaves the drive while the copy runs: moved out and a link
+// put in its place, or moved aside within the drive and another made in its place.
+class LeavingDirectory : public CopyTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeavingDirectory, ThrowsTheCopyAway) {
+    const bool linkedOut = GetParam();
+    Mount();
+    const fs::path away = linkedOut ? base / "outside" : root / "ASIDE";
+    std::string buffer(100, ' ');
+    int result = 0;
+    bool moved = false;
+    MakeFile("SRC/BIG.DAT", std::string(1000, 'b'));
+    CopyOneFile(*dos, state, "C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT", buffer, result,
+                [&](std::uint64_t, std::uint64_t) {
+                    if (!moved) {
+                        fs::rename(root / "DST", away);
+                        if (linkedOut)
+                            fs::create_directory_symlink(away, root / "DST");
+                        else
+                            fs::create_directory(root / "DST");
+                        moved = true;
+                    }
+                    return true;
+                });
+    EXPECT_EQ(result, copycode::DestinationPathNotFound);
+    EXPECT_EQ(Names(away), (std::vector<std::string>{"DIR", "OLD.TXT", "RO.TXT"}));
+    if (!linkedOut) {
+        EXPECT_TRUE(fs::is_empty(root / "DST"));
+    }
+    ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkedOut, LeavingDirectory, ::testing::Bool());
 
 }  // namespace
 }  // namespace kelp

@@ -90,7 +90,7 @@ public:
     int rangeErrno = 0;      // errno of every kernel copy, as a file system without one
     std::size_t rangeLimit = 100;  // bytes at most per kernel copy, so that a copy takes several
     int syncErrno = 0;       // errno of every fdatasync
-    int createErrno = 0;     // errno of every open that creates
+    int createErrno = 0;     // errno of every open that creates, named or unnamed
     int renameErrno = 0;     // errno of every rename
     bool writeThrows = false;  // the drive goes away during a write
     bool fakeFreeSpace = false;
@@ -117,7 +117,8 @@ public:
         return RealHostCalls::read(fd, buffer, count);
     }
     int openat(int dirFd, const char* name, int flags, mode_t mode) override {
-        if (createErrno && (flags & O_CREAT)) return Fail(createErrno);
+        if (createErrno && ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE))
+            return Fail(createErrno);
         return RealHostCalls::openat(dirFd, name, flags, mode);
     }
     int renameat(int fromDir, const char* from, int toDir, const char* to) override {

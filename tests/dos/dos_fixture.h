@@ -85,6 +85,9 @@ public:
     int renameat(int fromDir, const char* from, int toDir, const char* to) override {
         return fail(renameError) ? -1 : RealHostCalls::renameat(fromDir, from, toDir, to);
     }
+    int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) override {
+        return fail(renameError) ? -1 : RealHostCalls::renameNoReplace(fromDir, from, toDir, to);
+    }
     int mkdirat(int dirFd, const char* name, mode_t mode) override {
         return fail(mkdirError) ? -1 : RealHostCalls::mkdirat(dirFd, name, mode);
     }

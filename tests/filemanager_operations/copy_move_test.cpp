@@ -108,6 +108,38 @@ TEST_F(CopyMoveTest, EscAtTheDestinationRootGoesBackToTheDestinationDriveList) {
     EXPECT_EQ(Names(d), (std::vector<std::string>{"A.TXT", "SUB"}));
 }
 
+// The file-system flushes and the names given to files, in their order.
+class FlushesAndLinks : public RealHostCalls {
+public:
+    std::vector<std::string> events;
+    int fdatasync(int fd) override {
+        events.push_back("fdatasync");
+        return RealHostCalls::fdatasync(fd);
+    }
+    int syncfs(int fd) override {
+        events.push_back("syncfs");
+        return RealHostCalls::syncfs(fd);
+    }
+    int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override {
+        const int linked = RealHostCalls::linkat(fromDir, from, toDir, to, flags);
+        if (linked == 0) events.push_back(to);
+        return linked;
+    }
+};
+
+TEST_F(CopyMoveTest, ManyFilesAreFlushedOnceAndNamedOnlyAfterThat) {
+    FlushesAndLinks host;
+    ChooseFunction(op::Copy);
+    SourceDirectory(1);
+    Mark({0, 1, 2, 3});
+    Drive(1);
+    Run(&host);
+    EXPECT_EQ(host.events,
+              (std::vector<std::string>{"syncfs", "A.TXT", "B.TXT", "C.TXT", "D.TXT"}));
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"})
+        EXPECT_EQ(Contents(d / name), std::string("file ") + name);
+}
+
 // The error trap's message for a copy, and the drive list after a key, the source
 // drive highlighted.
 struct Failure {
@@ -282,11 +314,19 @@ public:
     }
     // As if C: and D: were two file systems: a move has to copy.
     int renameat(int fromDir, const char* from, int toDir, const char* to) override {
-        if (std::string(from).rfind(".kelpcopy-", 0) != 0) {
-            errno = EXDEV;
-            return -1;
-        }
+        if (!Temporary(from)) return Apart();
         return RealHostCalls::renameat(fromDir, from, toDir, to);
+    }
+    int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) override {
+        if (!Temporary(from)) return Apart();
+        return RealHostCalls::renameNoReplace(fromDir, from, toDir, to);
+    }
+
+private:
+    static bool Temporary(const char* name) { return std::string(name).rfind(".kelp-", 0) == 0; }
+    static int Apart() {
+        errno = EXDEV;
+        return -1;
     }
 };
 
