@@ -48,8 +48,8 @@ bench: build
 	@bench/walk_race.sh $(BUILD)/kelpfind
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 
-# Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); the first
-# finding stops it, with its input saved under $(FUZZ_BUILD)/findings.
+# Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); every target
+# runs, and each one's finding is saved under $(FUZZ_BUILD)/findings and named at the end.
 fuzz: deps
 	@scripts/deps.sh clang libclang-rt-dev
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_FUZZ=ON

@@ -1,8 +1,8 @@
 // The host names of one directory (the input, split at NUL and '/', which no host name
 // holds) get their DOS names, and the first piece is also a search pattern. Every DOS name
-// is a valid 8.3 name, unique in its directory whatever the case; a host name keeps the
-// DOS name it has alone unless a sibling alone would have the same; a name matches itself
-// and *.*.
+// is a valid 8.3 name, unique in its directory whatever the case; in a directory where no
+// two names alone would have the same DOS name each keeps the one it has alone; the case
+// twins of a name move no other name's DOS name; a name matches itself and *.*.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> dosNames = kelp::ShortNames(names);
     Require(dosNames.size() == names.size(), "every host name has a DOS name");
     Require(kelp::ShortNames(names) == dosNames, "the same names give the same DOS names");
+    // A case twin: a valid 8.3 name after another of the same upper case.
+    std::vector<bool> twin(names.size());
+    std::set<std::string> validSeen;
+    std::vector<std::string_view> others;
+    std::vector<std::string> othersDos;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        twin[i] = kelp::IsValidShortName(names[i]) &&
+                  !validSeen.insert(kelp::UpperName(names[i])).second;
+        if (twin[i]) continue;
+        others.push_back(names[i]);
+        othersDos.push_back(dosNames[i]);
+    }
+    Require(kelp::ShortNames(others) == othersDos, "case twins move no other name's DOS name");
     std::vector<std::string> alone;
-    for (std::string_view name : names) alone.push_back(kelp::UpperName(Alone(name)));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (!twin[i]) alone.push_back(kelp::UpperName(Alone(names[i])));
+    const bool noClash = std::set<std::string>(alone.begin(), alone.end()).size() == alone.size();
     std::set<std::string> seen;
     const kelp::NamePattern all("*.*");
     const kelp::NamePattern searched(pattern);
@@ -55,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string& dosName = dosNames[i];
         Require(kelp::IsValidShortName(dosName), "a DOS name is a valid 8.3 name");
         Require(seen.insert(kelp::UpperName(dosName)).second, "DOS names of one directory differ");
-        if (std::count(alone.begin(), alone.end(), alone[i]) == 1)
-            Require(kelp::UpperName(dosName) == alone[i],
+        if (noClash && !twin[i])
+            Require(kelp::UpperName(dosName) == kelp::UpperName(kelp::ShortNameAlone(names[i])),
                     "a host name keeps the DOS name it has alone");
         Require(kelp::NamePattern(dosName).matches(dosName), "a name matches itself");
         Require(all.matches(dosName), "every name matches *.*");

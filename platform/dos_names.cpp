@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 namespace kelp {
 
@@ -52,10 +52,10 @@ void fillFields(std::string_view name, std::array<char, 11>& fields) {
               fields.data() + NameLength, ExtensionLength);
 }
 
-// The upper-case form of a valid 8.3 name (at most 12 characters) with its position,
-// ordered by name and then position, without allocating.
+// The upper-case form of an 8.3 name (at most 12 characters), with a position.
+using NameText = std::array<char, 12>;
 struct ShortKey {
-    std::array<char, 12> text{};
+    NameText text{};
     std::size_t index = 0;
 
     static ShortKey of(std::string_view name, std::size_t index) {
@@ -66,24 +66,82 @@ struct ShortKey {
         return key;
     }
     bool sameName(const ShortKey& other) const { return text == other.text; }
+    // By name, then position.
     bool operator<(const ShortKey& other) const {
         return text != other.text ? text < other.text : index < other.index;
     }
 };
 
+// A set of names of one directory, open addressing in one array: a directory of many
+// names that share a stem tries many values for each, and each try is one probe.
+class NameSet {
+public:
+    explicit NameSet(std::size_t count) {
+        std::size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+    }
+    // Adds `text`; false when it is there already.
+    bool insert(const NameText& text) {
+        for (std::size_t at = hashOf(text) & mask_;; at = (at + 1) & mask_) {
+            NameText& slot = slots_[at];
+            if (slot[0] == '\0') {
+                slot = text;
+                if (++used_ * 2 > slots_.size()) grow();
+                return true;
+            }
+            if (slot == text) return false;
+        }
+    }
+
+private:
+    static std::uint64_t mix(std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    static std::size_t hashOf(const NameText& text) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, text.data(), 8);
+        std::memcpy(&b, text.data() + 8, 4);
+        return static_cast<std::size_t>(mix(a ^ mix(b)));
+    }
+    void grow() {
+        std::vector<NameText> old = std::move(slots_);
+        slots_.assign(old.size() * 2, NameText{});
+        mask_ = slots_.size() - 1;
+        used_ = 0;
+        for (const NameText& text : old)
+            if (text[0] != '\0') insert(text);
+    }
+    std::vector<NameText> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
+std::string textOf(const NameText& text) {
+    return std::string(text.data(), std::find(text.begin(), text.end(), '\0'));
+}
+
 // An alias is a few characters of the host name's stem, `~`, a hash of the whole host
 // name in digits and letters, and the first characters of its last extension. A clash
-// with another name of the same directory moves the later one (in byte order) on to the
-// next hash value; when the short form has no room left near its hash, longer hashes
-// with shorter stems follow.
+// with another name of the same directory moves the later one (in byte order; a case twin
+// after every other name) on to the next hash value; when the short form has no room
+// left near its hash, longer hashes with shorter stems follow.
 struct AliasForm {
     std::size_t stemLength;
     std::size_t hashLength;
-    std::uint64_t tries;  // values tried in this form before the next one
+    std::uint64_t tries;   // values tried in this form before the next one
+    std::uint64_t values;  // hash values of hashLength digits
 };
-constexpr std::array<AliasForm, 3> AliasForms = {
-    {{4, 3, 16}, {2, 5, 64}, {0, 7, ~std::uint64_t{0}}}};
 constexpr std::string_view HashDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::uint64_t HashValues(std::size_t digits) {
+    return digits == 0 ? 1 : HashDigits.size() * HashValues(digits - 1);
+}
+constexpr std::array<AliasForm, 3> AliasForms = {{{4, 3, 16, HashValues(3)},
+                                                  {2, 5, 64, HashValues(5)},
+                                                  {0, 7, ~std::uint64_t{0}, HashValues(7)}}};
 
 // FNV-1a: the same host name gives the same alias on every host and in every run.
 std::uint64_t nameHash(std::string_view name) {
@@ -112,15 +170,20 @@ struct AliasSource {
     }
 
     // The alias in `form`, `step` values on from the name's own hash.
-    std::string alias(const AliasForm& form, std::uint64_t step) const {
-        std::uint64_t values = 1;
-        for (std::size_t i = 0; i < form.hashLength; ++i) values *= HashDigits.size();
-        std::uint64_t value = (hash + step) % values;
-        std::string name = stem.substr(0, form.stemLength) + "~" + std::string(form.hashLength, '0');
-        for (std::size_t i = name.size(); value != 0; value /= HashDigits.size())
-            name[--i] = HashDigits[value % HashDigits.size()];
-        if (!extension.empty()) name += "." + extension;
-        return name;
+    NameText alias(const AliasForm& form, std::uint64_t step) const {
+        NameText text{};
+        const std::size_t stemLength = std::min(stem.size(), form.stemLength);
+        std::copy_n(stem.begin(), stemLength, text.begin());
+        text[stemLength] = '~';
+        std::uint64_t value = (hash + step) % form.values;
+        for (std::size_t i = stemLength + form.hashLength; i > stemLength; value /= HashDigits.size())
+            text[i--] = HashDigits[value % HashDigits.size()];
+        std::size_t at = stemLength + form.hashLength + 1;
+        if (!extension.empty()) {
+            text[at++] = '.';
+            std::copy(extension.begin(), extension.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        return text;
     }
 };
 
@@ -156,51 +219,48 @@ std::string UpperName(std::string_view name) {
 std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames) {
     const std::size_t count = sortedHostNames.size();
     std::vector<std::string> names(count);
-    // Valid names by upper case, then byte order: the first of each case group keeps it.
+    // Valid names by upper case, then byte order: the first of each case group keeps it,
+    // the others (case twins) need an alias as much as the names that are no 8.3 names.
     std::vector<ShortKey> valid;
     valid.reserve(count);
-    std::vector<std::size_t> needAlias;
+    std::vector<std::size_t> own;  // no 8.3 names: an alias of their own
     for (std::size_t i = 0; i < count; ++i) {
         if (IsValidShortName(sortedHostNames[i]))
             valid.push_back(ShortKey::of(sortedHostNames[i], i));
         else
-            needAlias.push_back(i);
+            own.push_back(i);
     }
     std::sort(valid.begin(), valid.end());
-    std::vector<ShortKey> kept;  // sorted
-    kept.reserve(valid.size());
-    for (const ShortKey& key : valid) {
-        if (!kept.empty() && key.sameName(kept.back()))
-            needAlias.push_back(key.index);
-        else
-            kept.push_back(key);
-    }
-    if (needAlias.empty()) return names;
-    std::sort(needAlias.begin(), needAlias.end());
-    std::unordered_set<std::string> aliases;
-    auto taken = [&](const std::string& candidate) {
-        const ShortKey key = ShortKey::of(candidate, 0);
-        const auto it = std::lower_bound(kept.begin(), kept.end(), key);
-        return (it != kept.end() && it->sameName(key)) || !aliases.insert(candidate).second;
-    };
-    for (std::size_t i : needAlias) {
-        const AliasSource source(sortedHostNames[i]);
-        std::string candidate;
-        for (const AliasForm& form : AliasForms) {
-            for (std::uint64_t step = 0; step < form.tries && candidate.empty(); ++step) {
-                candidate = source.alias(form, step);
-                if (taken(candidate)) candidate.clear();
+    std::vector<std::size_t> twins;
+    for (std::size_t k = 1; k < valid.size(); ++k)
+        if (valid[k].sameName(valid[k - 1])) twins.push_back(valid[k].index);
+    if (own.empty() && twins.empty()) return names;
+    NameSet taken(count);
+    for (const ShortKey& key : valid) taken.insert(key.text);
+    // Each name on to its next value that no name holds: first the names that are no 8.3
+    // names, in byte order, then the case twins, so that a twin added never moves the
+    // alias of another name.
+    std::sort(twins.begin(), twins.end());
+    for (const std::vector<std::size_t>* group : {&own, &twins}) {
+        for (std::size_t i : *group) {
+            const AliasSource source(sortedHostNames[i]);
+            bool found = false;
+            for (const AliasForm& form : AliasForms) {
+                for (std::uint64_t step = 0; step < form.tries && !found; ++step) {
+                    const NameText candidate = source.alias(form, step);
+                    found = taken.insert(candidate);
+                    if (found) names[i] = textOf(candidate);
+                }
+                if (found) break;
             }
-            if (!candidate.empty()) break;
         }
-        names[i] = std::move(candidate);
     }
     return names;
 }
 
 std::string ShortNameAlone(std::string_view hostName) {
     if (IsValidShortName(hostName)) return std::string(hostName);
-    return AliasSource(hostName).alias(AliasForms[0], 0);
+    return textOf(AliasSource(hostName).alias(AliasForms[0], 0));
 }
 
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames) {

@@ -107,6 +107,13 @@ TEST(ShortName, OnlyAClashOfAliasesIsToldApartByByteOrder) {
               (std::vector<std::string>{"LONG~PAE.TXT", "LONG~PAF.TXT", "LONG~PAG.TXT"}));
 }
 
+TEST(ShortName, ACaseTwinAddedTakesNoAliasFromAnotherName) {
+    // The twin `e` of `E` would have the odd name's alias; the odd name keeps it.
+    const std::string odd = std::string(78, '\xfc') + "e";
+    EXPECT_EQ(ShortNames({"e", odd}), (std::vector<std::string>{"e", "E~JPC"}));
+    EXPECT_EQ(ShortNames({"E", "e", odd}), (std::vector<std::string>{"E", "E~JPD", "E~JPC"}));
+}
+
 TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
     // More names than the short form has hash values: longer hashes take the rest.
     std::vector<std::string> hosts;
