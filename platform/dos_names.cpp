@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace kelp {
@@ -216,9 +218,18 @@ std::string UpperName(std::string_view name) {
     return out;
 }
 
-std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames) {
+namespace {
+
+// The alias each name of a directory takes (empty for a name that is its own DOS name),
+// and whether that is another than its first.
+struct Assigned {
+    NameText alias{};
+    bool moved = false;
+};
+
+std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedHostNames) {
     const std::size_t count = sortedHostNames.size();
-    std::vector<std::string> names(count);
+    std::vector<Assigned> names(count);
     // Valid names by upper case, then byte order: the first of each case group keeps it,
     // the others (case twins) need an alias as much as the names that are no 8.3 names.
     std::vector<ShortKey> valid;
@@ -249,12 +260,21 @@ std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHost
                 for (std::uint64_t step = 0; step < form.tries && !found; ++step) {
                     const NameText candidate = source.alias(form, step);
                     found = taken.insert(candidate);
-                    if (found) names[i] = textOf(candidate);
+                    if (found) names[i] = {candidate, step != 0 || &form != &AliasForms[0]};
                 }
                 if (found) break;
             }
         }
     }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames) {
+    const std::vector<Assigned> assigned = assignAliases(sortedHostNames);
+    std::vector<std::string> names(assigned.size());
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = textOf(assigned[i].alias);
     return names;
 }
 
@@ -294,6 +314,268 @@ bool NamePattern::fieldsMatch(std::string_view name, std::size_t from) const {
     for (std::size_t i = from; i < fields.size(); ++i)
         if (fields_[i] != '?' && fields_[i] != fields[i]) return false;
     return true;
+}
+
+}  // namespace kelp
+
+namespace kelp {
+
+namespace {
+
+// Case-insensitive order of names (ASCII), as unsigned bytes.
+int compareUpper(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(upper(a[i]));
+        const auto y = static_cast<unsigned char>(upper(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Moved names whose tries are followed back when a DOS name goes; past this many, the
+// DOS names are all worked out again instead.
+constexpr std::size_t MovedFollowed = 64;
+// Removed slots kept until they are this many and more than the live ones.
+constexpr std::size_t DeadKept = 1024;
+
+}  // namespace
+
+NameTable::NameTable(std::vector<Entry> entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    slots_.reserve(entries.size());
+    for (Entry& e : entries) slots_.push_back({std::move(e.name), {}, e.type});
+    byHost_.resize(slots_.size());
+    for (std::size_t i = 0; i < byHost_.size(); ++i) byHost_[i] = static_cast<std::uint32_t>(i);
+    byUpper_ = byHost_;
+    std::stable_sort(byUpper_.begin(), byUpper_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareUpper(slots_[a].name, slots_[b].name) < 0;
+    });
+}
+
+NameTable::Text NameTable::dosKey(const Slot& slot) const {
+    return slot.alias[0] != '\0' ? slot.alias : ShortKey::of(slot.name, 0).text;
+}
+
+std::size_t NameTable::position(std::string_view hostName) const {
+    const auto it = std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
+                                     [&](std::uint32_t id, std::string_view n) {
+                                         return slots_[id].name < n;
+                                     });
+    return it != byHost_.end() && slots_[*it].name == hostName
+               ? static_cast<std::size_t>(it - byHost_.begin())
+               : std::string_view::npos;
+}
+
+std::size_t NameTable::holderOf(const Text& key) const {
+    const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                                     [&](std::uint32_t id, const Text& k) {
+                                         return dosKey(slots_[id]) < k;
+                                     });
+    return it != byDos_.end() && dosKey(slots_[*it]) == key ? *it : std::string_view::npos;
+}
+
+std::string_view NameTable::dosName(std::size_t k) {
+    if (!aliasesCurrent_) makeAliases();
+    const Slot& slot = slots_[byHost_[k]];
+    if (slot.alias[0] == '\0') return slot.name;
+    return {slot.alias.data(), static_cast<std::size_t>(
+                                   std::find(slot.alias.begin(), slot.alias.end(), '\0') -
+                                   slot.alias.begin())};
+}
+
+const std::string* NameTable::find(std::string_view typed) {
+    if (const std::size_t at = position(typed); at != std::string_view::npos)
+        return &slots_[byHost_[at]].name;
+    const auto [low, high] = std::equal_range(
+        byUpper_.begin(), byUpper_.end(), typed,
+        [&](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
+                return compareUpper(slots_[a].name, b) < 0;
+            else
+                return compareUpper(a, slots_[b].name) < 0;
+        });
+    if (high - low == 1) return &slots_[*low].name;
+    if (typed.size() > std::tuple_size_v<Text>) return nullptr;
+    if (typed.find('~') == std::string_view::npos) {
+        // Every alias holds a `~`: only a valid name, the first of those equal but for
+        // case, has this DOS name.
+        for (auto it = low; it != high; ++it)
+            if (IsValidShortName(slots_[*it].name)) return &slots_[*it].name;
+        return nullptr;
+    }
+    if (!aliasesCurrent_) makeAliases();
+    const std::size_t holder = holderOf(ShortKey::of(typed, 0).text);
+    return holder == std::string_view::npos ? nullptr : &slots_[holder].name;
+}
+
+void NameTable::makeAliases() {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(byHost_.size());
+    for (std::uint32_t id : byHost_) sorted.push_back(slots_[id].name);
+    const std::vector<Assigned> assigned = assignAliases(sorted);
+    moved_.clear();
+    for (std::size_t k = 0; k < byHost_.size(); ++k) {
+        Slot& slot = slots_[byHost_[k]];
+        slot.alias = assigned[k].alias;
+        slot.moved = assigned[k].moved;
+        if (slot.moved) moved_.push_back(byHost_[k]);
+    }
+    byDos_ = byHost_;
+    std::sort(byDos_.begin(), byDos_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return dosKey(slots_[a]) < dosKey(slots_[b]);
+    });
+    aliasesCurrent_ = true;
+}
+
+void NameTable::aliasesChanged() {
+    aliasesCurrent_ = false;
+    byDos_.clear();
+    moved_.clear();
+}
+
+// Gives the new slot `id` its DOS name as ShortNames would; false when that moves the
+// DOS name of another.
+bool NameTable::addAlias(std::uint32_t id) {
+    Slot& slot = slots_[id];
+    const bool valid = IsValidShortName(slot.name);
+    const auto insertDos = [&] {
+        const Text key = dosKey(slot);
+        byDos_.insert(std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                                       [&](std::uint32_t other, const Text& k) {
+                                           return dosKey(slots_[other]) < k;
+                                       }),
+                      id);
+        if (slot.moved) moved_.push_back(id);
+        return true;
+    };
+    bool twin = false;
+    if (valid) {
+        // The first valid name of those equal but for case keeps its spelling.
+        const std::string* kept = nullptr;
+        for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
+                                        [&](std::uint32_t other, const std::string& n) {
+                                            return compareUpper(slots_[other].name, n) < 0;
+                                        });
+             it != byUpper_.end() && compareUpper(slots_[*it].name, slot.name) == 0; ++it) {
+            if (*it != id && IsValidShortName(slots_[*it].name)) {
+                kept = &slots_[*it].name;
+                break;
+            }
+        }
+        if (!kept) return holderOf(dosKey(slot)) == std::string_view::npos && insertDos();
+        if (slot.name < *kept) return false;  // the kept one would become a twin
+        twin = true;
+    }
+    // As ShortNames goes: past values held by names before this one (valid names, then
+    // the others in byte order, then the twins); a value held by a later one moves it.
+    const AliasSource source(slot.name);
+    for (const AliasForm& form : AliasForms) {
+        for (std::uint64_t step = 0; step < form.tries; ++step) {
+            const Text candidate = source.alias(form, step);
+            const std::size_t holder = holderOf(candidate);
+            if (holder == std::string_view::npos) {
+                slot.alias = candidate;
+                slot.moved = step != 0 || &form != &AliasForms[0];
+                return insertDos();
+            }
+            const Slot& other = slots_[holder];
+            const bool otherTwin = other.alias[0] != '\0' && IsValidShortName(other.name);
+            const bool earlier = other.alias[0] == '\0' ||
+                                 (otherTwin == twin ? other.name < slot.name : !otherTwin);
+            if (!earlier) return false;
+        }
+    }
+    return false;
+}
+
+// Whether a moved name tried `key` before the alias it holds: when `key` goes, that name
+// would take it.
+bool NameTable::triedByMoved(const Text& key) const {
+    if (moved_.size() > MovedFollowed) return true;
+    for (std::uint32_t id : moved_) {
+        const Slot& slot = slots_[id];
+        const AliasSource source(slot.name);
+        for (const AliasForm& form : AliasForms) {
+            std::uint64_t step = 0;
+            for (; step < form.tries; ++step) {
+                const Text candidate = source.alias(form, step);
+                if (candidate == slot.alias) break;
+                if (candidate == key) return true;
+            }
+            if (step < form.tries) break;
+        }
+    }
+    return false;
+}
+
+void NameTable::add(std::string_view hostName, unsigned char type) {
+    if (const std::size_t at = position(hostName); at != std::string_view::npos) {
+        slots_[byHost_[at]].type = type;
+        return;
+    }
+    const auto id = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back({std::string(hostName), {}, type});
+    const std::string& name = slots_.back().name;
+    byHost_.insert(std::lower_bound(byHost_.begin(), byHost_.end(), name,
+                                    [&](std::uint32_t other, const std::string& n) {
+                                        return slots_[other].name < n;
+                                    }),
+                   id);
+    byUpper_.insert(std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
+                                     [&](const std::string& n, std::uint32_t other) {
+                                         const int order = compareUpper(n, slots_[other].name);
+                                         return order < 0 || (order == 0 && n < slots_[other].name);
+                                     }),
+                    id);
+    if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
+}
+
+void NameTable::remove(std::string_view hostName) {
+    const std::size_t at = position(hostName);
+    if (at == std::string_view::npos) return;
+    const std::uint32_t id = byHost_[at];
+    Slot& slot = slots_[id];
+    byHost_.erase(byHost_.begin() + static_cast<std::ptrdiff_t>(at));
+    byUpper_.erase(std::find(byUpper_.begin(), byUpper_.end(), id));
+    if (aliasesCurrent_) {
+        const Text key = dosKey(slot);
+        byDos_.erase(std::find(byDos_.begin(), byDos_.end(), id));
+        if (slot.moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));
+        // A kept name with a twin hands its spelling on; a freed DOS name that a moved
+        // name tried would be taken by it.
+        bool others = triedByMoved(key);
+        if (slot.alias[0] == '\0') {
+            const auto low = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
+                                              [&](std::uint32_t other, const std::string& n) {
+                                                  return compareUpper(slots_[other].name, n) < 0;
+                                              });
+            for (auto it = low; it != byUpper_.end() &&
+                                compareUpper(slots_[*it].name, slot.name) == 0 && !others;
+                 ++it)
+                others = IsValidShortName(slots_[*it].name);
+        }
+        if (others) aliasesChanged();
+    }
+    slot.live = false;
+    slot.name = std::string();
+    if (++dead_ > DeadKept && dead_ > byHost_.size()) compact();
+}
+
+void NameTable::compact() {
+    std::vector<std::uint32_t> renumbered(slots_.size());
+    std::vector<Slot> live;
+    live.reserve(byHost_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].live) continue;
+        renumbered[i] = static_cast<std::uint32_t>(live.size());
+        live.push_back(std::move(slots_[i]));
+    }
+    slots_ = std::move(live);
+    for (auto* index : {&byHost_, &byUpper_, &byDos_, &moved_})
+        for (std::uint32_t& id : *index) id = renumbered[id];
+    dead_ = 0;
 }
 
 }  // namespace kelp

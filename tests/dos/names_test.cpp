@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "platform/dos_names.h"
@@ -136,6 +137,67 @@ TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
         EXPECT_TRUE(IsValidShortName(name)) << name;
         EXPECT_EQ(name.find_first_of(" *?\\/:"), std::string::npos) << name;
     }
+}
+
+// A table kept name by name against the DOS names of the whole directory, over changes
+// that make clashes, case twins and moved aliases common.
+TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
+    std::mt19937 random(26);
+    const std::vector<std::string> pieces = {"m", "M", "e", "E~JPC", "long name ", "LONG~PAE.TXT",
+                                             "\xfc", "a", "b c", ".txt", ".TXT", "~"};
+    std::set<std::string> present;
+    NameTable table;
+    for (int round = 0; round < 3000; ++round) {
+        std::string name;
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+            name += pieces[random() % pieces.size()];
+        if (present.count(name) && (random() % 2 || present.size() > 60)) {
+            table.remove(name);
+            present.erase(name);
+        } else {
+            table.add(name, 0);
+            present.insert(name);
+        }
+        const std::vector<std::string_view> hosts(present.begin(), present.end());
+        const std::vector<std::string> expected = ShortNames(hosts);
+        std::vector<std::string> upperHosts, upperDos;
+        for (std::size_t k = 0; k < hosts.size(); ++k) {
+            upperHosts.push_back(UpperName(hosts[k]));
+            upperDos.push_back(UpperName(expected[k]));
+        }
+        // The lookup by its rules: exact, the one equal but for case, a DOS name.
+        const auto lookup = [&](const std::string& typed) -> std::string {
+            if (present.count(typed)) return typed;
+            if (std::count(upperHosts.begin(), upperHosts.end(), typed) == 1)
+                return std::string(hosts[static_cast<std::size_t>(
+                    std::find(upperHosts.begin(), upperHosts.end(), typed) - upperHosts.begin())]);
+            const auto dos = std::find(upperDos.begin(), upperDos.end(), typed);
+            return dos == upperDos.end() ? "(none)"
+                                         : std::string(hosts[static_cast<std::size_t>(dos - upperDos.begin())]);
+        };
+        ASSERT_EQ(table.size(), hosts.size());
+        for (std::size_t k = 0; k < hosts.size(); ++k) {
+            ASSERT_EQ(table.name(k), hosts[k]);
+            ASSERT_EQ(table.dosName(k), expected[k]) << "round " << round << ": " << hosts[k];
+            for (const std::string& typed : {upperDos[k], upperHosts[k]}) {
+                const std::string* found = table.find(typed);
+                ASSERT_EQ(found ? *found : "(none)", lookup(typed)) << typed;
+            }
+        }
+    }
+}
+
+TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
+    NameTable table({{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
+    const auto found = [&](const char* typed) {
+        const std::string* name = table.find(typed);
+        return name ? *name : std::string("(none)");
+    };
+    EXPECT_EQ(found("Readme.txt"), "Readme.txt");
+    EXPECT_EQ(found("NOTES.txt"), "notes.TXT");
+    EXPECT_EQ(found("readme.TXT"), "README.TXT");  // two equal but for case: the kept one
+    EXPECT_EQ(found(ShortNameAlone("my long name.txt").c_str()), "my long name.txt");
+    EXPECT_EQ(found("missing.txt"), "(none)");
 }
 
 }  // namespace
