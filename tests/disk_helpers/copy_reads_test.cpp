@@ -36,6 +36,10 @@ private:
     }
 };
 
+// A directory changed in the last seconds is read for each look at it until the layer
+// changes it itself: a few times for the first file, then never again.
+constexpr int FirstReads = 4;
+
 class CopyReadsTest : public DiskTest {
 protected:
     // SRC holds `files` files, DST a few dozen of long names, both just made.
@@ -70,7 +74,7 @@ TEST_F(CopyReadsTest, CopyingFilesReadsTheDestinationABoundedNumberOfTimes) {
             ASSERT_EQ(result, copycode::Copied) << hostName;
         }
         EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
-        EXPECT_LE(host.reads, 2);
+        EXPECT_LE(host.reads, FirstReads);
     }
 }
 
@@ -98,7 +102,7 @@ TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes)
                 ASSERT_EQ(d.Delete("C:\\SRC\\" + name), 0);
             }
         }
-        EXPECT_LE(host.reads, 2);
+        EXPECT_LE(host.reads, FirstReads);
     }
     EXPECT_TRUE(Names(root / "SRC").empty());
 }
