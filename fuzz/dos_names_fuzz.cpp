@@ -2,7 +2,8 @@
 // holds) get their DOS names, and the first piece is also a search pattern. Every DOS name
 // is a valid 8.3 name, unique in its directory whatever the case; in a directory where no
 // two names alone would have the same DOS name each keeps the one it has alone; the case
-// twins of a name move no other name's DOS name; a name matches itself and *.*.
+// twins of a name move no other name's DOS name; a table kept name by name has the DOS
+// names of the whole directory; a name matches itself and *.*.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!piece.empty() && piece != "." && piece != "..") names.push_back(piece);
         start = end + 1;
     }
+    if (names.size() > 64) names.resize(64);
+    const std::vector<std::string_view> given = names;  // in the input's order
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    if (names.size() > 64) names.resize(64);
 
     const std::vector<std::string> dosNames = kelp::ShortNames(names);
     Require(dosNames.size() == names.size(), "every host name has a DOS name");
@@ -77,5 +79,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(all.matches(dosName), "every name matches *.*");
         searched.matches(dosName);
     }
+    // Added in the input's order, with DOS names current all along; then removed.
+    kelp::NameTable table;
+    for (std::string_view name : given) {
+        table.add(name, 0);
+        table.dosName(0);
+    }
+    Require(table.size() == names.size(), "a table holds each name once");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        Require(table.dosName(i) == dosNames[i], "a table kept name by name has the DOS names");
+    std::set<std::string_view> left(names.begin(), names.end());
+    for (std::size_t k = 0; k < given.size(); k += 2) {
+        table.remove(given[k]);
+        left.erase(given[k]);
+    }
+    const std::vector<std::string_view> rest(left.begin(), left.end());
+    const std::vector<std::string> restDos = kelp::ShortNames(rest);
+    for (std::size_t i = 0; i < rest.size(); ++i)
+        Require(table.dosName(i) == restDos[i], "a table kept name by name has the DOS names");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
+#include <unordered_map>
 #include <type_traits>
 #include <vector>
 
@@ -74,6 +75,21 @@ struct ShortKey {
     }
 };
 
+std::uint64_t mixBits(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+struct NameTextHash {
+    std::size_t operator()(const NameText& text) const {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, text.data(), 8);
+        std::memcpy(&b, text.data() + 8, 4);
+        return static_cast<std::size_t>(mixBits(a ^ mixBits(b)));
+    }
+};
+
 // A set of names of one directory, open addressing in one array: a directory of many
 // names that share a stem tries many values for each, and each try is one probe.
 class NameSet {
@@ -84,9 +100,15 @@ public:
         slots_.resize(size);
         mask_ = size - 1;
     }
+    bool contains(const NameText& text) const {
+        for (std::size_t at = NameTextHash()(text) & mask_;; at = (at + 1) & mask_) {
+            if (slots_[at][0] == '\0') return false;
+            if (slots_[at] == text) return true;
+        }
+    }
     // Adds `text`; false when it is there already.
     bool insert(const NameText& text) {
-        for (std::size_t at = hashOf(text) & mask_;; at = (at + 1) & mask_) {
+        for (std::size_t at = NameTextHash()(text) & mask_;; at = (at + 1) & mask_) {
             NameText& slot = slots_[at];
             if (slot[0] == '\0') {
                 slot = text;
@@ -98,17 +120,6 @@ public:
     }
 
 private:
-    static std::uint64_t mix(std::uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    static std::size_t hashOf(const NameText& text) {
-        std::uint64_t a = 0, b = 0;
-        std::memcpy(&a, text.data(), 8);
-        std::memcpy(&b, text.data() + 8, 4);
-        return static_cast<std::size_t>(mix(a ^ mix(b)));
-    }
     void grow() {
         std::vector<NameText> old = std::move(slots_);
         slots_.assign(old.size() * 2, NameText{});
@@ -171,13 +182,29 @@ struct AliasSource {
             extension = validPrefix(host.substr(dot + 1), ExtensionLength);
     }
 
-    // The alias in `form`, `step` values on from the name's own hash.
+    // What the short forms of its aliases share: the stem, cut to the short form's, and
+    // the extension.
+    NameText group() const {
+        NameText text{};
+        const std::size_t stemLength = std::min(stem.size(), AliasForms[0].stemLength);
+        std::copy_n(stem.begin(), stemLength, text.begin());
+        text[stemLength] = '.';
+        std::copy(extension.begin(), extension.end(),
+                  text.begin() + static_cast<std::ptrdiff_t>(stemLength + 1));
+        return text;
+    }
+
+    // The hash value of the alias in `form`, `step` values on from the name's own.
+    std::uint64_t value(const AliasForm& form, std::uint64_t step) const {
+        return (hash + step) % form.values;
+    }
+    // That alias.
     NameText alias(const AliasForm& form, std::uint64_t step) const {
         NameText text{};
         const std::size_t stemLength = std::min(stem.size(), form.stemLength);
         std::copy_n(stem.begin(), stemLength, text.begin());
         text[stemLength] = '~';
-        std::uint64_t value = (hash + step) % form.values;
+        std::uint64_t value = this->value(form, step);
         for (std::size_t i = stemLength + form.hashLength; i > stemLength; value /= HashDigits.size())
             text[i--] = HashDigits[value % HashDigits.size()];
         std::size_t at = stemLength + form.hashLength + 1;
@@ -246,8 +273,26 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     for (std::size_t k = 1; k < valid.size(); ++k)
         if (valid[k].sameName(valid[k - 1])) twins.push_back(valid[k].index);
     if (own.empty() && twins.empty()) return names;
-    NameSet taken(count);
-    for (const ShortKey& key : valid) taken.insert(key.text);
+    // Every alias holds a `~`: only a kept name with one can be taken for an alias.
+    NameSet taken(own.size() + twins.size());
+    bool keptAliasLike = false;
+    for (const ShortKey& key : valid) {
+        if (std::find(key.text.begin(), key.text.end(), '~') == key.text.end()) continue;
+        taken.insert(key.text);
+        keptAliasLike = true;
+    }
+    // The values of the short form taken, by stem and extension: in the set of names
+    // while they are few, then in a bitmap, so that a directory of many names of one stem
+    // tries its values without a miss of the cache for each; when all are taken, a name
+    // of that stem tries none of them.
+    struct ShortGroup {
+        std::uint64_t count = 0;
+        std::vector<std::uint16_t> values;  // while there is no bitmap
+        std::vector<std::uint64_t> bits;
+    };
+    const AliasForm& shortForm = AliasForms[0];
+    constexpr std::size_t BitmapFrom = 256;
+    std::unordered_map<NameText, ShortGroup, NameTextHash> shortGroups;
     // Each name on to its next value that no name holds: first the names that are no 8.3
     // names, in byte order, then the case twins, so that a twin added never moves the
     // alias of another name.
@@ -255,14 +300,38 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     for (const std::vector<std::size_t>* group : {&own, &twins}) {
         for (std::size_t i : *group) {
             const AliasSource source(sortedHostNames[i]);
+            ShortGroup& g = shortGroups[source.group()];
             bool found = false;
-            for (const AliasForm& form : AliasForms) {
-                for (std::uint64_t step = 0; step < form.tries && !found; ++step) {
-                    const NameText candidate = source.alias(form, step);
-                    found = taken.insert(candidate);
-                    if (found) names[i] = {candidate, step != 0 || &form != &AliasForms[0]};
+            for (std::uint64_t step = 0; step < shortForm.tries && g.count < shortForm.values;
+                 ++step) {
+                const NameText candidate = source.alias(shortForm, step);
+                const std::uint64_t value = source.value(shortForm, step);
+                if (!g.bits.empty()) {
+                    std::uint64_t& word = g.bits[value / 64];
+                    const std::uint64_t bit = std::uint64_t{1} << (value % 64);
+                    if ((word & bit) != 0 || (keptAliasLike && taken.contains(candidate)))
+                        continue;
+                    word |= bit;
+                } else {
+                    if (!taken.insert(candidate)) continue;
+                    g.values.push_back(static_cast<std::uint16_t>(value));
+                    if (g.values.size() == BitmapFrom) {
+                        g.bits.assign((shortForm.values + 63) / 64, 0);
+                        for (std::uint16_t v : g.values) g.bits[v / 64] |= std::uint64_t{1} << (v % 64);
+                        g.values = {};
+                    }
                 }
-                if (found) break;
+                ++g.count;
+                names[i] = {candidate, step != 0};
+                found = true;
+                break;
+            }
+            for (std::size_t f = 1; f < AliasForms.size() && !found; ++f) {
+                for (std::uint64_t step = 0; step < AliasForms[f].tries && !found; ++step) {
+                    const NameText candidate = source.alias(AliasForms[f], step);
+                    found = taken.insert(candidate);
+                    if (found) names[i] = {candidate, true};
+                }
             }
         }
     }
@@ -342,16 +411,33 @@ constexpr std::size_t DeadKept = 1024;
 }  // namespace
 
 NameTable::NameTable(std::vector<Entry> entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     slots_.reserve(entries.size());
     for (Entry& e : entries) slots_.push_back({std::move(e.name), {}, e.type});
+    entries = {};
     byHost_.resize(slots_.size());
     for (std::size_t i = 0; i < byHost_.size(); ++i) byHost_[i] = static_cast<std::uint32_t>(i);
+    std::sort(byHost_.begin(), byHost_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return slots_[a].name < slots_[b].name;
+    });
+}
+
+void NameTable::indexUpper() {
+    if (upperIndexed_) return;
     byUpper_ = byHost_;
     std::stable_sort(byUpper_.begin(), byUpper_.end(), [&](std::uint32_t a, std::uint32_t b) {
         return compareUpper(slots_[a].name, slots_[b].name) < 0;
     });
+    upperIndexed_ = true;
+}
+
+void NameTable::indexDos() {
+    if (dosIndexed_) return;
+    if (!aliasesCurrent_) makeAliases();
+    byDos_ = byHost_;
+    std::sort(byDos_.begin(), byDos_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return dosKey(slots_[a]) < dosKey(slots_[b]);
+    });
+    dosIndexed_ = true;
 }
 
 NameTable::Text NameTable::dosKey(const Slot& slot) const {
@@ -368,7 +454,8 @@ std::size_t NameTable::position(std::string_view hostName) const {
                : std::string_view::npos;
 }
 
-std::size_t NameTable::holderOf(const Text& key) const {
+std::size_t NameTable::holderOf(const Text& key) {
+    indexDos();
     const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
                                      [&](std::uint32_t id, const Text& k) {
                                          return dosKey(slots_[id]) < k;
@@ -388,6 +475,7 @@ std::string_view NameTable::dosName(std::size_t k) {
 const std::string* NameTable::find(std::string_view typed) {
     if (const std::size_t at = position(typed); at != std::string_view::npos)
         return &slots_[byHost_[at]].name;
+    indexUpper();
     const auto [low, high] = std::equal_range(
         byUpper_.begin(), byUpper_.end(), typed,
         [&](const auto& a, const auto& b) {
@@ -405,7 +493,6 @@ const std::string* NameTable::find(std::string_view typed) {
             if (IsValidShortName(slots_[*it].name)) return &slots_[*it].name;
         return nullptr;
     }
-    if (!aliasesCurrent_) makeAliases();
     const std::size_t holder = holderOf(ShortKey::of(typed, 0).text);
     return holder == std::string_view::npos ? nullptr : &slots_[holder].name;
 }
@@ -422,15 +509,14 @@ void NameTable::makeAliases() {
         slot.moved = assigned[k].moved;
         if (slot.moved) moved_.push_back(byHost_[k]);
     }
-    byDos_ = byHost_;
-    std::sort(byDos_.begin(), byDos_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return dosKey(slots_[a]) < dosKey(slots_[b]);
-    });
     aliasesCurrent_ = true;
+    dosIndexed_ = false;
+    byDos_.clear();
 }
 
 void NameTable::aliasesChanged() {
     aliasesCurrent_ = false;
+    dosIndexed_ = false;
     byDos_.clear();
     moved_.clear();
 }
@@ -452,6 +538,7 @@ bool NameTable::addAlias(std::uint32_t id) {
     };
     bool twin = false;
     if (valid) {
+        indexUpper();
         // The first valid name of those equal but for case keeps its spelling.
         const std::string* kept = nullptr;
         for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
@@ -523,13 +610,18 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
                                         return slots_[other].name < n;
                                     }),
                    id);
-    byUpper_.insert(std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
-                                     [&](const std::string& n, std::uint32_t other) {
-                                         const int order = compareUpper(n, slots_[other].name);
-                                         return order < 0 || (order == 0 && n < slots_[other].name);
-                                     }),
-                    id);
-    if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
+    if (upperIndexed_)
+        byUpper_.insert(std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
+                                         [&](const std::string& n, std::uint32_t other) {
+                                             const int order = compareUpper(n, slots_[other].name);
+                                             return order < 0 ||
+                                                    (order == 0 && n < slots_[other].name);
+                                         }),
+                        id);
+    if (aliasesCurrent_) {
+        indexDos();
+        if (!addAlias(id)) aliasesChanged();
+    }
 }
 
 void NameTable::remove(std::string_view hostName) {
@@ -538,15 +630,16 @@ void NameTable::remove(std::string_view hostName) {
     const std::uint32_t id = byHost_[at];
     Slot& slot = slots_[id];
     byHost_.erase(byHost_.begin() + static_cast<std::ptrdiff_t>(at));
-    byUpper_.erase(std::find(byUpper_.begin(), byUpper_.end(), id));
+    if (upperIndexed_) byUpper_.erase(std::find(byUpper_.begin(), byUpper_.end(), id));
     if (aliasesCurrent_) {
         const Text key = dosKey(slot);
-        byDos_.erase(std::find(byDos_.begin(), byDos_.end(), id));
+        if (dosIndexed_) byDos_.erase(std::find(byDos_.begin(), byDos_.end(), id));
         if (slot.moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));
         // A kept name with a twin hands its spelling on; a freed DOS name that a moved
         // name tried would be taken by it.
         bool others = triedByMoved(key);
-        if (slot.alias[0] == '\0') {
+        if (slot.alias[0] == '\0' && !others) {
+            indexUpper();
             const auto low = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
                                               [&](std::uint32_t other, const std::string& n) {
                                                   return compareUpper(slots_[other].name, n) < 0;

@@ -67,7 +67,10 @@ private:
         bool moved = false;  // its alias is not its first: it tried others
     };
     Text dosKey(const Slot& slot) const;
-    std::size_t holderOf(const Text& key) const;  // the slot with that DOS name, or npos
+    std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
+    // The indexes a lookup needs, made when first needed.
+    void indexUpper();
+    void indexDos();
     void makeAliases();
     bool addAlias(std::uint32_t id);
     bool triedByMoved(const Text& key) const;
@@ -76,8 +79,10 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> byHost_;   // live slots by name
-    std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name
-    std::vector<std::uint32_t> byDos_;    // by DOS name, while the aliases are current
+    std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name, once indexed
+    std::vector<std::uint32_t> byDos_;    // by DOS name, once indexed
+    bool upperIndexed_ = false;
+    bool dosIndexed_ = false;             // only while the aliases are current
     std::vector<std::uint32_t> moved_;    // live moved slots, while the aliases are current
     bool aliasesCurrent_ = false;
     std::size_t dead_ = 0;
