@@ -148,6 +148,9 @@ struct Dos::Impl {
         int listNames(int dirFd, std::vector<std::string>& names) override {
             return inner_.listNames(dirFd, names);
         }
+        int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+            return inner_.listTypes(dirFd, entries);
+        }
         ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
             return inner_.readEntries(dirFd, buffer, size);
         }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_calls.h"
+
 namespace kelp {
 
 // A character a DOS name may hold: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
@@ -34,10 +36,7 @@ std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHost
 // made without working all of them out again.
 class NameTable {
 public:
-    struct Entry {
-        std::string name;
-        unsigned char type = 0;  // the directory entry's type, as the host tells it
-    };
+    using Entry = TypedName;
     NameTable() = default;
     // The entries of a listing, in any order, each name once.
     explicit NameTable(std::vector<Entry> entries);

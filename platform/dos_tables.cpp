@@ -40,12 +40,8 @@ Dos::Impl::DirectoryTable* Dos::Impl::currentTable(const struct stat& st) {
 }
 
 Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat& st) {
-    std::vector<HostEntry> entries;
-    if (host->listDirectory(readable, entries) != 0) return nullptr;
-    std::vector<NameTable::Entry> names;
-    names.reserve(entries.size());
-    for (HostEntry& e : entries) names.push_back({std::move(e.name), e.type});
-    entries = {};
+    std::vector<TypedName> names;
+    if (host->listTypes(readable, names) != 0) return nullptr;
     DirectoryTable fresh{st.st_mtim, st.st_ctim, settledAt(st), false, NameTable(std::move(names))};
     const std::size_t weight = fresh.names.size();
     return &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);

@@ -22,6 +22,10 @@ public:
         count(dirFd);
         return RealHostCalls::listDirectory(dirFd, entries);
     }
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        count(dirFd);
+        return RealHostCalls::listTypes(dirFd, entries);
+    }
     int listNames(int dirFd, std::vector<std::string>& names) override {
         count(dirFd);
         return RealHostCalls::listNames(dirFd, names);

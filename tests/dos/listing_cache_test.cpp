@@ -14,9 +14,9 @@ public:
     int reads = 0;
     time_t age = 60;
 
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         ++reads;
-        return RealHostCalls::listDirectory(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, entries);
     }
     int fstat(int fd, struct stat* st) override { return Aged(RealHostCalls::fstat(fd, st), st); }
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
@@ -61,9 +61,9 @@ public:
     int reads = 0;
     std::time_t when = std::time(nullptr);
 
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         ++reads;
-        return RealHostCalls::listDirectory(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, entries);
     }
     int fstat(int fd, struct stat* st) override { return Set(RealHostCalls::fstat(fd, st), st); }
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
