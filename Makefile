@@ -46,6 +46,8 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks
 	@$(BUILD)/kelp_bench
 	@bench/walk_race.sh $(BUILD)/kelpfind
+	@bench/enter_directory.sh $(BUILD)/kelpcopy
+	@bench/copy_into_large.sh $(BUILD)/kelpcopy
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 
 # Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); every target
