@@ -117,7 +117,8 @@ TEST(ShortName, ACaseTwinAddedTakesNoAliasFromAnotherName) {
 
 TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
     // More names than the short form has hash values: longer hashes take the rest.
-    std::vector<std::string> hosts;
+    // Two real 8.3 names of an alias's form among them.
+    std::vector<std::string> hosts = {"IMG_~3KU.JPE", "img_~3kv.jpe"};
     for (int i = 0; i < 60000; ++i) hosts.push_back("img_" + std::to_string(100000 + i) + ".jpeg");
     std::sort(hosts.begin(), hosts.end());
     const std::vector<std::string_view> views(hosts.begin(), hosts.end());
@@ -125,6 +126,18 @@ TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
     std::set<std::string> distinct(names.begin(), names.end());
     EXPECT_EQ(distinct.size(), names.size());
     for (const auto& name : names) ASSERT_TRUE(IsValidShortName(name)) << name;
+    // Stored paths rely on these: the same in every version.
+    const std::pair<const char*, const char*> pinned[] = {
+        {"IMG_~3KU.JPE", "IMG_~3KU.JPE"},    {"img_100000.jpeg", "IMG_~MGO.JPE"},
+        {"img_100776.jpeg", "IMG_~KJC.JPE"}, {"img_129999.jpeg", "IMG_~Z12.JPE"},
+        {"img_145999.jpeg", "IMG_~VGY.JPE"}, {"img_149999.jpeg", "IM~QJR4G.JPE"},
+        {"img_159998.jpeg", "IM~NHSBC.JPE"}, {"img_159999.jpeg", "IM~6LNS5.JPE"},
+        {"img_~3kv.jpe", "img_~3kv.jpe"},
+    };
+    for (const auto& [host, dos] : pinned) {
+        const auto at = std::lower_bound(hosts.begin(), hosts.end(), host) - hosts.begin();
+        EXPECT_EQ(names[static_cast<std::size_t>(at)], dos) << host;
+    }
 }
 
 TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
