@@ -602,6 +602,8 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
         slots_[byHost_[at]].type = type;
         return;
     }
+    // The DOS names indexed before the new name is in byHost_, with no DOS name yet.
+    if (aliasesCurrent_) indexDos();
     const auto id = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back({std::string(hostName), {}, type});
     const std::string& name = slots_.back().name;
@@ -618,10 +620,7 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
                                                     (order == 0 && n < slots_[other].name);
                                          }),
                         id);
-    if (aliasesCurrent_) {
-        indexDos();
-        if (!addAlias(id)) aliasesChanged();
-    }
+    if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
 }
 
 void NameTable::remove(std::string_view hostName) {

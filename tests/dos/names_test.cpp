@@ -192,6 +192,7 @@ TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
         for (std::size_t k = 0; k < hosts.size(); ++k) {
             ASSERT_EQ(table.name(k), hosts[k]);
             ASSERT_EQ(table.dosName(k), expected[k]) << "round " << round << ": " << hosts[k];
+            if (round % 3 != 0) continue;  // the other rounds change it with no index made
             for (const std::string& typed : {upperDos[k], upperHosts[k]}) {
                 const std::string* found = table.find(typed);
                 ASSERT_EQ(found ? *found : "(none)", lookup(typed)) << typed;
