@@ -22,7 +22,8 @@ bool HasWildcardOrControl(std::string_view name);
 // keep their spelling (the first of names that differ only in case), the others get an
 // alias made from the host name alone (MYRE~K3Q.TXT: a few characters of the name, `~`,
 // a hash of the whole name, the extension), so that no sibling added, removed or renamed
-// moves it; only two names whose aliases clash are told apart, by byte order.
+// moves it; only two names whose aliases clash are told apart, by byte order, a case twin
+// after every other name (so that a twin added never moves another name's alias).
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames);
 // The DOS name of a host name where its directory cannot be listed: the name itself when
 // it is a valid 8.3 name, else its alias.
