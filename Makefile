@@ -47,11 +47,13 @@ bench: build
 	@$(BUILD)/kelp_bench
 	@bench/walk_race.sh $(BUILD)/kelpfind
 	@bench/copy_race.sh $(BUILD)/kelpcopy
+	@bench/enter_directory.sh $(BUILD)/kelpcopy
+	@bench/copy_into_large.sh $(BUILD)/kelpcopy
 	@bench/idle_cpu.sh $(BUILD)/kelp_keyview
 	@bench/shell_batch.sh $(BUILD)/kelpshell
 
-# Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); the first
-# finding stops it, with its input saved under $(FUZZ_BUILD)/findings.
+# Each fuzz target for FUZZ_SECONDS under libFuzzer (a clang build of its own); every target
+# runs, and each one's finding is saved under $(FUZZ_BUILD)/findings and named at the end.
 fuzz: deps
 	@scripts/deps.sh clang libclang-rt-dev
 	@[ -f $(FUZZ_BUILD)/build.ninja ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELP_FUZZ=ON

@@ -2,6 +2,7 @@
 // The one cache type of the disk layer: values by key up to a total weight (entries,
 // names, directories), the oldest let go first. Whoever looks a value up checks that it
 // is still current; the cache only keeps and bounds.
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <unordered_map>
@@ -37,6 +38,20 @@ public:
             order_.pop_front();
         }
         return at->second.value;
+    }
+
+    void erase(const Key& key) {
+        const auto it = slots_.find(key);
+        if (it == slots_.end()) return;
+        weight_ -= it->second.weight;
+        slots_.erase(it);
+        order_.erase(std::find(order_.begin(), order_.end(), key));
+    }
+
+    void clear() {
+        slots_.clear();
+        order_.clear();
+        weight_ = 0;
     }
 
 private:

@@ -173,8 +173,7 @@ void Dos::Impl::startIn(std::string directory) {
     std::istringstream in(directory.substr(d.root == "/" ? 0 : d.root.size()));
     for (std::string part; std::getline(in, part, '/');) {
         if (part.empty()) continue;
-        d.dosDir.push_back(parent ? dosNameOf(parent.get(), hostOf(best, d.hostDir), part)
-                                  : ShortNameAlone(part));
+        d.dosDir.push_back(parent ? dosNameOf(parent.get(), part) : ShortNameAlone(part));
         d.hostDir.push_back(part);
         if (parent)
             parent = UniqueFd(host->openat(parent.get(), part.c_str(),

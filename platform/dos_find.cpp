@@ -13,63 +13,19 @@ namespace {
 
 bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-bool sameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
+// Entries stat'ed at a time in a search, so that a directory of many files never holds a
+// stat for each at once.
+constexpr std::size_t StatBatch = 4096;
 
 }  // namespace
 
-// Whether a directory of this stat has not changed for a while.
-bool Dos::Impl::settledAt(const struct stat& st) {
-    return std::time(nullptr) - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) > SettledSeconds;
-}
-
-// Lists a host directory into `listing`, and `order` with its indices in byte order of
-// the host names; 0 or a DOS code.
-int Dos::Impl::list(int dirFd, DosCall call) {
-    if (host->listDirectory(dirFd, listing) != 0) return DosCodeFromErrno(call, errno);
-    order.resize(listing.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return listing[a].name < listing[b].name; });
-    return 0;
-}
-
-// `list` of the directory `r` names (opened into `directory` only when it must be read),
-// from the cache where it is current: the names and types of the last directory listed,
-// when it has not changed for a while, are reused while its inode and its modification
-// and change times stay the same, so that a directory listed twice in a row (its
-// subdirectories, then its files) is read from the host once. A directory changed in the
-// last seconds is not kept, so that a change within one tick of a coarse file-system
-// clock cannot go unseen.
-int Dos::Impl::listSettled(Resolved& r, UniqueFd& directory, DosCall call) {
-    const struct stat& st = r.st;
-    const ListingKey key{st.st_dev, st.st_ino};
-    if (const CachedListing* found = listingCache.find(key);
-        found && sameTime(found->modified, st.st_mtim) && sameTime(found->changed, st.st_ctim)) {
-        const auto& entries = found->entries;
-        listing.resize(entries.size());
-        order.resize(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            listing[i].name = entries[i].first;
-            listing[i].type = entries[i].second;
-            listing[i].statOk = false;
-            order[i] = i;
-        }
-        return 0;
-    }
+Dos::Impl::DirectoryTable* Dos::Impl::tableOf(Resolved& r, UniqueFd& directory, DosCall call,
+                                               int& code) {
+    if (DirectoryTable* table = currentTable(r.st)) return table;
     if (!directory) directory = readableDirectory(r);
-    if (!directory) return DosCodeFromErrno(call, errno);
-    if (const int code = list(directory.get(), call)) return code;
-    if (!settledAt(st) || listing.size() > CachedEntriesLimit) return 0;
-    CachedListing kept;
-    kept.modified = st.st_mtim;
-    kept.changed = st.st_ctim;
-    kept.entries.reserve(order.size());
-    for (std::size_t i : order) kept.entries.emplace_back(listing[i].name, listing[i].type);
-    const std::size_t count = kept.entries.size();
-    listingCache.put(key, std::move(kept), count);
-    return 0;
+    DirectoryTable* table = directory ? readTable(directory.get(), r.st) : nullptr;
+    if (!table) code = DosCodeFromErrno(call, errno);
+    return table;
 }
 
 bool Dos::Impl::isPseudoMount(const std::string& directory, std::string_view name) const {
@@ -143,17 +99,13 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         }
     }
     UniqueFd opened;  // opened only to be read or to stat entries
-    if (const int code = m.listSettled(r, opened, DosCall::Find)) {
+    int code = 0;
+    Impl::DirectoryTable* table = m.tableOf(r, opened, DosCall::Find, code);
+    if (!table) {
         m.requireDisk(r.drive);
         return code;
     }
-    std::vector<std::string_view> hostNames;
-    hostNames.reserve(m.order.size());
-    for (std::size_t i : m.order) hostNames.push_back(m.listing[i].name);
-    const std::vector<std::string> aliases = Aliases(hostNames);
-    auto dosNameAt = [&](std::size_t k) {
-        return aliases[k].empty() ? hostNames[k] : std::string_view(aliases[k]);
-    };
+    NameTable& names = table->names;
     const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
     auto pseudoMount = [&](const std::string& hostName) {
         return mountsHere && m.isPseudoMount(r.host, hostName);
@@ -161,57 +113,63 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     // Only entries whose name matches and whose directory entry's type leaves them a
     // chance are stat'ed: a directory's attribute follows from its type and name alone,
     // a regular file's but for the read-only bit.
-    auto mayBeWanted = [&](const HostEntry& e) {
+    auto mayBeWanted = [&](const std::string& hostName, unsigned char type) {
         struct stat probe {};
-        if (e.type == DT_DIR) {
+        if (type == DT_DIR) {
             probe.st_mode = S_IFDIR;
-            return wanted(m.attributeOf(e.name, probe, false, pseudoMount(e.name)));
+            return wanted(m.attributeOf(hostName, probe, false, pseudoMount(hostName)));
         }
-        if (e.type == DT_REG) {
+        if (type == DT_REG) {
             probe.st_mode = S_IFREG;
-            const std::uint8_t a = m.attributeOf(e.name, probe, false, false);
+            const std::uint8_t a = m.attributeOf(hostName, probe, false, false);
             return wanted(a) || wanted(a & ~attr::ReadOnly);
         }
         return true;
     };
     m.candidates.clear();
-    m.toStat.clear();
-    for (std::size_t k = 0; k < m.order.size(); ++k) {
-        const HostEntry& e = m.listing[m.order[k]];
-        if (!match.matches(dosNameAt(k)) || !mayBeWanted(e)) continue;
-        m.candidates.push_back(k);
-        m.toStat.push_back(m.order[k]);
-    }
-    if (!m.toStat.empty()) {
-        if (!opened) opened = m.readableDirectory(r);
-        if (opened) m.host->statEntries(opened.get(), m.listing, m.toStat);
-    }
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (match.matches(names.dosName(k)) && mayBeWanted(names.name(k), names.type(k)))
+            m.candidates.push_back(k);
+    if (!m.candidates.empty() && !opened) opened = m.readableDirectory(r);
 
     state.entries.reserve(state.entries.size() + m.candidates.size());
     std::vector<Impl::ListedChild> children;
-    for (std::size_t k : m.candidates) {
-        const HostEntry& e = m.listing[m.order[k]];
-        if (!e.statOk) continue;
-        const std::string_view dosName = dosNameAt(k);
-        if (S_ISDIR(e.st.st_mode))
-            children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
-        struct stat st = e.st;
-        bool leaves = false;
-        if (S_ISLNK(st.st_mode)) {
-            r.hostParts.push_back(e.name);
-            leaves = !m.followLink(r.drive, m.rootOf(r), r.hostParts, st);
-            r.hostParts.pop_back();
+    for (std::size_t from = 0; from < m.candidates.size() && opened; from += StatBatch) {
+        const std::size_t count = std::min(StatBatch, m.candidates.size() - from);
+        m.listing.resize(count);
+        m.toStat.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            m.listing[i].name = names.name(m.candidates[from + i]);
+            m.listing[i].type = names.type(m.candidates[from + i]);
+            m.listing[i].statOk = false;
+            m.toStat[i] = i;
         }
-        const std::uint8_t a =
-            m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
-        if (!wanted(a)) continue;
-        DirEntry& out = state.entries.emplace_back();
-        out.name = dosName;
-        out.attribute = a;
-        if (leaves) st = e.st;
-        m.clock.dosTime(st.st_mtime, out.time, out.date);
-        out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
+        m.host->statEntries(opened.get(), m.listing, m.toStat);
+        for (std::size_t i = 0; i < count; ++i) {
+            const HostEntry& e = m.listing[i];
+            if (!e.statOk) continue;
+            const std::string_view dosName = names.dosName(m.candidates[from + i]);
+            if (S_ISDIR(e.st.st_mode))
+                children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
+            struct stat st = e.st;
+            bool leaves = false;
+            if (S_ISLNK(st.st_mode)) {
+                r.hostParts.push_back(e.name);
+                leaves = !m.followLink(r.drive, m.rootOf(r), r.hostParts, st);
+                r.hostParts.pop_back();
+            }
+            const std::uint8_t a =
+                m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
+            if (!wanted(a)) continue;
+            DirEntry& out = state.entries.emplace_back();
+            out.name = dosName;
+            out.attribute = a;
+            if (leaves) st = e.st;
+            m.clock.dosTime(st.st_mtime, out.time, out.date);
+            out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
+        }
     }
+    m.listing.clear();
     m.rememberListing(r, std::move(children));
     return FindNext(state, entry);
 }

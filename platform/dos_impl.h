@@ -1,8 +1,8 @@
 #pragma once
 // The state behind Dos, shared by its parts: the drive table (dos_drives.cpp), path
-// resolution beneath a drive's root (dos_paths.cpp), searches and attributes
-// (dos_find.cpp), handles (dos_handles.cpp) and changes of directory entries
-// (dos_entries.cpp).
+// resolution beneath a drive's root (dos_paths.cpp), the name tables of directories
+// (dos_tables.cpp), searches and attributes (dos_find.cpp), handles (dos_handles.cpp) and
+// changes of directory entries (dos_entries.cpp).
 #include <sys/stat.h>
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/dos_cache.h"
 #include "platform/dos_errno.h"
+#include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "platform/host_calls.h"
 
@@ -73,12 +74,14 @@ struct Dos::Impl {
         bool isDirectory() const { return exists && !leavesDrive && S_ISDIR(st.st_mode); }
     };
 
-    // The names and types of a directory that has not changed for a while, in byte order
-    // of the names, by the directory's device and inode (see listSettled).
-    struct CachedListing {
+    // The names, types and DOS names of a directory, by its device and inode: as read
+    // from the host, and kept current across the layer's own changes (see dos_tables.cpp).
+    struct DirectoryTable {
         timespec modified{};
         timespec changed{};
-        std::vector<std::pair<std::string, unsigned char>> entries;
+        bool settled = false;  // read when the directory had not changed for a while
+        bool ours = false;     // since then changed only by this layer, noted entry by entry
+        NameTable names;
     };
     using ListingKey = std::pair<dev_t, ino_t>;
     struct ListingKeyHash {
@@ -86,12 +89,86 @@ struct Dos::Impl {
             return std::hash<ino_t>()(key.second) * 31 + std::hash<dev_t>()(key.first);
         }
     };
-    // The host and DOS names of a directory, by its host path (see namesOf).
-    struct DirectoryNames {
-        struct stat st {};
-        bool settled = false;
-        std::vector<std::string> hostNames;  // byte order
-        std::vector<std::string> dosNames;
+    // A directory about to be changed, with its table when that is current.
+    struct PendingChange {
+        ListingKey key{};
+        DirectoryTable* table = nullptr;
+    };
+    // The host calls of the layer, passed on to the given ones; each change of directory
+    // entries made through them is noted in the table of its directory.
+    class NotingHost final : public HostCalls {
+    public:
+        NotingHost(HostCalls& inner, Impl& impl) : inner_(inner), impl_(impl) {}
+        int open(const char* path, int flags, mode_t mode) override;
+        int openat(int dirFd, const char* name, int flags, mode_t mode) override;
+        int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override;
+        int close(int fd) override { return inner_.close(fd); }
+        ssize_t read(int fd, void* buffer, size_t count) override {
+            return inner_.read(fd, buffer, count);
+        }
+        ssize_t write(int fd, const void* buffer, size_t count) override {
+            return inner_.write(fd, buffer, count);
+        }
+        ssize_t copyFileRange(int in, int out, size_t count) override {
+            return inner_.copyFileRange(in, out, count);
+        }
+        off_t lseek(int fd, off_t offset, int whence) override {
+            return inner_.lseek(fd, offset, whence);
+        }
+        int adviseSequential(int fd) override { return inner_.adviseSequential(fd); }
+        int fdatasync(int fd) override { return inner_.fdatasync(fd); }
+        int syncfs(int fd) override { return inner_.syncfs(fd); }
+        int fstat(int fd, struct stat* st) override { return inner_.fstat(fd, st); }
+        int ftruncate(int fd, off_t length) override { return inner_.ftruncate(fd, length); }
+        int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+            return inner_.fstatat(dirFd, name, st, flags);
+        }
+        int readlinkat(int dirFd, const char* name, std::string& target) override {
+            return inner_.readlinkat(dirFd, name, target);
+        }
+        int renameat(int fromDir, const char* from, int toDir, const char* to) override;
+        int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) override;
+        int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) override;
+        int unlinkat(int dirFd, const char* name, int flags) override;
+        int mkdirat(int dirFd, const char* name, mode_t mode) override;
+        int fstatvfs(int fd, struct statvfs* st) override { return inner_.fstatvfs(fd, st); }
+        int futimens(int fd, const struct timespec times[2]) override {
+            return inner_.futimens(fd, times);
+        }
+        int fchmod(int fd, mode_t mode) override { return inner_.fchmod(fd, mode); }
+        int fchdir(int fd) override { return inner_.fchdir(fd); }
+        int getcwd(std::string& path) override { return inner_.getcwd(path); }
+        int realpath(const char* path, std::string& resolved) override {
+            return inner_.realpath(path, resolved);
+        }
+        int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+            return inner_.listDirectory(dirFd, entries);
+        }
+        void statEntries(int dirFd, std::vector<HostEntry>& entries,
+                         const std::vector<std::size_t>& which) override {
+            inner_.statEntries(dirFd, entries, which);
+        }
+        int listNames(int dirFd, std::vector<std::string>& names) override {
+            return inner_.listNames(dirFd, names);
+        }
+        int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+            return inner_.listTypes(dirFd, entries);
+        }
+        ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
+            return inner_.readEntries(dirFd, buffer, size);
+        }
+
+    private:
+        // Makes the change `call` in the directory open as `dirFd`, noting what it adds
+        // (of `type`) or removes when it succeeds (answers 0 or more).
+        template <typename Call>
+        int noted(int dirFd, const char* added, const char* removed, unsigned char type,
+                  Call call);
+        // Makes the rename `call` of `from` in `fromDir` to `to` in `toDir`, noting it in both.
+        template <typename Call>
+        int movedEntry(int fromDir, const char* from, int toDir, const char* to, Call call);
+        HostCalls& inner_;
+        Impl& impl_;
     };
     // The subdirectories a listing saw, by the DOS path the caller used (see
     // rememberListing).
@@ -107,16 +184,15 @@ struct Dos::Impl {
         std::vector<ListedChild> children;  // sorted by DOS name
     };
 
-    // The listing cache holds what a repeated listing of one directory needs (its
-    // subdirectories, then its files): the last directory listed, of up to this many
-    // entries.
-    static constexpr std::size_t CachedEntriesLimit = 1 << 14;
+    // The tables kept: up to this many entries in all, and always the last one read,
+    // however large.
+    static constexpr std::size_t TableEntriesLimit = 1 << 18;
     static constexpr std::time_t SettledSeconds = 2;
-    static constexpr std::size_t NameCacheSize = 32;
     static constexpr std::size_t ListedChildrenLimit = 1 << 16;
 
     RealHostCalls real;
-    HostCalls* host;
+    NotingHost noting;
+    HostCalls* host = &noting;
     std::array<Drive, DriveCount> drives;
     int current = DefaultDrive - 'A';
     // Where the start was: in a drive, outside every drive (startDirectory), or in a
@@ -128,16 +204,14 @@ struct Dos::Impl {
     std::unordered_set<std::string> pseudoMounts;
     std::unordered_set<std::string> pseudoMountParents;
     std::map<int, Handle> handles;
-    std::vector<HostEntry> listing;  // reused between listings
-    std::vector<std::size_t> order;
-    std::vector<std::size_t> candidates;  // of a search: positions in `order` worth a stat
+    std::vector<HostEntry> listing;       // of a search: a batch of entries worth a stat
+    std::vector<std::size_t> candidates;  // their positions in the table
     std::vector<std::size_t> toStat;      // and their indices in `listing`
     DosClock clock;
-    BoundedCache<ListingKey, CachedListing, ListingKeyHash> listingCache{0};  // the last one
-    BoundedCache<std::string, DirectoryNames> nameCache{NameCacheSize};
+    BoundedCache<ListingKey, DirectoryTable, ListingKeyHash> tables{TableEntriesLimit};
     BoundedCache<std::string, ListedDirectory> listedCache{ListedChildrenLimit};
 
-    explicit Impl(HostCalls* h) : host(h ? h : &real) {}
+    explicit Impl(HostCalls* h) : noting(h ? *h : real, *this) {}
 
     // Drives (dos_drives.cpp).
     std::string hostOf(int drive, const std::vector<std::string>& parts) const;
@@ -161,20 +235,31 @@ struct Dos::Impl {
     void rememberListing(const Resolved& r, std::vector<ListedChild> children);
     UniqueFd followLink(int drive, int rootFd, const std::vector<std::string>& parts,
                         struct stat& st);
-    bool lookup(int dirFd, const std::string& directory, const struct stat* directoryStat,
-                const std::string& name, std::string& hostName, struct stat& st);
-    const DirectoryNames* cachedNames(const std::string& directory, const struct stat& st);
-    const DirectoryNames* namesOf(int dirFd, const std::string& directory);
-    std::string dosNameOf(int dirFd, const std::string& directory, const std::string& hostName);
+    bool lookup(int dirFd, const struct stat* directoryStat, const std::string& name,
+                std::string& hostName, struct stat& st);
+    DirectoryTable* namesOf(int dirFd);
+    std::string dosNameOf(int dirFd, const std::string& hostName);
     // The directory the last part of `r` is in, opened when it is not yet; -1 on failure.
     int parentOf(Resolved& r);
     // The entry `r` names opened with `flags`, never through a link out of the drive.
     UniqueFd openEntry(Resolved& r, int flags, mode_t mode);
 
-    // Listings and attributes (dos_find.cpp).
+    // Tables of names (dos_tables.cpp).
     static bool settledAt(const struct stat& st);
-    int list(int dirFd, DosCall call);
-    int listSettled(Resolved& r, UniqueFd& directory, DosCall call);
+    // The table of the directory of this stat when it is current; null when it must be
+    // read again.
+    DirectoryTable* currentTable(const struct stat& st);
+    // The table of the directory of this stat, read from `readable` (open for reading);
+    // null (errno set) when it cannot be read.
+    DirectoryTable* readTable(int readable, const struct stat& st);
+    PendingChange beforeChange(int dirFd);
+    void afterChange(int dirFd, const PendingChange& pending, const char* added,
+                     const char* removed, unsigned char type);
+
+    // Listings and attributes (dos_find.cpp).
+    // The table of the directory `r` names (opened into `directory` only when it must be
+    // read); null with a DOS code in `code` when it cannot be read.
+    DirectoryTable* tableOf(Resolved& r, UniqueFd& directory, DosCall call, int& code);
     bool isPseudoMount(const std::string& directory, std::string_view name) const;
     std::uint8_t attributeOf(std::string_view name, const struct stat& st, bool leavesDrive,
                              bool pseudoMount) const;

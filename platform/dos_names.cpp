@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <tuple>
+#include <unordered_map>
+#include <type_traits>
+#include <vector>
 
 namespace kelp {
 
@@ -52,10 +55,10 @@ void fillFields(std::string_view name, std::array<char, 11>& fields) {
               fields.data() + NameLength, ExtensionLength);
 }
 
-// The upper-case form of a valid 8.3 name (at most 12 characters) with its position,
-// ordered by name and then position, without allocating.
+// The upper-case form of an 8.3 name (at most 12 characters), with a position.
+using NameText = std::array<char, 12>;
 struct ShortKey {
-    std::array<char, 12> text{};
+    NameText text{};
     std::size_t index = 0;
 
     static ShortKey of(std::string_view name, std::size_t index) {
@@ -66,24 +69,92 @@ struct ShortKey {
         return key;
     }
     bool sameName(const ShortKey& other) const { return text == other.text; }
+    // By name, then position.
     bool operator<(const ShortKey& other) const {
         return text != other.text ? text < other.text : index < other.index;
     }
 };
 
+std::uint64_t mixBits(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+struct NameTextHash {
+    std::size_t operator()(const NameText& text) const {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, text.data(), 8);
+        std::memcpy(&b, text.data() + 8, 4);
+        return static_cast<std::size_t>(mixBits(a ^ mixBits(b)));
+    }
+};
+
+// A set of names of one directory, open addressing in one array: a directory of many
+// names that share a stem tries many values for each, and each try is one probe.
+class NameSet {
+public:
+    explicit NameSet(std::size_t count) {
+        std::size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+    }
+    bool contains(const NameText& text) const {
+        for (std::size_t at = NameTextHash()(text) & mask_;; at = (at + 1) & mask_) {
+            if (slots_[at][0] == '\0') return false;
+            if (slots_[at] == text) return true;
+        }
+    }
+    // Adds `text`; false when it is there already.
+    bool insert(const NameText& text) {
+        for (std::size_t at = NameTextHash()(text) & mask_;; at = (at + 1) & mask_) {
+            NameText& slot = slots_[at];
+            if (slot[0] == '\0') {
+                slot = text;
+                if (++used_ * 2 > slots_.size()) grow();
+                return true;
+            }
+            if (slot == text) return false;
+        }
+    }
+
+private:
+    void grow() {
+        std::vector<NameText> old = std::move(slots_);
+        slots_.assign(old.size() * 2, NameText{});
+        mask_ = slots_.size() - 1;
+        used_ = 0;
+        for (const NameText& text : old)
+            if (text[0] != '\0') insert(text);
+    }
+    std::vector<NameText> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
+std::string textOf(const NameText& text) {
+    return std::string(text.data(), std::find(text.begin(), text.end(), '\0'));
+}
+
 // An alias is a few characters of the host name's stem, `~`, a hash of the whole host
 // name in digits and letters, and the first characters of its last extension. A clash
-// with another name of the same directory moves the later one (in byte order) on to the
-// next hash value; when the short form has no room left near its hash, longer hashes
-// with shorter stems follow.
+// with another name of the same directory moves the later one (in byte order; a case twin
+// after every other name) on to the next hash value; when the short form has no room
+// left near its hash, longer hashes with shorter stems follow.
 struct AliasForm {
     std::size_t stemLength;
     std::size_t hashLength;
-    std::uint64_t tries;  // values tried in this form before the next one
+    std::uint64_t tries;   // values tried in this form before the next one
+    std::uint64_t values;  // hash values of hashLength digits
 };
-constexpr std::array<AliasForm, 3> AliasForms = {
-    {{4, 3, 16}, {2, 5, 64}, {0, 7, ~std::uint64_t{0}}}};
 constexpr std::string_view HashDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::uint64_t HashValues(std::size_t digits) {
+    return digits == 0 ? 1 : HashDigits.size() * HashValues(digits - 1);
+}
+constexpr std::array<AliasForm, 3> AliasForms = {{{4, 3, 16, HashValues(3)},
+                                                  {2, 5, 64, HashValues(5)},
+                                                  {0, 7, ~std::uint64_t{0}, HashValues(7)}}};
 
 // FNV-1a: the same host name gives the same alias on every host and in every run.
 std::uint64_t nameHash(std::string_view name) {
@@ -111,16 +182,37 @@ struct AliasSource {
             extension = validPrefix(host.substr(dot + 1), ExtensionLength);
     }
 
-    // The alias in `form`, `step` values on from the name's own hash.
-    std::string alias(const AliasForm& form, std::uint64_t step) const {
-        std::uint64_t values = 1;
-        for (std::size_t i = 0; i < form.hashLength; ++i) values *= HashDigits.size();
-        std::uint64_t value = (hash + step) % values;
-        std::string name = stem.substr(0, form.stemLength) + "~" + std::string(form.hashLength, '0');
-        for (std::size_t i = name.size(); value != 0; value /= HashDigits.size())
-            name[--i] = HashDigits[value % HashDigits.size()];
-        if (!extension.empty()) name += "." + extension;
-        return name;
+    // What the short forms of its aliases share: the stem, cut to the short form's, and
+    // the extension.
+    NameText group() const {
+        NameText text{};
+        const std::size_t stemLength = std::min(stem.size(), AliasForms[0].stemLength);
+        std::copy_n(stem.begin(), stemLength, text.begin());
+        text[stemLength] = '.';
+        std::copy(extension.begin(), extension.end(),
+                  text.begin() + static_cast<std::ptrdiff_t>(stemLength + 1));
+        return text;
+    }
+
+    // The hash value of the alias in `form`, `step` values on from the name's own.
+    std::uint64_t value(const AliasForm& form, std::uint64_t step) const {
+        return (hash + step) % form.values;
+    }
+    // That alias.
+    NameText alias(const AliasForm& form, std::uint64_t step) const {
+        NameText text{};
+        const std::size_t stemLength = std::min(stem.size(), form.stemLength);
+        std::copy_n(stem.begin(), stemLength, text.begin());
+        text[stemLength] = '~';
+        std::uint64_t value = this->value(form, step);
+        for (std::size_t i = stemLength + form.hashLength; i > stemLength; value /= HashDigits.size())
+            text[i--] = HashDigits[value % HashDigits.size()];
+        std::size_t at = stemLength + form.hashLength + 1;
+        if (!extension.empty()) {
+            text[at++] = '.';
+            std::copy(extension.begin(), extension.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        return text;
     }
 };
 
@@ -153,54 +245,111 @@ std::string UpperName(std::string_view name) {
     return out;
 }
 
-std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames) {
+namespace {
+
+// The alias each name of a directory takes (empty for a name that is its own DOS name),
+// and whether that is another than its first.
+struct Assigned {
+    NameText alias{};
+    bool moved = false;
+};
+
+std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedHostNames) {
     const std::size_t count = sortedHostNames.size();
-    std::vector<std::string> names(count);
-    // Valid names by upper case, then byte order: the first of each case group keeps it.
+    std::vector<Assigned> names(count);
+    // Valid names by upper case, then byte order: the first of each case group keeps it,
+    // the others (case twins) need an alias as much as the names that are no 8.3 names.
     std::vector<ShortKey> valid;
     valid.reserve(count);
-    std::vector<std::size_t> needAlias;
+    std::vector<std::size_t> own;  // no 8.3 names: an alias of their own
     for (std::size_t i = 0; i < count; ++i) {
         if (IsValidShortName(sortedHostNames[i]))
             valid.push_back(ShortKey::of(sortedHostNames[i], i));
         else
-            needAlias.push_back(i);
+            own.push_back(i);
     }
     std::sort(valid.begin(), valid.end());
-    std::vector<ShortKey> kept;  // sorted
-    kept.reserve(valid.size());
+    std::vector<std::size_t> twins;
+    for (std::size_t k = 1; k < valid.size(); ++k)
+        if (valid[k].sameName(valid[k - 1])) twins.push_back(valid[k].index);
+    if (own.empty() && twins.empty()) return names;
+    // Every alias holds a `~`: only a kept name with one can be taken for an alias.
+    NameSet taken(own.size() + twins.size());
+    bool keptAliasLike = false;
     for (const ShortKey& key : valid) {
-        if (!kept.empty() && key.sameName(kept.back()))
-            needAlias.push_back(key.index);
-        else
-            kept.push_back(key);
+        if (std::find(key.text.begin(), key.text.end(), '~') == key.text.end()) continue;
+        taken.insert(key.text);
+        keptAliasLike = true;
     }
-    if (needAlias.empty()) return names;
-    std::sort(needAlias.begin(), needAlias.end());
-    std::unordered_set<std::string> aliases;
-    auto taken = [&](const std::string& candidate) {
-        const ShortKey key = ShortKey::of(candidate, 0);
-        const auto it = std::lower_bound(kept.begin(), kept.end(), key);
-        return (it != kept.end() && it->sameName(key)) || !aliases.insert(candidate).second;
+    // The values of the short form taken, by stem and extension: in the set of names
+    // while they are few, then in a bitmap, so that a directory of many names of one stem
+    // tries its values without a miss of the cache for each; when all are taken, a name
+    // of that stem tries none of them.
+    struct ShortGroup {
+        std::uint64_t count = 0;
+        std::vector<std::uint16_t> values;  // while there is no bitmap
+        std::vector<std::uint64_t> bits;
     };
-    for (std::size_t i : needAlias) {
-        const AliasSource source(sortedHostNames[i]);
-        std::string candidate;
-        for (const AliasForm& form : AliasForms) {
-            for (std::uint64_t step = 0; step < form.tries && candidate.empty(); ++step) {
-                candidate = source.alias(form, step);
-                if (taken(candidate)) candidate.clear();
+    const AliasForm& shortForm = AliasForms[0];
+    constexpr std::size_t BitmapFrom = 256;
+    std::unordered_map<NameText, ShortGroup, NameTextHash> shortGroups;
+    // Each name on to its next value that no name holds: first the names that are no 8.3
+    // names, in byte order, then the case twins, so that a twin added never moves the
+    // alias of another name.
+    std::sort(twins.begin(), twins.end());
+    for (const std::vector<std::size_t>* group : {&own, &twins}) {
+        for (std::size_t i : *group) {
+            const AliasSource source(sortedHostNames[i]);
+            ShortGroup& g = shortGroups[source.group()];
+            bool found = false;
+            for (std::uint64_t step = 0; step < shortForm.tries && g.count < shortForm.values;
+                 ++step) {
+                const NameText candidate = source.alias(shortForm, step);
+                const std::uint64_t value = source.value(shortForm, step);
+                if (!g.bits.empty()) {
+                    std::uint64_t& word = g.bits[value / 64];
+                    const std::uint64_t bit = std::uint64_t{1} << (value % 64);
+                    if ((word & bit) != 0 || (keptAliasLike && taken.contains(candidate)))
+                        continue;
+                    word |= bit;
+                } else {
+                    if (!taken.insert(candidate)) continue;
+                    g.values.push_back(static_cast<std::uint16_t>(value));
+                    if (g.values.size() == BitmapFrom) {
+                        g.bits.assign((shortForm.values + 63) / 64, 0);
+                        for (std::uint16_t v : g.values) g.bits[v / 64] |= std::uint64_t{1} << (v % 64);
+                        g.values = {};
+                    }
+                }
+                ++g.count;
+                names[i] = {candidate, step != 0};
+                found = true;
+                break;
             }
-            if (!candidate.empty()) break;
+            for (std::size_t f = 1; f < AliasForms.size() && !found; ++f) {
+                for (std::uint64_t step = 0; step < AliasForms[f].tries && !found; ++step) {
+                    const NameText candidate = source.alias(AliasForms[f], step);
+                    found = taken.insert(candidate);
+                    if (found) names[i] = {candidate, true};
+                }
+            }
         }
-        names[i] = std::move(candidate);
     }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames) {
+    const std::vector<Assigned> assigned = assignAliases(sortedHostNames);
+    std::vector<std::string> names(assigned.size());
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = textOf(assigned[i].alias);
     return names;
 }
 
 std::string ShortNameAlone(std::string_view hostName) {
     if (IsValidShortName(hostName)) return std::string(hostName);
-    return AliasSource(hostName).alias(AliasForms[0], 0);
+    return textOf(AliasSource(hostName).alias(AliasForms[0], 0));
 }
 
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames) {
@@ -234,6 +383,291 @@ bool NamePattern::fieldsMatch(std::string_view name, std::size_t from) const {
     for (std::size_t i = from; i < fields.size(); ++i)
         if (fields_[i] != '?' && fields_[i] != fields[i]) return false;
     return true;
+}
+
+}  // namespace kelp
+
+namespace kelp {
+
+namespace {
+
+// Case-insensitive order of names (ASCII), as unsigned bytes.
+int compareUpper(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(upper(a[i]));
+        const auto y = static_cast<unsigned char>(upper(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Moved names whose tries are followed back when a DOS name goes; past this many, the
+// DOS names are all worked out again instead.
+constexpr std::size_t MovedFollowed = 64;
+// Removed slots kept until they are this many and more than the live ones.
+constexpr std::size_t DeadKept = 1024;
+
+}  // namespace
+
+NameTable::NameTable(std::vector<Entry> entries) {
+    slots_.reserve(entries.size());
+    for (Entry& e : entries) slots_.push_back({std::move(e.name), {}, e.type});
+    entries = {};
+    byHost_.resize(slots_.size());
+    for (std::size_t i = 0; i < byHost_.size(); ++i) byHost_[i] = static_cast<std::uint32_t>(i);
+    std::sort(byHost_.begin(), byHost_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return slots_[a].name < slots_[b].name;
+    });
+}
+
+void NameTable::indexUpper() {
+    if (upperIndexed_) return;
+    byUpper_ = byHost_;
+    std::stable_sort(byUpper_.begin(), byUpper_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return compareUpper(slots_[a].name, slots_[b].name) < 0;
+    });
+    upperIndexed_ = true;
+}
+
+void NameTable::indexDos() {
+    if (dosIndexed_) return;
+    if (!aliasesCurrent_) makeAliases();
+    byDos_ = byHost_;
+    std::sort(byDos_.begin(), byDos_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return dosKey(slots_[a]) < dosKey(slots_[b]);
+    });
+    dosIndexed_ = true;
+}
+
+NameTable::Text NameTable::dosKey(const Slot& slot) const {
+    return slot.alias[0] != '\0' ? slot.alias : ShortKey::of(slot.name, 0).text;
+}
+
+std::size_t NameTable::position(std::string_view hostName) const {
+    const auto it = std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
+                                     [&](std::uint32_t id, std::string_view n) {
+                                         return slots_[id].name < n;
+                                     });
+    return it != byHost_.end() && slots_[*it].name == hostName
+               ? static_cast<std::size_t>(it - byHost_.begin())
+               : std::string_view::npos;
+}
+
+std::size_t NameTable::holderOf(const Text& key) {
+    indexDos();
+    const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                                     [&](std::uint32_t id, const Text& k) {
+                                         return dosKey(slots_[id]) < k;
+                                     });
+    return it != byDos_.end() && dosKey(slots_[*it]) == key ? *it : std::string_view::npos;
+}
+
+std::string_view NameTable::dosName(std::size_t k) {
+    if (!aliasesCurrent_) makeAliases();
+    const Slot& slot = slots_[byHost_[k]];
+    if (slot.alias[0] == '\0') return slot.name;
+    return {slot.alias.data(), static_cast<std::size_t>(
+                                   std::find(slot.alias.begin(), slot.alias.end(), '\0') -
+                                   slot.alias.begin())};
+}
+
+const std::string* NameTable::find(std::string_view typed) {
+    if (const std::size_t at = position(typed); at != std::string_view::npos)
+        return &slots_[byHost_[at]].name;
+    indexUpper();
+    const auto [low, high] = std::equal_range(
+        byUpper_.begin(), byUpper_.end(), typed,
+        [&](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
+                return compareUpper(slots_[a].name, b) < 0;
+            else
+                return compareUpper(a, slots_[b].name) < 0;
+        });
+    if (high - low == 1) return &slots_[*low].name;
+    if (typed.size() > std::tuple_size_v<Text>) return nullptr;
+    if (typed.find('~') == std::string_view::npos) {
+        // Every alias holds a `~`: only a valid name, the first of those equal but for
+        // case, has this DOS name.
+        for (auto it = low; it != high; ++it)
+            if (IsValidShortName(slots_[*it].name)) return &slots_[*it].name;
+        return nullptr;
+    }
+    const std::size_t holder = holderOf(ShortKey::of(typed, 0).text);
+    return holder == std::string_view::npos ? nullptr : &slots_[holder].name;
+}
+
+void NameTable::makeAliases() {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(byHost_.size());
+    for (std::uint32_t id : byHost_) sorted.push_back(slots_[id].name);
+    const std::vector<Assigned> assigned = assignAliases(sorted);
+    moved_.clear();
+    for (std::size_t k = 0; k < byHost_.size(); ++k) {
+        Slot& slot = slots_[byHost_[k]];
+        slot.alias = assigned[k].alias;
+        slot.moved = assigned[k].moved;
+        if (slot.moved) moved_.push_back(byHost_[k]);
+    }
+    aliasesCurrent_ = true;
+    dosIndexed_ = false;
+    byDos_.clear();
+}
+
+void NameTable::aliasesChanged() {
+    aliasesCurrent_ = false;
+    dosIndexed_ = false;
+    byDos_.clear();
+    moved_.clear();
+}
+
+// Gives the new slot `id` its DOS name as ShortNames would; false when that moves the
+// DOS name of another.
+bool NameTable::addAlias(std::uint32_t id) {
+    Slot& slot = slots_[id];
+    const bool valid = IsValidShortName(slot.name);
+    const auto insertDos = [&] {
+        const Text key = dosKey(slot);
+        byDos_.insert(std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                                       [&](std::uint32_t other, const Text& k) {
+                                           return dosKey(slots_[other]) < k;
+                                       }),
+                      id);
+        if (slot.moved) moved_.push_back(id);
+        return true;
+    };
+    bool twin = false;
+    if (valid) {
+        indexUpper();
+        // The first valid name of those equal but for case keeps its spelling.
+        const std::string* kept = nullptr;
+        for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
+                                        [&](std::uint32_t other, const std::string& n) {
+                                            return compareUpper(slots_[other].name, n) < 0;
+                                        });
+             it != byUpper_.end() && compareUpper(slots_[*it].name, slot.name) == 0; ++it) {
+            if (*it != id && IsValidShortName(slots_[*it].name)) {
+                kept = &slots_[*it].name;
+                break;
+            }
+        }
+        if (!kept) return holderOf(dosKey(slot)) == std::string_view::npos && insertDos();
+        if (slot.name < *kept) return false;  // the kept one would become a twin
+        twin = true;
+    }
+    // As ShortNames goes: past values held by names before this one (valid names, then
+    // the others in byte order, then the twins); a value held by a later one moves it.
+    const AliasSource source(slot.name);
+    for (const AliasForm& form : AliasForms) {
+        for (std::uint64_t step = 0; step < form.tries; ++step) {
+            const Text candidate = source.alias(form, step);
+            const std::size_t holder = holderOf(candidate);
+            if (holder == std::string_view::npos) {
+                slot.alias = candidate;
+                slot.moved = step != 0 || &form != &AliasForms[0];
+                return insertDos();
+            }
+            const Slot& other = slots_[holder];
+            const bool otherTwin = other.alias[0] != '\0' && IsValidShortName(other.name);
+            const bool earlier = other.alias[0] == '\0' ||
+                                 (otherTwin == twin ? other.name < slot.name : !otherTwin);
+            if (!earlier) return false;
+        }
+    }
+    return false;
+}
+
+// Whether a moved name tried `key` before the alias it holds: when `key` goes, that name
+// would take it.
+bool NameTable::triedByMoved(const Text& key) const {
+    if (moved_.size() > MovedFollowed) return true;
+    for (std::uint32_t id : moved_) {
+        const Slot& slot = slots_[id];
+        const AliasSource source(slot.name);
+        for (const AliasForm& form : AliasForms) {
+            std::uint64_t step = 0;
+            for (; step < form.tries; ++step) {
+                const Text candidate = source.alias(form, step);
+                if (candidate == slot.alias) break;
+                if (candidate == key) return true;
+            }
+            if (step < form.tries) break;
+        }
+    }
+    return false;
+}
+
+void NameTable::add(std::string_view hostName, unsigned char type) {
+    if (const std::size_t at = position(hostName); at != std::string_view::npos) {
+        slots_[byHost_[at]].type = type;
+        return;
+    }
+    // The DOS names indexed before the new name is in byHost_, with no DOS name yet.
+    if (aliasesCurrent_) indexDos();
+    const auto id = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back({std::string(hostName), {}, type});
+    const std::string& name = slots_.back().name;
+    byHost_.insert(std::lower_bound(byHost_.begin(), byHost_.end(), name,
+                                    [&](std::uint32_t other, const std::string& n) {
+                                        return slots_[other].name < n;
+                                    }),
+                   id);
+    if (upperIndexed_)
+        byUpper_.insert(std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
+                                         [&](const std::string& n, std::uint32_t other) {
+                                             const int order = compareUpper(n, slots_[other].name);
+                                             return order < 0 ||
+                                                    (order == 0 && n < slots_[other].name);
+                                         }),
+                        id);
+    if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
+}
+
+void NameTable::remove(std::string_view hostName) {
+    const std::size_t at = position(hostName);
+    if (at == std::string_view::npos) return;
+    const std::uint32_t id = byHost_[at];
+    Slot& slot = slots_[id];
+    byHost_.erase(byHost_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (upperIndexed_) byUpper_.erase(std::find(byUpper_.begin(), byUpper_.end(), id));
+    if (aliasesCurrent_) {
+        const Text key = dosKey(slot);
+        if (dosIndexed_) byDos_.erase(std::find(byDos_.begin(), byDos_.end(), id));
+        if (slot.moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));
+        // A kept name with a twin hands its spelling on; a freed DOS name that a moved
+        // name tried would be taken by it.
+        bool others = triedByMoved(key);
+        if (slot.alias[0] == '\0' && !others) {
+            indexUpper();
+            const auto low = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
+                                              [&](std::uint32_t other, const std::string& n) {
+                                                  return compareUpper(slots_[other].name, n) < 0;
+                                              });
+            for (auto it = low; it != byUpper_.end() &&
+                                compareUpper(slots_[*it].name, slot.name) == 0 && !others;
+                 ++it)
+                others = IsValidShortName(slots_[*it].name);
+        }
+        if (others) aliasesChanged();
+    }
+    slot.live = false;
+    slot.name = std::string();
+    if (++dead_ > DeadKept && dead_ > byHost_.size()) compact();
+}
+
+void NameTable::compact() {
+    std::vector<std::uint32_t> renumbered(slots_.size());
+    std::vector<Slot> live;
+    live.reserve(byHost_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].live) continue;
+        renumbered[i] = static_cast<std::uint32_t>(live.size());
+        live.push_back(std::move(slots_[i]));
+    }
+    slots_ = std::move(live);
+    for (auto* index : {&byHost_, &byUpper_, &byDos_, &moved_})
+        for (std::uint32_t& id : *index) id = renumbered[id];
+    dead_ = 0;
 }
 
 }  // namespace kelp

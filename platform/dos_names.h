@@ -2,9 +2,12 @@
 // 8.3 names: which host names are valid as they stand, the stable aliases of the others,
 // and the wildcard match of a search pattern against a name.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host_calls.h"
 
 namespace kelp {
 
@@ -19,13 +22,71 @@ bool HasWildcardOrControl(std::string_view name);
 // keep their spelling (the first of names that differ only in case), the others get an
 // alias made from the host name alone (MYRE~K3Q.TXT: a few characters of the name, `~`,
 // a hash of the whole name, the extension), so that no sibling added, removed or renamed
-// moves it; only two names whose aliases clash are told apart, by byte order.
+// moves it; only two names whose aliases clash are told apart, by byte order, a case twin
+// after every other name (so that a twin added never moves another name's alias).
 std::vector<std::string> ShortNames(const std::vector<std::string_view>& sortedHostNames);
 // The DOS name of a host name where its directory cannot be listed: the name itself when
 // it is a valid 8.3 name, else its alias.
 std::string ShortNameAlone(std::string_view hostName);
 // The same as ShortNames, with an empty string for each host name that is its own DOS name.
 std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHostNames);
+
+// The names of one directory with their types and DOS names (as ShortNames gives them),
+// kept current name by name: a name added or removed changes the DOS names of the others
+// only where ShortNames would, and a change that moves none of them (nearly every one) is
+// made without working all of them out again.
+class NameTable {
+public:
+    using Entry = TypedName;
+    NameTable() = default;
+    // The entries of a listing, in any order, each name once.
+    explicit NameTable(std::vector<Entry> entries);
+
+    std::size_t size() const { return byHost_.size(); }
+    // The name at `k` in byte order, its type and its DOS name.
+    const std::string& name(std::size_t k) const { return slots_[byHost_[k]].name; }
+    unsigned char type(std::size_t k) const { return slots_[byHost_[k]].type; }
+    std::string_view dosName(std::size_t k);
+    // The position in byte order of a host name; npos when there is none.
+    std::size_t position(std::string_view hostName) const;
+    // The host name that a typed name names: its exact spelling, the one name equal to it
+    // but for case, then the name whose DOS name it is; null when none.
+    const std::string* find(std::string_view typed);
+
+    // A name made (or its type, when it is there already) and a name gone.
+    void add(std::string_view hostName, unsigned char type);
+    void remove(std::string_view hostName);
+
+private:
+    using Text = std::array<char, 12>;  // an upper-case DOS name, NUL-padded
+    struct Slot {
+        std::string name;
+        Text alias{};         // empty when the name is its own DOS name
+        unsigned char type = 0;
+        bool live = true;
+        bool moved = false;  // its alias is not its first: it tried others
+    };
+    Text dosKey(const Slot& slot) const;
+    std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
+    // The indexes a lookup needs, made when first needed.
+    void indexUpper();
+    void indexDos();
+    void makeAliases();
+    bool addAlias(std::uint32_t id);
+    bool triedByMoved(const Text& key) const;
+    void aliasesChanged();
+    void compact();
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> byHost_;   // live slots by name
+    std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name, once indexed
+    std::vector<std::uint32_t> byDos_;    // by DOS name, once indexed
+    bool upperIndexed_ = false;
+    bool dosIndexed_ = false;             // only while the aliases are current
+    std::vector<std::uint32_t> moved_;    // live moved slots, while the aliases are current
+    bool aliasesCurrent_ = false;
+    std::size_t dead_ = 0;
+};
 
 // A search pattern in its 8 + 3 form: `*` fills the rest of its part with `?`.
 class NamePattern {

@@ -100,79 +100,42 @@ UniqueFd Dos::Impl::openBeneath(int drive, int rootFd, const std::string& relati
     return OpenBeneath(*host, rootFd, drives[drive].root, relative, flags, mode);
 }
 
-// The host and DOS names of a directory, kept for a few recent directories while the
-// directory is unchanged (same inode and modification time), so that walking a tree by
-// aliases does not list each parent again for every child. As with listings, names read
-// while the directory was changing are not trusted again: a file system with coarse
-// times may keep them across a change.
-const Dos::Impl::DirectoryNames* Dos::Impl::cachedNames(const std::string& directory,
-                                                        const struct stat& st) {
-    const DirectoryNames* d = nameCache.find(directory);
-    if (d && d->settled && d->st.st_ino == st.st_ino && d->st.st_dev == st.st_dev &&
-        d->st.st_mtim.tv_sec == st.st_mtim.tv_sec && d->st.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
-        return d;
-    return nullptr;
-}
-
-// The names of the directory open as `dirFd`, whose host path is `directory`.
-const Dos::Impl::DirectoryNames* Dos::Impl::namesOf(int dirFd, const std::string& directory) {
+// The table of the directory open as `dirFd`, read when it is not current.
+Dos::Impl::DirectoryTable* Dos::Impl::namesOf(int dirFd) {
     struct stat st {};
     if (host->fstat(dirFd, &st) != 0) return nullptr;
-    if (const DirectoryNames* d = cachedNames(directory, st)) return d;
-    DirectoryNames fresh{st, settledAt(st), {}, {}};
+    if (DirectoryTable* table = currentTable(st)) return table;
     const UniqueFd readable(host->openat(dirFd, ".", O_RDONLY | O_DIRECTORY, 0));
-    if (!readable || host->listNames(readable.get(), fresh.hostNames) != 0) return nullptr;
-    std::sort(fresh.hostNames.begin(), fresh.hostNames.end());
-    fresh.dosNames = ShortNames({fresh.hostNames.begin(), fresh.hostNames.end()});
-    return &nameCache.put(directory, std::move(fresh), 1);
+    return readable ? readTable(readable.get(), st) : nullptr;
 }
 
 // The DOS name of an existing host entry of a directory; where the directory cannot be
 // listed, the alias of the name alone (never the raw host name).
-std::string Dos::Impl::dosNameOf(int dirFd, const std::string& directory,
-                                 const std::string& hostName) {
-    if (const DirectoryNames* d = namesOf(dirFd, directory)) {
-        const auto it = std::lower_bound(d->hostNames.begin(), d->hostNames.end(), hostName);
-        if (it != d->hostNames.end() && *it == hostName)
-            return d->dosNames[static_cast<std::size_t>(it - d->hostNames.begin())];
+std::string Dos::Impl::dosNameOf(int dirFd, const std::string& hostName) {
+    if (DirectoryTable* table = namesOf(dirFd)) {
+        if (const std::size_t at = table->names.position(hostName); at != std::string_view::npos)
+            return std::string(table->names.dosName(at));
     }
     return ShortNameAlone(hostName);
 }
 
-// Finds `name` in the directory open as `dirFd` (host path `directory`): exact spelling,
-// the unique case-insensitive host name, then a DOS name (alias). The host name into
-// `hostName`, its lstat into `st`. `directoryStat`, when known, lets current cached
-// names answer without asking the host first.
-bool Dos::Impl::lookup(int dirFd, const std::string& directory,
-                       const struct stat* directoryStat, const std::string& name,
+// Finds `name` in the directory open as `dirFd`: exact spelling, the unique
+// case-insensitive host name, then a DOS name (alias). The host name into `hostName`, its
+// lstat into `st`. `directoryStat`, when known, lets a table read when the directory had
+// settled answer without asking the host first.
+bool Dos::Impl::lookup(int dirFd, const struct stat* directoryStat, const std::string& name,
                        std::string& hostName, struct stat& st) {
-    const DirectoryNames* d = directoryStat ? cachedNames(directory, *directoryStat) : nullptr;
-    if (!d) {
+    DirectoryTable* table = directoryStat ? currentTable(*directoryStat) : nullptr;
+    if (table && !table->settled) table = nullptr;
+    if (!table) {
         if (host->fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             hostName = name;
             return true;
         }
-        d = namesOf(dirFd, directory);
-        if (!d) return false;
+        table = namesOf(dirFd);
+        if (!table) return false;
     }
-    const std::string* match = nullptr;
-    if (std::binary_search(d->hostNames.begin(), d->hostNames.end(), name)) {
-        match = &name;
-    } else {
-        const std::string wanted = UpperName(name);
-        int matches = 0;
-        for (const auto& h : d->hostNames) {
-            if (h.size() == wanted.size() && UpperName(h) == wanted) {
-                match = &h;
-                ++matches;
-            }
-        }
-        if (matches != 1) {
-            match = nullptr;
-            for (std::size_t i = 0; i < d->dosNames.size() && !match; ++i)
-                if (UpperName(d->dosNames[i]) == wanted) match = &d->hostNames[i];
-        }
-    }
+    const std::string* match = table->names.find(name);
     if (!match || host->fstatat(dirFd, match->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     hostName = *match;
@@ -220,7 +183,7 @@ bool Dos::Impl::resolveListed(Resolved& r) {
     // A directory that will be read is opened at once; a stat is enough for the rest.
     using Reading = Resolved::Reading;
     if (r.toRead == Reading::Always ||
-        (r.toRead == Reading::IfNotKept && !listingCache.find({child->device, child->inode}))) {
+        (r.toRead == Reading::IfNotKept && !tables.find({child->device, child->inode}))) {
         r.readable = UniqueFd(host->open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0));
         if (!r.readable || host->fstat(r.readable.get(), &st) != 0) return false;
     } else if (host->fstatat(AT_FDCWD, hostPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -328,11 +291,9 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
             known = false;
             continue;
         }
-        const std::string hostDirectory = hostOf(r.drive, r.hostParts);
         std::string hostName;
         if (HasWildcardOrControl(parts[i]) ||
-            !lookup(directory.get(), hostDirectory, known ? &r.st : nullptr, parts[i], hostName,
-                    r.st)) {
+            !lookup(directory.get(), known ? &r.st : nullptr, parts[i], hostName, r.st)) {
             if (!last) return doscode::PathNotFound;
             r.badName = HasWildcardOrControl(parts[i]);
             r.exists = false;
@@ -343,8 +304,7 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
             break;
         }
         known = true;
-        r.dosParts.push_back(wantDosNames ? dosNameOf(directory.get(), hostDirectory, hostName)
-                                          : hostName);
+        r.dosParts.push_back(wantDosNames ? dosNameOf(directory.get(), hostName) : hostName);
         r.hostParts.push_back(hostName);
         UniqueFd next;
         r.link = S_ISLNK(r.st.st_mode);

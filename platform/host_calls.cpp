@@ -140,6 +140,14 @@ int HostCalls::listNames(int dirFd, std::vector<std::string>& names) {
     return 0;
 }
 
+int HostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
+    std::vector<HostEntry> listed;
+    if (listDirectory(dirFd, listed) != 0) return -1;
+    entries.clear();
+    for (auto& e : listed) entries.push_back({std::move(e.name), e.type});
+    return 0;
+}
+
 namespace {
 
 // Stats of a directory this large are spread over a few threads.
@@ -206,6 +214,13 @@ void RealHostCalls::statEntries(int dirFd, std::vector<HostEntry>& entries,
 int RealHostCalls::listNames(int dirFd, std::vector<std::string>& names) {
     names.clear();
     return readDirectory(dirFd, [&](const char* name, unsigned char) { names.emplace_back(name); });
+}
+
+int RealHostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
+    entries.clear();
+    return readDirectory(dirFd, [&](const char* name, unsigned char type) {
+        entries.push_back({name, type});
+    });
 }
 
 ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {

@@ -27,6 +27,12 @@ struct HostEntry {
     bool statOk = false;
 };
 
+// An entry of a host directory by its name and its directory entry's type alone.
+struct TypedName {
+    std::string name;
+    unsigned char type = DT_UNKNOWN;
+};
+
 // An open file descriptor, closed when it goes.
 class UniqueFd {
 public:
@@ -104,6 +110,9 @@ public:
                              const std::vector<std::size_t>& which) = 0;
     // The names alone, without their types; 0 or -1. By default from listDirectory.
     virtual int listNames(int dirFd, std::vector<std::string>& names);
+    // The names and types, without room for a stat, so that a large directory read whole
+    // takes little memory; 0 or -1. By default from listDirectory.
+    virtual int listTypes(int dirFd, std::vector<TypedName>& entries);
     // The next raw entries (struct dirent64) of the directory open for reading as
     // `dirFd` into `buffer`: the bytes filled, 0 at the end, -1 on failure. For walks
     // that read many directories, from several threads at once.
@@ -152,6 +161,7 @@ public:
     void statEntries(int dirFd, std::vector<HostEntry>& entries,
                      const std::vector<std::size_t>& which) override;
     int listNames(int dirFd, std::vector<std::string>& names) override;
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override;
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override;
 };
 

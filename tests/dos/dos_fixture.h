@@ -82,6 +82,9 @@ public:
     int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
         return fail(listError) ? -1 : RealHostCalls::listDirectory(dirFd, entries);
     }
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        return fail(listError) ? -1 : RealHostCalls::listTypes(dirFd, entries);
+    }
     int renameat(int fromDir, const char* from, int toDir, const char* to) override {
         return fail(renameError) ? -1 : RealHostCalls::renameat(fromDir, from, toDir, to);
     }

@@ -164,12 +164,16 @@ TEST_F(DosTest, ADirectoryMadeBesideTheHomeDirectoryNeverTakesItsAlias) {
 // name: the alias of its host name, never the host name with its newline and escapes.
 TEST_F(DosTest, ADirectoryInAnUnlistableParentIsShownByAnAliasOfItsNameAlone) {
     struct Unlistable : RealHostCalls {
+        static bool Locked(int dirFd) {
+            return fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "locked";
+        }
         int listNames(int dirFd, std::vector<std::string>& names) override {
-            if (fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "locked") {
-                errno = EACCES;
-                return -1;
-            }
+            if (Locked(dirFd)) return errno = EACCES, -1;
             return RealHostCalls::listNames(dirFd, names);
+        }
+        int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+            if (Locked(dirFd)) return errno = EACCES, -1;
+            return RealHostCalls::listTypes(dirFd, entries);
         }
     } host;
     const std::string hostile = "x\ntouch INJECTED\x1b[2J";

@@ -221,10 +221,11 @@ TEST_F(DosTest, HostRefusalsReachTheProgramsAsTheirErrorNumbers) {
          [&] { files.OpenFile("A.TXT", FileMode::Input); }, 75},
         {"open of a bad medium", &FaultyHost::openError, EMEDIUMTYPE,
          [&] { files.OpenFile("A.TXT", FileMode::Input); }, 72},
+        // Spelled as on the host, so that only the directory itself is read.
         {"unreadable directory", &FaultyHost::listError, EACCES,
-         [&] { files.DeleteFiles("DIR\\*.*"); }, 75},
+         [&] { files.DeleteFiles("dir\\*.*"); }, 75},
         {"directory read fault", &FaultyHost::listError, EIO,
-         [&] { files.DeleteFiles("DIR\\*.*"); }, 57},
+         [&] { files.DeleteFiles("dir\\*.*"); }, 57},
         {"rename across devices", &FaultyHost::renameError, EXDEV,
          [&] { files.RenameFile("A.TXT", "DIR\\A.TXT"); }, 74},
         {"rename on a read-only disk", &FaultyHost::renameError, EROFS,
@@ -244,7 +245,7 @@ TEST_F(DosTest, HostRefusalsReachTheProgramsAsTheirErrorNumbers) {
     FindState state;
     DirEntry entry;
     host.listError = EACCES;
-    EXPECT_EQ(dos->FindFirst("DIR\\*.*", 0, state, entry), doscode::AccessDenied);
+    EXPECT_EQ(dos->FindFirst("dir\\*.*", 0, state, entry), doscode::AccessDenied);
     host.listError = 0;
     EXPECT_TRUE(fs::exists(root / "a.txt"));
 }

@@ -41,6 +41,11 @@ public:
         for (auto& e : entries) e.type = DT_UNKNOWN;
         return answer;
     }
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        const int answer = RealHostCalls::listTypes(dirFd, entries);
+        for (auto& e : entries) e.type = DT_UNKNOWN;
+        return answer;
+    }
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // A directory's listing is read from the host again whenever the directory may have
 // changed, and reused only while it stays exactly as it was.
+#include <ctime>
+
 #include "tests/dos/dos_fixture.h"
 
 namespace kelp {
@@ -12,9 +14,9 @@ public:
     int reads = 0;
     time_t age = 60;
 
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         ++reads;
-        return RealHostCalls::listDirectory(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, entries);
     }
     int fstat(int fd, struct stat* st) override { return Aged(RealHostCalls::fstat(fd, st), st); }
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
@@ -42,14 +44,62 @@ TEST_F(DosTest, ASettledDirectoryIsReadOnceAndAgainWhenItChanges) {
     EXPECT_EQ(host.reads, 2);
 }
 
-TEST_F(DosTest, OnlyTheLastDirectoryListedIsKept) {
+TEST_F(DosTest, DirectoriesListedInTurnAreEachReadOnce) {
     File("ONE/A.TXT");
     File("TWO/B.TXT");
     AgedHostCalls host;
     auto dos = MakeDos("", &host);
     for (const char* pattern : {"C:\\ONE\\*.*", "C:\\ONE\\A*.*", "C:\\TWO\\*.*", "C:\\ONE\\*.*"})
         Names(*dos, pattern, 0);
-    EXPECT_EQ(host.reads, 3);
+    EXPECT_EQ(host.reads, 2);
+}
+
+// The real calls, counting directory reads, with every directory's times at one moment
+// that the test sets: a coarse clock that moves on only when the test says so.
+class SetDirectoryTimes : public RealHostCalls {
+public:
+    int reads = 0;
+    std::time_t when = std::time(nullptr);
+
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        ++reads;
+        return RealHostCalls::listTypes(dirFd, entries);
+    }
+    int fstat(int fd, struct stat* st) override { return Set(RealHostCalls::fstat(fd, st), st); }
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        return Set(RealHostCalls::fstatat(dirFd, name, st, flags), st);
+    }
+
+private:
+    int Set(int answer, struct stat* st) const {
+        if (answer == 0 && S_ISDIR(st->st_mode)) st->st_mtim = st->st_ctim = {when, 0};
+        return answer;
+    }
+};
+
+TEST_F(DosTest, TheLayersOwnChangesKeepATableCurrentUntilItsTimesSettle) {
+    File("D/long name two.txt");
+    SetDirectoryTimes host;
+    auto dos = MakeDos("", &host);
+    std::uint8_t attribute = 0;
+    ASSERT_EQ(dos->GetAttributes("C:\\D\\NEW.TXT", attribute), doscode::FileNotFound);
+    ASSERT_EQ(dos->MakeDirectory("C:\\D\\SUB"), 0);
+    const int reads = host.reads;
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\SUB", attribute), 0);
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\LONG~QAQ.TXT", attribute), 0);
+    EXPECT_EQ(host.reads, reads);  // noted, not read again
+
+    // Another program within the same tick: its name as made is found at once, every
+    // other spelling once the tick is long past.
+    File("D/new.txt");
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\new.txt", attribute), 0);
+    host.when -= 60;
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\NEW.TXT", attribute), 0);
+
+    // A change in a later tick is seen at once.
+    File("D/other.txt");
+    host.when += 1;
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\OTHER.TXT", attribute), 0);
 }
 
 TEST_F(DosTest, ADirectoryChangedInTheLastSecondsIsAlwaysReadAgain) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "platform/dos_names.h"
@@ -107,9 +108,17 @@ TEST(ShortName, OnlyAClashOfAliasesIsToldApartByByteOrder) {
               (std::vector<std::string>{"LONG~PAE.TXT", "LONG~PAF.TXT", "LONG~PAG.TXT"}));
 }
 
+TEST(ShortName, ACaseTwinAddedTakesNoAliasFromAnotherName) {
+    // The twin `e` of `E` would have the odd name's alias; the odd name keeps it.
+    const std::string odd = std::string(78, '\xfc') + "e";
+    EXPECT_EQ(ShortNames({"e", odd}), (std::vector<std::string>{"e", "E~JPC"}));
+    EXPECT_EQ(ShortNames({"E", "e", odd}), (std::vector<std::string>{"E", "E~JPD", "E~JPC"}));
+}
+
 TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
     // More names than the short form has hash values: longer hashes take the rest.
-    std::vector<std::string> hosts;
+    // Two real 8.3 names of an alias's form among them.
+    std::vector<std::string> hosts = {"IMG_~3KU.JPE", "img_~3kv.jpe"};
     for (int i = 0; i < 60000; ++i) hosts.push_back("img_" + std::to_string(100000 + i) + ".jpeg");
     std::sort(hosts.begin(), hosts.end());
     const std::vector<std::string_view> views(hosts.begin(), hosts.end());
@@ -117,6 +126,18 @@ TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
     std::set<std::string> distinct(names.begin(), names.end());
     EXPECT_EQ(distinct.size(), names.size());
     for (const auto& name : names) ASSERT_TRUE(IsValidShortName(name)) << name;
+    // Stored paths rely on these: the same in every version.
+    const std::pair<const char*, const char*> pinned[] = {
+        {"IMG_~3KU.JPE", "IMG_~3KU.JPE"},    {"img_100000.jpeg", "IMG_~MGO.JPE"},
+        {"img_100776.jpeg", "IMG_~KJC.JPE"}, {"img_129999.jpeg", "IMG_~Z12.JPE"},
+        {"img_145999.jpeg", "IMG_~VGY.JPE"}, {"img_149999.jpeg", "IM~QJR4G.JPE"},
+        {"img_159998.jpeg", "IM~NHSBC.JPE"}, {"img_159999.jpeg", "IM~6LNS5.JPE"},
+        {"img_~3kv.jpe", "img_~3kv.jpe"},
+    };
+    for (const auto& [host, dos] : pinned) {
+        const auto at = std::lower_bound(hosts.begin(), hosts.end(), host) - hosts.begin();
+        EXPECT_EQ(names[static_cast<std::size_t>(at)], dos) << host;
+    }
 }
 
 TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
@@ -129,6 +150,68 @@ TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
         EXPECT_TRUE(IsValidShortName(name)) << name;
         EXPECT_EQ(name.find_first_of(" *?\\/:"), std::string::npos) << name;
     }
+}
+
+// A table kept name by name against the DOS names of the whole directory, over changes
+// that make clashes, case twins and moved aliases common.
+TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
+    std::mt19937 random(26);
+    const std::vector<std::string> pieces = {"m", "M", "e", "E~JPC", "long name ", "LONG~PAE.TXT",
+                                             "\xfc", "a", "b c", ".txt", ".TXT", "~"};
+    std::set<std::string> present;
+    NameTable table;
+    for (int round = 0; round < 3000; ++round) {
+        std::string name;
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+            name += pieces[random() % pieces.size()];
+        if (present.count(name) && (random() % 2 || present.size() > 60)) {
+            table.remove(name);
+            present.erase(name);
+        } else {
+            table.add(name, 0);
+            present.insert(name);
+        }
+        const std::vector<std::string_view> hosts(present.begin(), present.end());
+        const std::vector<std::string> expected = ShortNames(hosts);
+        std::vector<std::string> upperHosts, upperDos;
+        for (std::size_t k = 0; k < hosts.size(); ++k) {
+            upperHosts.push_back(UpperName(hosts[k]));
+            upperDos.push_back(UpperName(expected[k]));
+        }
+        // The lookup by its rules: exact, the one equal but for case, a DOS name.
+        const auto lookup = [&](const std::string& typed) -> std::string {
+            if (present.count(typed)) return typed;
+            if (std::count(upperHosts.begin(), upperHosts.end(), typed) == 1)
+                return std::string(hosts[static_cast<std::size_t>(
+                    std::find(upperHosts.begin(), upperHosts.end(), typed) - upperHosts.begin())]);
+            const auto dos = std::find(upperDos.begin(), upperDos.end(), typed);
+            return dos == upperDos.end() ? "(none)"
+                                         : std::string(hosts[static_cast<std::size_t>(dos - upperDos.begin())]);
+        };
+        ASSERT_EQ(table.size(), hosts.size());
+        for (std::size_t k = 0; k < hosts.size(); ++k) {
+            ASSERT_EQ(table.name(k), hosts[k]);
+            ASSERT_EQ(table.dosName(k), expected[k]) << "round " << round << ": " << hosts[k];
+            if (round % 3 != 0) continue;  // the other rounds change it with no index made
+            for (const std::string& typed : {upperDos[k], upperHosts[k]}) {
+                const std::string* found = table.find(typed);
+                ASSERT_EQ(found ? *found : "(none)", lookup(typed)) << typed;
+            }
+        }
+    }
+}
+
+TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
+    NameTable table({{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
+    const auto found = [&](const char* typed) {
+        const std::string* name = table.find(typed);
+        return name ? *name : std::string("(none)");
+    };
+    EXPECT_EQ(found("Readme.txt"), "Readme.txt");
+    EXPECT_EQ(found("NOTES.txt"), "notes.TXT");
+    EXPECT_EQ(found("readme.TXT"), "README.TXT");  // two equal but for case: the kept one
+    EXPECT_EQ(found(ShortNameAlone("my long name.txt").c_str()), "my long name.txt");
+    EXPECT_EQ(found("missing.txt"), "(none)");
 }
 
 }  // namespace

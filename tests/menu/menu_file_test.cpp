@@ -209,6 +209,10 @@ public:
         if (IsParent(dirFd)) return errno = EACCES, -1;
         return RealHostCalls::listNames(dirFd, names);
     }
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        if (IsParent(dirFd)) return errno = EACCES, -1;
+        return RealHostCalls::listTypes(dirFd, entries);
+    }
 
 private:
     bool IsParent(int dirFd) const {

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Entering a large directory in kelpcopy as a user meets it, against `ls -l` of the same
+# directory in the same run. kelpcopy runs in a fresh process in a detached 80x25 tmux
+# session: drive C: chosen, then Enter on the directory in the directory list, timed from
+# that Enter until the file list's count row ("N File(s)") reaches the terminal, the
+# frame that draws the list. Memory: the peak RSS of that kelpcopy process and of
+# `ls -l`, from /usr/bin/time -v. Each figure is the median of RUNS (5).
+#
+# Directories, made once under /tmp: 20,000 and 200,000 files of long names (each gets an
+# alias, and all share the stem and extension that the aliases are made of).
+#
+# Usage: bench/enter_directory.sh [path/to/kelpcopy]   (default: build/kelpcopy)
+#        SIZES="20000" bench/enter_directory.sh        (a subset)
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+bin="$(realpath "${1:-$here/../build/kelpcopy}")"
+runs="${RUNS:-5}"
+sizes="${SIZES:-20000 200000}"
+
+[ -x "$bin" ] || { echo "enter_directory: $bin not found (build it first)" >&2; exit 1; }
+command -v tmux >/dev/null || { echo "enter_directory: needs tmux" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "enter_directory: needs /usr/bin/time (package time)" >&2; exit 1; }
+
+# A drive root holding one directory BIG of `files` files. Made once.
+make_directory() {
+    local root="$1" files="$2"
+    [ -e "$root.complete" ] && return
+    echo "enter_directory: making $root (once)" >&2
+    rm -rf "$root"
+    mkdir -p "$root/BIG"
+    awk -v n="$files" -v d="$root/BIG" 'BEGIN {
+        for (f = 0; f < n; f++) printf "%s/a file with a long name %d.txt\n", d, f
+    }' | xargs -d '\n' -P 8 -n 2000 touch
+    touch "$root.complete"
+}
+
+. "$here/../scripts/tmux_pane.sh"
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+peak_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
+
+# "MS KB" of one kelpcopy entering BIG of drive C: over `root`.
+kelpcopy_once() {
+    local root="$1" files="$2" start end output watcher usage pid
+    usage="$(mktemp /tmp/kelp-enter-usage.XXXXXX)"
+    pid="$usage.pid"
+    # Ended by SIGTERM after the list, so that /usr/bin/time outlives it and reports.
+    start_pane enter "exec /usr/bin/time -v -o '$usage' sh -c 'echo \$\$ > $pid; exec $bin'" \
+        "KELP_DRIVES=C=$root" KELP_MOUSE=0
+    wait_pane enter "Select Drive" 30 || return 1
+    tm send-keys -t enter Down
+    sleep 0.1
+    tm send-keys -t enter Enter
+    wait_pane enter "Select Directory" 30 || return 1
+    tm send-keys -t enter Down
+    sleep 0.2
+    output="$(mktemp -u /tmp/kelp-enter.XXXXXX)"
+    mkfifo "$output"
+    # One line per escape sequence, so that the count ends a line as soon as it is drawn.
+    timeout 120 grep -q -m 1 -F "$files File(s)" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
+    watcher=$!
+    tm pipe-pane -t enter -o "cat > '$output'"
+    sleep 0.1
+    start="$(now_ms)"
+    tm send-keys -t enter Enter
+    wait "$watcher" || { echo "enter_directory: the list never came" >&2; rm -f "$output"; return 1; }
+    end="$(now_ms)"
+    kill -TERM "$(cat "$pid")"
+    local i
+    for ((i = 0; i < 500; i++)); do [ -s "$usage" ] && break; sleep 0.01; done
+    tm kill-server 2>/dev/null || true
+    rm -f "$output"
+    echo "$((end - start)) $(peak_kb "$usage")"
+    rm -f "$usage" "$pid"
+}
+
+# "MS KB" of one `ls -l` of the directory.
+ls_once() {
+    local usage start end
+    usage="$(mktemp /tmp/kelp-enter-usage.XXXXXX)"
+    start="$(now_ms)"
+    /usr/bin/time -v -o "$usage" ls -l "$1" >/dev/null
+    end="$(now_ms)"
+    echo "$((end - start)) $(peak_kb "$usage")"
+    rm -f "$usage"
+}
+
+echo "| Files (median of $runs) | kelpcopy ms | ls -l ms | ratio | kelpcopy MB | ls -l MB |"
+echo "|---|---|---|---|---|---|"
+for files in $sizes; do
+    root="/tmp/kelp-enter-$files"
+    make_directory "$root" "$files"
+    k_ms=() k_kb=() l_ms=() l_kb=()
+    for ((r = 0; r < runs; r++)); do
+        read -r ms kb < <(kelpcopy_once "$root" "$files")
+        k_ms+=("$ms") k_kb+=("$kb")
+        read -r ms kb < <(ls_once "$root/BIG")
+        l_ms+=("$ms") l_kb+=("$kb")
+    done
+    km="$(printf '%s\n' "${k_ms[@]}" | median)" lm="$(printf '%s\n' "${l_ms[@]}" | median)"
+    kk="$(printf '%s\n' "${k_kb[@]}" | median)" lk="$(printf '%s\n' "${l_kb[@]}" | median)"
+    printf '| %s | %s | %s | %s | %s | %s |\n' "$files" "$km" "$lm" \
+        "$(awk -v a="$km" -v b="$lm" 'BEGIN { printf "%.2f", a / b }')" \
+        "$(awk -v k="$kk" 'BEGIN { printf "%.1f", k / 1024 }')" \
+        "$(awk -v k="$lk" 'BEGIN { printf "%.1f", k / 1024 }')"
+done

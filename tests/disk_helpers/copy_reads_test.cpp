@@ -1,0 +1,115 @@
+// Copying or moving many files into a large directory reads that directory a bounded
+// number of times, not once or more for every file: the layer keeps its names current
+// across its own changes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disk_fixture.h"
+#include "helpers/copy_one_file.h"
+
+namespace kelp {
+namespace {
+
+// The real calls, counting the reads of one directory's entries.
+class CountedReads : public RealHostCalls {
+public:
+    fs::path watched;
+    int reads = 0;
+
+    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
+        count(dirFd);
+        return RealHostCalls::listDirectory(dirFd, entries);
+    }
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        count(dirFd);
+        return RealHostCalls::listTypes(dirFd, entries);
+    }
+    int listNames(int dirFd, std::vector<std::string>& names) override {
+        count(dirFd);
+        return RealHostCalls::listNames(dirFd, names);
+    }
+
+private:
+    void count(int dirFd) {
+        struct stat a {}, b {};
+        if (::fstat(dirFd, &a) == 0 && ::stat(watched.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
+            a.st_dev == b.st_dev)
+            ++reads;
+    }
+};
+
+// A directory changed in the last seconds is read for each look at it until the layer
+// changes it itself: a few times for the first file, then never again.
+constexpr int FirstReads = 4;
+
+class CopyReadsTest : public DiskTest {
+protected:
+    // SRC holds `files` files, DST a few dozen of long names, both just made.
+    std::vector<std::string> MakeTree(int files, bool longNames) {
+        for (int i = 0; i < 40; ++i) MakeFile("DST/an older report " + std::to_string(i) + ".txt");
+        std::vector<std::string> hosts;
+        for (int i = 0; i < files; ++i) {
+            hosts.push_back(longNames ? "new report " + std::to_string(i) + ".txt"
+                                      : "f" + std::to_string(i) + ".txt");
+            MakeFile("SRC/" + hosts.back(), std::to_string(i));
+        }
+        return hosts;
+    }
+    CountedReads host;
+};
+
+TEST_F(CopyReadsTest, CopyingFilesReadsTheDestinationABoundedNumberOfTimes) {
+    constexpr int Files = 30;
+    for (const bool longNames : {false, true}) {
+        SCOPED_TRACE(longNames ? "long names" : "8.3 names");
+        fs::remove_all(root);
+        const std::vector<std::string> hosts = MakeTree(Files, longNames);
+        host.watched = root / "DST";
+        host.reads = 0;
+        Dos& d = Mount({}, &host);
+        CopyState state;
+        for (const std::string& hostName : hosts) {
+            const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
+            std::string buffer(100, ' ');
+            int result = 0;
+            CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
+            ASSERT_EQ(result, copycode::Copied) << hostName;
+        }
+        EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
+        EXPECT_LE(host.reads, FirstReads);
+    }
+}
+
+TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes) {
+    constexpr int Files = 30;
+    const std::vector<std::string> hosts = MakeTree(Files, true);
+    Dos& d = Mount({}, &host);
+    std::vector<std::string> names;
+    for (const std::string& hostName : hosts)
+        names.push_back(DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName));
+    for (const char* watched : {"SRC", "DST"}) {
+        SCOPED_TRACE(watched);
+        host.watched = root / watched;
+        host.reads = 0;
+        CopyState state;
+        for (int i = 0; i < Files / 2; ++i) {
+            const std::string& name =
+                names[static_cast<std::size_t>(watched[0] == 'D' ? i + Files / 2 : i)];
+            std::string buffer(100, ' ');
+            int result = 0;
+            bool renamed = false;
+            MoveOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result, renamed);
+            ASSERT_EQ(result, copycode::Copied) << name;
+            if (!renamed) {
+                ASSERT_EQ(d.Delete("C:\\SRC\\" + name), 0);
+            }
+        }
+        EXPECT_LE(host.reads, FirstReads);
+    }
+    EXPECT_TRUE(Names(root / "SRC").empty());
+}
+
+}  // namespace
+}  // namespace kelp
