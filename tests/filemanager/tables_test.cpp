@@ -107,35 +107,37 @@ TEST(SortFileTable, NameSortIsByteOrderOverTheWholeRecord) {
                                                Record("_X"), Record("a.txt")}));
 }
 
-TEST(MouseHitArea, NamesTheItemUnderThePointer) {
-    FileManagerState files;
+TEST(ClickPlaceOf, NamesTheItemUnderThePointer) {
+    Selection files;
     files.listKind = ListKind::Files;
     files.listColumn = 40;
-    files.functionMaximum = 8;
-    files.fileMaxIndex = 39;
-    files.topIndex = 17;
+    files.functions.SetCount(9);
+    files.files.Reset(40);
+    files.files.Place(28);  // the window shows files 17 to 39
+    ASSERT_EQ(files.files.Top(), 17);
 
-    FileManagerState drives;
+    Selection drives;
     drives.listKind = ListKind::Drives;
     drives.listColumn = 55;
-    drives.highestDrive = 3;
+    drives.functions.SetCount(11);
+    drives.drives.Reset(4);
 
-    FileManagerState directories;
+    Selection directories;
     directories.listKind = ListKind::Directories;
     directories.listColumn = 55;
-    directories.directoryTable = {"C:\\DOCS\\", "LETTERS     ", "A           "};
-    directories.directoryCount = 2;
+    directories.functions.SetCount(11);
+    directories.directories.Reset(3);
+    const std::vector<std::string> directoryTable = {"C:\\DOCS\\", "LETTERS     ",
+                                                     "A           "};
 
-    FileManagerState destination = drives;
-    destination.destinationMode = true;
-
-    using A = MouseHit::Area;
+    using A = ClickPlace::Area;
     struct Case {
         const char* what;
-        const FileManagerState& state;
+        const Selection& state;
         int column, row;
         A area;
         int line;
+        bool destination = false;
     };
     const Case cases[] = {
         {"a function name", drives, 13, 6, A::Function, 0},
@@ -144,7 +146,7 @@ TEST(MouseHitArea, NamesTheItemUnderThePointer) {
         {"left of the names", drives, 12, 7, A::None, 0},
         {"Make Directory beyond the file list's box", files, 13, 15, A::None, 0},
         {"Print File in the file list", files, 13, 14, A::Function, 8},
-        {"the function box while a destination is chosen", destination, 13, 6, A::None, 0},
+        {"the function box while a destination is chosen", drives, 13, 6, A::None, 0, true},
         {"a drive", drives, 55, 3, A::List, 1},
         {"the drive's last column", drives, 62, 5, A::List, 3},
         {"past a drive", drives, 63, 3, A::None, 0},
@@ -165,7 +167,8 @@ TEST(MouseHitArea, NamesTheItemUnderThePointer) {
         {"past Exit", drives, 34, 24, A::None, 0},
     };
     for (const Case& c : cases) {
-        const MouseHit hit = MouseHitArea(c.state, c.column, c.row);
+        const ClickPlace hit =
+            ClickPlaceOf(c.state, c.destination, directoryTable, c.column, c.row);
         EXPECT_EQ(hit.area, c.area) << c.what;
         if (hit.area == c.area) {
             EXPECT_EQ(hit.line, c.line) << c.what;
