@@ -104,7 +104,8 @@ bool KelpCopy::RunFlow() {
                 s.files.Reset(0);  // a new directory's list starts on its first file
                 if (s.Back()) {
                     step = Step::SourceDrive;
-                } else if (directoryStep_.count == 0 && s.CurrentFunction() == Function::RemoveDirectory) {
+                } else if (directoryStep_.count == 0 &&
+                           s.CurrentFunction() == Function::RemoveDirectory) {
                     GoUpOneLevel();
                     if (s.Back()) step = Step::SourceDrive;
                 } else {
@@ -180,7 +181,8 @@ void KelpCopy::ErrorHandler(int number) {
 }
 
 void KelpCopy::AbandonOperation() {
-    if (selection_.CurrentFunction() == Function::Copy || selection_.CurrentFunction() == Function::Move) {
+    const Function function = selection_.CurrentFunction();
+    if (function == Function::Copy || function == Function::Move) {
         int result = copycode::CleanUp;
         CopyOneFile(machine_.dos, copyState_, std::string(), std::string(), copyBuffer_, result);
     }

@@ -27,23 +27,25 @@ int Indent(const std::vector<std::string>& directories) {
     return std::min(static_cast<int>(directories[0].size()), layout::MaxIndent) / 2;
 }
 
-}  // namespace
-
-ListWindow& Selection::List() {
-    return const_cast<ListWindow&>(static_cast<const Selection&>(*this).List());
-}
-
-const ListWindow& Selection::List() const {
-    switch (listKind) {
+// The window of the list that `selection` shows, const or not.
+template <class S>
+auto& ShownList(S& selection) {
+    switch (selection.listKind) {
         case ListKind::Files:
-            return files;
+            return selection.files;
         case ListKind::Directories:
-            return directories;
+            return selection.directories;
         case ListKind::Drives:
             break;
     }
-    return drives;
+    return selection.drives;
 }
+
+}  // namespace
+
+ListWindow& Selection::List() { return ShownList(*this); }
+
+const ListWindow& Selection::List() const { return ShownList(*this); }
 
 ClickPlace ClickPlaceOf(const Selection& s, bool choosingDestination,
                         const std::vector<std::string>& directories, int column, int row) {

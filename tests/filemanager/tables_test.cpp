@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "filemanager/filemanager_input.h"
 #include "filemanager/filemanager_program.h"
 
 namespace kelp {
@@ -172,6 +174,63 @@ TEST(ClickPlaceOf, NamesTheItemUnderThePointer) {
         EXPECT_EQ(hit.area, c.area) << c.what;
         if (hit.area == c.area) {
             EXPECT_EQ(hit.line, c.line) << c.what;
+        }
+    }
+}
+
+TEST(ClickMeaning, PressesPointAndReleasesChoose) {
+    using A = SelectAction;
+    using P = ClickPlace::Area;
+    constexpr auto L = MouseButton::Left;
+    constexpr std::nullopt_t None = std::nullopt;  // the click means nothing: the wait goes on
+    struct Case {
+        const char* what;
+        MouseButton button;
+        bool press;
+        ClickPlace place;
+        bool files;
+        Function function;
+        bool armed;
+        std::optional<A> action;
+        int line;
+    };
+    const Case cases[] = {
+        {"right release anywhere", MouseButton::Right, false, {}, false, Function::Copy, false,
+         A::Back, 0},
+        {"right press", MouseButton::Right, true, {}, false, Function::Copy, false, None, 0},
+        {"middle release", MouseButton::Middle, false, {}, false, Function::Copy, false,
+         A::SwitchPanel, 0},
+        {"press on a function", L, true, {P::Function, 4}, true, Function::Copy, false,
+         A::PointAtFunction, 4},
+        {"release on a sort over files", L, false, {P::Function, 2}, true, Function::Copy, false,
+         A::SortNow, 2},
+        {"release on a sort over drives", L, false, {P::Function, 2}, false, Function::Copy,
+         false, A::TakeFunction, 2},
+        {"release on Copy over files", L, false, {P::Function, 3}, true, Function::NameSort,
+         false, A::TakeFunction, 3},
+        {"press on a line", L, true, {P::List, 5}, false, Function::Copy, false,
+         A::PointAtLine, 5},
+        {"armed release on a drive", L, false, {P::List, 5}, false, Function::NameSort, true,
+         A::ChooseArmed, 0},
+        {"release without a press", L, false, {P::List, 5}, false, Function::Copy, false, None,
+         0},
+        {"armed release on a file under a sort", L, false, {P::List, 5}, true, Function::DateSort,
+         true, None, 0},
+        {"armed release on a file under Copy", L, false, {P::List, 5}, true, Function::Copy, true,
+         A::ChooseArmed, 0},
+        {"press on Change", L, true, {P::Change, 0}, false, Function::Copy, false, None, 0},
+        {"release on Change", L, false, {P::Change, 0}, false, Function::Copy, false,
+         A::SwitchPanel, 0},
+        {"release on Exit", L, false, {P::Exit, 0}, false, Function::Copy, false, A::Back, 0},
+        {"release beside everything", L, false, {}, false, Function::Copy, true, None, 0},
+    };
+    for (const Case& c : cases) {
+        const MouseHit hit{c.button, c.press, 1, 1};
+        const auto meaning = ClickMeaning(hit, c.place, c.files, c.function, c.armed);
+        ASSERT_EQ(meaning.has_value(), c.action.has_value()) << c.what;
+        if (meaning) {
+            EXPECT_EQ(meaning->action, *c.action) << c.what;
+            EXPECT_EQ(meaning->line, c.line) << c.what;
         }
     }
 }

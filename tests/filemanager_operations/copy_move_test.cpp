@@ -335,7 +335,7 @@ private:
 };
 
 TEST_F(CopyMoveTest, LongMoveShowsItsProgressAndEscStopsItLeavingNothingPartial) {
-    MakeFile(c / "SRC" / "A.TXT", std::string(3000, 'a'));  // 30 slow copies: 0.6 s on the copy clock
+    MakeFile(c / "SRC" / "A.TXT", std::string(3000, 'a'));  // 30 slow copies: 0.6 s
     MakeFile(c / "SRC" / "B.TXT", std::string(3000, 'b'));
     SlowCopies host;
     host.escAt = 40;  // the ninth copy of B.TXT, after 800 of its bytes
@@ -363,7 +363,7 @@ TEST_F(CopyMoveTest, LongMoveShowsItsProgressAndEscStopsItLeavingNothingPartial)
 }
 
 TEST_F(CopyMoveTest, ALongCopyThatFailsLeavesNoProgressRowBehind) {
-    MakeFile(c / "SRC" / "A.TXT", std::string(3000, 'a'));  // 30 slow copies: 0.6 s on the copy clock
+    MakeFile(c / "SRC" / "A.TXT", std::string(3000, 'a'));  // 30 slow copies: 0.6 s
     MakeFile(c / "SRC" / "B.TXT", std::string(3000, 'b'));
     SlowCopies host;
     host.failAt = 40;  // in the middle of B.TXT
