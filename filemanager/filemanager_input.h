@@ -11,7 +11,7 @@
 namespace kelp {
 
 enum class SelectAction {
-    None,  // a key without a meaning, a press on a line: the highlight is drawn again
+    None,  // a key without a meaning: the highlight is drawn again
     Up, Down, Home, End, PageUp, PageDown,
     Mark,           // "+": the highlighted file's mark toggled, then Down
     SwitchPanel,    // Tab, the middle button, "Change": the other area takes the keys
