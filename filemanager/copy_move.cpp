@@ -58,36 +58,33 @@ int CopyError(int result) {
 }  // namespace
 
 void KelpCopy::CopyMarkedFiles() {
-    FileManagerState& s = state_;
-    const int sourceDirectories = s.directoryCount;
-    const int sourceDrive = s.driveNumber;
-    const int sourceTop = s.topIndex;
+    Selection& s = selection_;
+    const int sourceDirectories = directoryStep_.count;
+    const int sourceDrive = driveStep_.driveNumber;
     // Back to the source, whether the copy ran or Esc left the destination lists.
     const auto restore = [&] {
-        s.directoryCount = sourceDirectories;
-        s.currentPath = s.sourcePath;
-        s.driveNumber = sourceDrive;
-        s.topIndex = sourceTop;
+        directoryStep_.count = sourceDirectories;
+        currentPath_ = destination_.sourcePath;
+        driveStep_.driveNumber = sourceDrive;
         ShowFreeSpace(sourceDrive);
     };
-    s.destinationMode = true;
-    s.activePanel = 1;
+    destination_.choosing = true;
+    s.panel = Panel::List;
     for (;;) {
-        s.listTitles[1] = copytext::SelectDestinationDrive;
+        s.titles[1] = copytext::SelectDestinationDrive;
         SelectDrive();
-        if (s.backFlag) {
+        if (s.Back()) {
             restore();
             return;
         }
-        s.currentPath = s.driveNames[static_cast<std::size_t>(s.listCursor)] + "\\";
-        s.listTitles[1] = copytext::SelectDestinationDirectory;
+        currentPath_ = driveStep_.drives.Text(s.drives.HighlightIndex()) + "\\";
+        s.titles[1] = copytext::SelectDestinationDirectory;
         SelectDirectory();
-        if (!s.backFlag) break;
+        if (!s.Back()) break;
     }
 
-    const auto now = std::chrono::steady_clock::now();
-    copyRun_ = CopyRun{0, static_cast<int>(std::count(s.markTable.begin(), s.markTable.end(), 1)),
-                       now, false, now, now, {}};
+    const auto now = copyClock_();
+    copyRun_ = CopyRun{0, s.files.MarkCount(), now, false, now, now, {}};
     copyState_.batched = true;
     // The progress row goes when the copy ends, however it ends.
     const auto clearProgress = [&] {
@@ -95,13 +92,11 @@ void KelpCopy::CopyMarkedFiles() {
     };
     try {
         try {
-            for (int i = 0; i <= s.fileMaxIndex; ++i) {
-                if (static_cast<std::size_t>(i) >= s.markTable.size() ||
-                    s.markTable[static_cast<std::size_t>(i)] == 0)
-                    continue;
+            for (int i = 0; i <= fileStep_.maxIndex; ++i) {
+                if (!s.files.IsMarked(i)) continue;
                 ++copyRun_.file;
                 CopyWithReport(FileName(i));
-                if (std::chrono::steady_clock::now() - copyRun_.batchStarted >= BatchTime ||
+                if (copyClock_() - copyRun_.batchStarted >= BatchTime ||
                     copyState_.waiting.size() >= MostWaiting)
                     PlaceBatch();
             }
@@ -123,16 +118,15 @@ void KelpCopy::CopyMarkedFiles() {
 }
 
 void KelpCopy::CopyWithReport(const std::string& fileName) {
-    FileManagerState& s = state_;
-    const bool move = s.functionNumber == fn::Move;
-    ShowFreeSpace(s.driveNumber);
-    const std::string& path = s.currentPath;
+    const bool move = selection_.CurrentFunction() == Function::Move;
+    ShowFreeSpace(driveStep_.driveNumber);
+    const std::string& path = currentPath_;
     StatusText(layout::StatusRow, layout::StatusColumn,
                (move ? copytext::MovingTo : copytext::CopyingTo) +
                    path.substr(path.size() - std::min(path.size(), ShownDestination)));
     copyBuffer_.assign(BlockSize, ' ');
-    const std::string source = s.sourcePath + fileName;
-    const std::string target = s.currentPath + fileName;
+    const std::string source = destination_.sourcePath + fileName;
+    const std::string target = currentPath_ + fileName;
     if (source == target) Console::RaiseError(errnum::FileAlreadyExists);
 
     int result = 0;
@@ -163,13 +157,13 @@ void KelpCopy::PlaceBatch() {
     const int result = PlaceCopies(machine_.dos, copyState_, placed);
     const std::vector<std::string> moved = std::move(copyRun_.movedSources);
     copyRun_.movedSources.clear();
-    copyRun_.batchStarted = std::chrono::steady_clock::now();
+    copyRun_.batchStarted = copyClock_();
     for (std::size_t i = 0; i < placed && i < moved.size(); ++i) files_.DeleteFiles(moved[i]);
     if (const int error = CopyError(result); error != 0) Console::RaiseError(error);
 }
 
 bool KelpCopy::CopyProgressed(std::uint64_t done, std::uint64_t total) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = copyClock_();
     if (now - copyRun_.started < ProgressDelay) return true;
     // Shown and asked for Esc often enough to see and to stop, not at every block.
     if (copyRun_.shown && now - copyRun_.shownAt < ProgressStep) return true;

@@ -17,7 +17,7 @@ KelpCopy::Step KelpCopy::MakeDirectory() {
     console_.SetCursor(layout::StatusRow, layout::StatusColumn);
     // Esc, like Enter on an empty field, gives no name.
     const std::string name = NameEntry(copytext::DirNamePrompt, std::string(), DirectoryNameMaximum);
-    const std::string path = state_.currentPath + name;
+    const std::string path = currentPath_ + name;
     if (path.size() > LongestPath) {
         console_.Beep();
     } else if (!name.empty()) {
@@ -29,7 +29,7 @@ KelpCopy::Step KelpCopy::MakeDirectory() {
 }
 
 void KelpCopy::RemoveDirectory() {
-    std::string path = state_.currentPath;
+    std::string path = currentPath_;
     path.pop_back();  // C:\DOS\OLD\ names C:\DOS\OLD
     files_.RemoveDirectory(path);
     GoUpOneLevel();

@@ -5,6 +5,7 @@
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
+#include "helpers/right_trimmed.h"
 #include "helpers/sort_strings.h"
 
 namespace kelp {
@@ -14,10 +15,6 @@ namespace layout = copylayout;
 namespace {
 
 constexpr std::size_t RootLength = 3;  // "C:\"
-
-std::string RightTrimmed(const std::string& text) {
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 // The path line: the whole path, or its last characters where it would leave the window.
 std::string PathLine(const std::string& path) {
@@ -40,79 +37,73 @@ bool GoUpOneLevel(std::string& path, std::string& leftDirectory) {
 }
 
 void KelpCopy::GoUpOneLevel() {
-    if (!kelp::GoUpOneLevel(state_.currentPath, state_.leftDirectory)) state_.backFlag = true;
+    if (!kelp::GoUpOneLevel(currentPath_, directoryStep_.leftDirectory))
+        selection_.ending = Ending::Back;
 }
 
 int KelpCopy::ListSubdirectories() {
-    FileManagerState& s = state_;
-    s.listKind = ListKind::Directories;
-    s.skipCount = s.currentPath.size() == RootLength ? 0 : 2;
-    s.directoryTable[0] = s.currentPath + copytext::AllFiles + '\0';
-    s.directoryCount = ReadListing(s.directoryTable, layout::DirectoryWidth);
-    return s.directoryCount;
+    DirectoryStep& d = directoryStep_;
+    selection_.listKind = ListKind::Directories;
+    d.table[0] = currentPath_ + copytext::AllFiles + '\0';
+    d.count = ReadListing(d.table, layout::DirectoryWidth, ListKind::Directories,
+                          currentPath_.size() == RootLength ? 0 : 2);
+    return d.count;
 }
 
 void KelpCopy::SelectDirectory() {
-    FileManagerState& s = state_;
+    Selection& s = selection_;
+    DirectoryStep& d = directoryStep_;
     s.listColumn = layout::DriveColumn;
-    s.functionMaximum = layout::LastFunction;
+    s.functions.SetCount(layout::LastFunction + 1);
     ClearStatusRows(layout::PathRow, layout::CountRow + 1);
-    if (!s.backFlag) ShowFreeSpace(s.driveNumber);
+    if (!s.Back()) ShowFreeSpace(driveStep_.driveNumber);
     for (;;) {
-        s.activePanel = 1;
+        s.panel = Panel::List;
         if (ListSubdirectories() == 0) return;
-        SortStrings(static_cast<int>(layout::DirectoryWidth), s.directoryCount, s.directoryTable,
-                    1);
-        s.listCursor = 0;
-        s.topIndex = 0;
-        if (!s.leftDirectory.empty()) {
-            const int count = s.directoryCount;
-            for (int i = 1; i <= count; ++i) {
-                if (RightTrimmed(s.directoryTable[static_cast<std::size_t>(i)]) != s.leftDirectory)
-                    continue;
-                if (i <= layout::LastLine) {
-                    s.listCursor = i;
-                } else {
-                    s.topIndex = i < count - 11 ? i - 11 : count - layout::LastLine;
-                    s.listCursor = i - s.topIndex;
-                }
+        SortStrings(static_cast<int>(layout::DirectoryWidth), d.count, d.table, 1);
+        // Back from a subdirectory: the highlight on the one left.
+        s.directories.Reset(d.count + 1);
+        if (!d.leftDirectory.empty()) {
+            for (int i = 1; i <= d.count; ++i) {
+                if (RightTrimmed(d.table[static_cast<std::size_t>(i)]) != d.leftDirectory) continue;
+                s.directories.Place(i);
                 break;
             }
         }
         DrawDirectoryList();
         SelectionLoop();
-        if (s.backFlag) {
-            if (s.currentPath.size() == RootLength) return;
+        if (s.Back()) {
+            if (currentPath_.size() == RootLength) return;
             GoUpOneLevel();
             continue;
         }
-        const int chosen = s.listCursor + s.topIndex;
+        const int chosen = s.directories.HighlightIndex();
         if (chosen == 0) return;
-        s.currentPath += RightTrimmed(s.directoryTable[static_cast<std::size_t>(chosen)]) + "\\";
-        if (s.functionNumber > fn::Display) return;
+        currentPath_ += RightTrimmed(d.table[static_cast<std::size_t>(chosen)]) + "\\";
+        if (s.CurrentFunction() > Function::Display) return;
     }
 }
 
 void KelpCopy::DrawTreeMark(int line) {
-    const int index = state_.topIndex + line;
-    const char mark = index == state_.directoryCount ? layout::TreeLast : layout::TreeBranch;
-    PutText(layout::ListRowBase + line, layout::TreeColumn, std::string(1, mark), layout::White,
-            layout::Black);
+    const int index = selection_.directories.Top() + line;
+    const char mark = index == directoryStep_.count ? layout::TreeLast : layout::TreeBranch;
+    PokeText(layout::ListRowBase + line, layout::TreeColumn, std::string(1, mark), layout::White,
+             layout::Black);
 }
 
 void KelpCopy::DrawDirectoryList() {
-    FileManagerState& s = state_;
-    s.directoryTable[0] = PathLine(s.currentPath);
+    DirectoryStep& d = directoryStep_;
+    const int top = selection_.directories.Top();
+    d.table[0] = PathLine(currentPath_);
     ClearListWindow();
-    for (int i = std::min(layout::LastLine, s.directoryCount - s.topIndex); i >= 1; --i) {
+    for (int i = std::min(layout::LastLine, d.count - top); i >= 1; --i) {
         DrawTreeMark(i);
-        PutText(layout::ListRowBase + i, layout::DriveColumn,
-                s.directoryTable[static_cast<std::size_t>(s.topIndex + i)], layout::White,
-                layout::Black);
+        PokeText(layout::ListRowBase + i, layout::DriveColumn,
+                 d.table[static_cast<std::size_t>(top + i)], layout::White, layout::Black);
     }
-    if (s.topIndex > 0) DrawTreeMark(0);
-    PutText(layout::ListRowBase, layout::DriveColumn - (s.topIndex == 0 ? PathIndent() : 0),
-            s.directoryTable[static_cast<std::size_t>(s.topIndex)], layout::White, layout::Black);
+    if (top > 0) DrawTreeMark(0);
+    PokeText(layout::ListRowBase, layout::DriveColumn - (top == 0 ? PathIndent() : 0),
+             d.table[static_cast<std::size_t>(top)], layout::White, layout::Black);
 }
 
 }  // namespace kelp

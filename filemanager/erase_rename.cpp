@@ -6,7 +6,9 @@
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
+#include "console/print_at.h"
 #include "helpers/edit_field.h"
+#include "helpers/right_trimmed.h"
 
 namespace kelp {
 
@@ -40,23 +42,19 @@ std::optional<std::string> KeptName(const std::string& name, bool directory) {
 }  // namespace
 
 void KelpCopy::Erase() {
-    FileManagerState& s = state_;
-    for (int i = 0; i <= s.fileMaxIndex; ++i)
-        if (static_cast<std::size_t>(i) < s.markTable.size() &&
-            s.markTable[static_cast<std::size_t>(i)] != 0)
-            files_.DeleteFiles(s.sourcePath + FileName(i));
-    ShowFreeSpace(s.driveNumber);
+    for (int i = 0; i <= fileStep_.maxIndex; ++i)
+        if (selection_.files.IsMarked(i)) files_.DeleteFiles(destination_.sourcePath + FileName(i));
+    ShowFreeSpace(driveStep_.driveNumber);
 }
 
 void KelpCopy::Rename() {
-    FileManagerState& s = state_;
-    const std::string oldName = FileName(s.listCursor + s.topIndex);
+    const std::string oldName = FileName(selection_.files.HighlightIndex());
     console_.SetCursor(layout::StatusRow, layout::StatusColumn);
     const std::string newName = NameEntry(copytext::NewNamePrompt, oldName, FileNameMaximum);
     if (newName == oldName) return;
     // The "No Files" line names no file: nothing of its name is renamed.
     if (!HasFiles()) Console::RaiseError(errnum::FileNotFound);
-    files_.RenameFile(s.currentPath + oldName, s.currentPath + newName);
+    files_.RenameFile(currentPath_ + oldName, currentPath_ + newName);
 }
 
 std::string KelpCopy::NameEntry(const std::string& prompt, const std::string& defaultName,
@@ -66,7 +64,7 @@ std::string KelpCopy::NameEntry(const std::string& prompt, const std::string& de
     const int column = console_.CursorColumn();
     const int field = column + static_cast<int>(prompt.size());
     const auto room = static_cast<std::size_t>(std::max(0, layout::StatusEnd + 1 - column));
-    PrintAt(row, column, prompt + std::string(room - std::min(room, prompt.size()), ' '));
+    PrintAt(console_, row, column, prompt + std::string(room - std::min(room, prompt.size()), ' '));
     const auto width = static_cast<std::size_t>(maximum);
     std::string result;
     for (;;) {
@@ -79,10 +77,8 @@ std::string KelpCopy::NameEntry(const std::string& prompt, const std::string& de
         EditField(console_, start, typed);
         console_.SetCursor({}, {}, 0);
         if (typed.find_first_not_of(' ') == std::string::npos) typed = defaultName;
-        const std::size_t first = typed.find_first_not_of(' ');
-        typed = first == std::string::npos
-                    ? std::string()
-                    : typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+        typed = RightTrimmed(typed);
+        typed.erase(0, typed.find_first_not_of(' '));
         if (const auto kept = KeptName(typed, maximum == DirectoryNameMaximum)) {
             result = *kept;
             break;
@@ -90,7 +86,7 @@ std::string KelpCopy::NameEntry(const std::string& prompt, const std::string& de
         console_.Beep();
     }
     console_.SetColours(layout::White, layout::Black);
-    PrintAt(row, field, std::string(width, ' '));
+    PrintAt(console_, row, field, std::string(width, ' '));
     return result;
 }
 

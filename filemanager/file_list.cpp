@@ -81,10 +81,10 @@ void SortFileTable(std::vector<std::string>& table, int count, SortKind kind,
     }
 }
 
-int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width) {
+int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width, ListKind kind,
+                          int skipCount) {
     const std::string blank(width, ' ');
     for (std::size_t i = 1; i < table.size() && table[i] != blank; ++i) table[i] = blank;
-    const ListKind kind = state_.listKind;
     ListDirectory(machine_.dos, static_cast<int>(kind), table);
     std::size_t found = 0;
     while (found + 1 < table.size() && !table[found + 1].empty() && table[found + 1][0] != '\0')
@@ -92,7 +92,7 @@ int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width) {
     // Files move down over the pattern in element 0; directories keep it and lose the
     // skipped entries (. and .. of a subdirectory).
     const bool files = kind == ListKind::Files;
-    const std::size_t skipped = files ? 0 : static_cast<std::size_t>(state_.skipCount);
+    const std::size_t skipped = files ? 0 : static_cast<std::size_t>(skipCount);
     if (found == 0) {
         // Nothing listed (a subdirectory lists at least . and ..): a directory that is gone
         // or cannot be read is an error, not an empty list.
@@ -114,68 +114,54 @@ int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width) {
 }
 
 std::string KelpCopy::FileName(int index) const {
-    const auto& table = state_.fileTable;
+    const auto& table = fileStep_.table;
     if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return std::string();
     const std::string& record = table[static_cast<std::size_t>(index)];
     return record.substr(0, record.find(' '));
 }
 
 void KelpCopy::ReadFileList() {
-    FileManagerState& s = state_;
-    s.fileTable[0] = s.currentPath + copytext::AllFiles + '\0';
-    s.fileMaxIndex = ReadListing(s.fileTable, layout::RecordLength);
-    const int max = s.fileMaxIndex;
-    if (max - s.topIndex < s.listCursor) s.listCursor = max - s.topIndex;
-    if (max > layout::LastLine - 1 && max - s.topIndex < layout::PageLines)
-        s.topIndex = max - layout::LastLine;
-    // A list that shrank below the window: the window shows its end, the cursor its last.
-    if (s.topIndex > std::max(0, max - layout::LastLine)) {
-        s.topIndex = std::max(0, max - layout::LastLine);
-        s.listCursor = max - s.topIndex;
-    }
-    s.listCursor = std::clamp(s.listCursor, 0, std::max(0, max - s.topIndex));
-    if (max == -1) {
-        s.fileTable[0] = copytext::NoFiles;
-        s.listCursor = 0;
-        s.topIndex = 0;
-    }
-    s.markTable.assign(static_cast<std::size_t>(std::max(max, 0)) + 1, 0);
-    s.markCount = 0;
+    FileStep& f = fileStep_;
+    f.table[0] = currentPath_ + copytext::AllFiles + '\0';
+    f.maxIndex = ReadListing(f.table, layout::RecordLength, ListKind::Files, 1);
+    selection_.files.Reread(f.maxIndex + 1);
+    if (f.maxIndex == -1) f.table[0] = copytext::NoFiles;
 }
 
 void KelpCopy::SelectFiles() {
-    FileManagerState& s = state_;
+    Selection& s = selection_;
+    FileStep& f = fileStep_;
     s.listColumn = layout::FileColumn;
     s.listKind = ListKind::Files;
-    s.activePanel = 1;
-    s.markCount = 0;
-    s.listCursor = s.fileCursor;
-    s.skipCount = 1;
-    s.functionMaximum = layout::LastFileFunction;
-    s.listTitles[1] = copytext::SelectFiles;
+    s.panel = Panel::List;
+    s.files.ClearMarks();
+    s.functions.SetCount(layout::LastFileFunction + 1);
+    s.titles[1] = copytext::SelectFiles;
     bool read = true;
-    if (s.destinationMode) {
-        s.destinationMode = false;
-        read = s.functionNumber != fn::Copy;
+    if (destination_.choosing) {
+        destination_.choosing = false;
+        read = s.CurrentFunction() != Function::Copy;
     }
     if (read) ReadFileList();
-    StatusText(layout::FreeSpaceRow, layout::StatusColumn, s.freeSpaceText + copytext::BytesFree);
-    const std::string& path = s.currentPath;
+    StatusText(layout::FreeSpaceRow, layout::StatusColumn, f.freeSpaceText + copytext::BytesFree);
+    const std::string& path = currentPath_;
     StatusText(layout::PathRow, layout::StatusColumn,
                copytext::PathIs + path.substr(path.size() - std::min(path.size(), layout::ShownPath)));
     StatusText(layout::CountRow, layout::CountColumn,
-               Console::NumberString(s.fileMaxIndex + 1) + " " + copytext::FileCount);
+               Console::NumberString(f.maxIndex + 1) + " " + copytext::FileCount);
     SortFiles();
     DrawFileList();
     SelectionLoop();
 }
 
 void KelpCopy::SortFiles() {
-    FileManagerState& s = state_;
-    if (s.fileMaxIndex <= 1) return;
-    if (s.functionNumber <= fn::DateSort) s.sortKind = static_cast<SortKind>(s.functionNumber);
-    if (s.sortKind != SortKind::Date) {
-        SortFileTable(s.fileTable, s.fileMaxIndex + 1, s.sortKind, FileStamp());
+    FileStep& f = fileStep_;
+    // One file, or none, is never sorted (max index 0 or -1); nor are two (max index 1).
+    if (f.maxIndex <= 1) return;
+    const Function function = selection_.CurrentFunction();
+    if (function <= Function::DateSort) f.sortKind = static_cast<SortKind>(function);
+    if (f.sortKind != SortKind::Date) {
+        SortFileTable(f.table, f.maxIndex + 1, f.sortKind, FileStamp());
         return;
     }
     // The records give the time only to the minute and the year in two digits: the
@@ -183,11 +169,11 @@ void KelpCopy::SortFiles() {
     std::unordered_map<std::string, std::uint64_t> stamps;
     FindState search;
     DirEntry entry;
-    const std::string pattern = s.currentPath + copytext::AllFiles;
+    const std::string pattern = currentPath_ + copytext::AllFiles;
     for (int code = machine_.dos.FindFirst(pattern, 0, search, entry, true); code == 0;
          code = machine_.dos.FindNext(search, entry))
         stamps.emplace(entry.name, Stamp(entry));
-    SortFileTable(s.fileTable, s.fileMaxIndex + 1, SortKind::Date,
+    SortFileTable(f.table, f.maxIndex + 1, SortKind::Date,
                   [&stamps](const std::string& name) {
                       const auto found = stamps.find(name);
                       return found == stamps.end() ? 0 : found->second;
@@ -195,12 +181,12 @@ void KelpCopy::SortFiles() {
 }
 
 void KelpCopy::DrawFileList() {
-    const FileManagerState& s = state_;
+    const ListWindow& files = selection_.files;
     ClearListWindow();
-    for (int i = std::min(layout::LastLine, ListMaxIndex() - s.topIndex); i >= 0; --i)
-        PutText(layout::ListRowBase + i, layout::FileColumn,
-                FormatFileLine(s.fileTable[static_cast<std::size_t>(s.topIndex + i)]),
-                layout::White, layout::Black);
+    for (int i = files.LastShownLine(); i >= 0; --i)
+        PokeText(layout::ListRowBase + i, layout::FileColumn,
+                 FormatFileLine(fileStep_.table[static_cast<std::size_t>(files.Top() + i)]),
+                 layout::White, layout::Black);
 }
 
 }  // namespace kelp

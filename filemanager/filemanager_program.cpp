@@ -2,6 +2,8 @@
 // trap, which shows its message and starts the flow again at the source drive list.
 #include "filemanager/filemanager_program.h"
 
+#include <utility>
+
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_texts.h"
 
@@ -35,8 +37,8 @@ const std::string& ErrorMessage(int number) {
     }
 }
 
-KelpCopy::KelpCopy(Machine& machine)
-    : machine_(machine), console_(machine), files_(machine.dos) {}
+KelpCopy::KelpCopy(Machine& machine, CopyClock copyClock)
+    : machine_(machine), console_(machine), files_(machine.dos), copyClock_(std::move(copyClock)) {}
 
 void KelpCopy::Run() {
     StartUp();
@@ -60,62 +62,60 @@ void KelpCopy::Run() {
 void KelpCopy::StartUp() {
     console_.StartConsole();
     files_.CloseAllFiles();
-    state_ = FileManagerState{};
-    state_.listTitles[0] = copytext::SelectFunction;
-    state_.fileTable.assign(2, std::string(layout::RecordLength, ' '));
-    state_.directoryTable.assign(2, std::string(layout::DirectoryWidth, ' '));
-    state_.mousePresent = machine_.mouse.reset();
-    DetectDrives();
-    state_.lastDrive = 0;
-    state_.listTitles[1] = copytext::SelectDrive;
+    selection_ = Selection{};
+    directoryStep_ = DirectoryStep{};
+    fileStep_ = FileStep{};
+    destination_ = Destination{};
+    currentPath_.clear();
+    selection_.titles[0] = copytext::SelectFunction;
+    fileStep_.table.assign(2, std::string(layout::RecordLength, ' '));
+    directoryStep_.table.assign(2, std::string(layout::DirectoryWidth, ' '));
+    mousePresent_ = machine_.mouse.reset();
+    driveStep_ = DriveStep{};
+    driveStep_.drives = DetectDrives(machine_.dos, layout::HighestDriveIndex);
+    selection_.titles[1] = copytext::SelectDrive;
     console_.SetColours(layout::White, layout::Black);
     DrawFrame();
 }
 
 bool KelpCopy::RunFlow() {
-    FileManagerState& s = state_;
+    Selection& s = selection_;
     Step step = Step::SourceDrive;
     for (;;) {
         switch (step) {
             case Step::SourceDrive:
-                s.listTitles[1] = copytext::SelectDrive;
-                s.activePanel = 1;
-                s.destinationMode = false;
+                s.titles[1] = copytext::SelectDrive;
+                s.panel = Panel::List;
+                destination_.choosing = false;
                 SelectDrive();
-                if (s.backFlag) {
+                if (s.Back()) {
                     step = Step::Exit;
                     break;
                 }
-                s.lastDrive = s.listCursor;
-                s.leftDirectory.clear();
-                s.currentPath = s.driveNames[static_cast<std::size_t>(s.lastDrive)] + "\\";
-                s.listCursor = 0;
-                s.topIndex = 0;
+                driveStep_.lastDrive = s.drives.HighlightIndex();
+                directoryStep_.leftDirectory.clear();
+                currentPath_ = driveStep_.drives.Text(driveStep_.lastDrive) + "\\";
                 step = Step::Directory;
                 break;
             case Step::Directory:
-                s.sortKind = SortKind::None;
-                s.listTitles[1] = copytext::SelectDirectory;
+                fileStep_.sortKind = SortKind::None;
+                s.titles[1] = copytext::SelectDirectory;
                 SelectDirectory();
-                s.topIndex = 0;
-                s.fileCursor = 0;
-                if (s.backFlag) {
+                s.files.Reset(0);  // a new directory's list starts on its first file
+                if (s.Back()) {
                     step = Step::SourceDrive;
-                } else if (s.directoryCount == 0 && s.functionNumber == fn::RemoveDirectory) {
+                } else if (directoryStep_.count == 0 &&
+                           s.CurrentFunction() == Function::RemoveDirectory) {
                     GoUpOneLevel();
-                    if (s.backFlag) step = Step::SourceDrive;
+                    if (s.Back()) step = Step::SourceDrive;
                 } else {
                     step = Step::Files;
                 }
                 break;
             case Step::Files:
-                s.markTable.assign(s.markTable.size(), 0);
-                s.markCount = 0;
-                if (s.functionNumber <= fn::Print) {
-                    SelectFiles();
-                    s.fileCursor = s.listCursor;
-                }
-                if (s.backFlag) {
+                s.files.ClearMarks();
+                if (s.CurrentFunction() <= Function::Print) SelectFiles();
+                if (s.Back()) {
                     GoUpOneLevel();
                     step = Step::Directory;
                 } else {
@@ -133,32 +133,34 @@ bool KelpCopy::RunFlow() {
 }
 
 KelpCopy::Step KelpCopy::RunOperation() {
-    switch (state_.functionNumber) {
-        case fn::Copy:
-        case fn::Move:
+    switch (selection_.CurrentFunction()) {
+        case Function::Copy:
+        case Function::Move:
             CopyMarkedFiles();
             break;
-        case fn::Erase:
+        case Function::Erase:
             Erase();
             break;
-        case fn::Rename:
+        case Function::Rename:
             Rename();
             break;
-        case fn::Display:
+        case Function::Display:
             console_.SetColours(layout::White, layout::Black);
             console_.ClearScreen();
             ShowFile();
             DrawFrame();
             break;
-        case fn::Print:
+        case Function::Print:
             ShowFile();
             break;
-        case fn::MakeDirectory:
+        case Function::MakeDirectory:
             return MakeDirectory();
-        case fn::RemoveDirectory:
+        case Function::RemoveDirectory:
             RemoveDirectory();
             return Step::Directory;
-        default:  // the sorts take effect when the list is shown again
+        case Function::NameSort:
+        case Function::ExtensionSort:
+        case Function::DateSort:  // the sorts take effect when the list is shown again
             break;
     }
     return Step::Files;
@@ -175,11 +177,12 @@ void KelpCopy::ErrorHandler(int number) {
                                              ' '));
     console_.SetColours(layout::White);
     console_.WaitKey();  // only a key ends the wait; the drive list drops the clicks
-    state_.destinationMode = false;
+    destination_.choosing = false;
 }
 
 void KelpCopy::AbandonOperation() {
-    if (state_.functionNumber == fn::Copy || state_.functionNumber == fn::Move) {
+    const Function function = selection_.CurrentFunction();
+    if (function == Function::Copy || function == Function::Move) {
         int result = copycode::CleanUp;
         CopyOneFile(machine_.dos, copyState_, std::string(), std::string(), copyBuffer_, result);
     }

@@ -8,79 +8,89 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "filemanager/filemanager_layout.h"
 #include "helpers/copy_one_file.h"
+#include "helpers/drive_list.h"
+#include "helpers/list_window.h"
+#include "helpers/scroll_direction.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 
 namespace kelp {
 
-// The functions of the function box, by number.
-namespace fn {
-constexpr int NameSort = 0;
-constexpr int ExtensionSort = 1;
-constexpr int DateSort = 2;
-constexpr int Copy = 3;
-constexpr int Move = 4;
-constexpr int Erase = 5;
-constexpr int Rename = 6;
-constexpr int Display = 7;
-constexpr int Print = 8;
-constexpr int MakeDirectory = 9;
-constexpr int RemoveDirectory = 10;
-}  // namespace fn
+// The functions of the function box, in its order (function n on its line n).
+enum class Function {
+    NameSort, ExtensionSort, DateSort, Copy, Move, Erase, Rename, Display, Print,
+    MakeDirectory, RemoveDirectory,
+};
+
+// Which area of the main screen takes the keys.
+enum class Panel { Functions, List };
 
 // What the list window shows (the values are the listing attributes).
 enum class ListKind { Files = 0, Directories = 16, Drives = 32 };
 
 enum class SortKind { Name = 0, Extension = 1, Date = 2, None = 3 };
 
-// Everything the file manager keeps for the whole run.
-struct FileManagerState {
-    int functionNumber = 0;
-    int activePanel = 1;  // 0 the function box takes the keys, 1 the list window
+// How the last selection ended: Enter (or a click that chooses), or Esc.
+enum class Ending { Chosen, Back };
+
+// The main screen's selection: the function box and the three lists of the list window,
+// which of them takes the keys, and how the last selection ended.
+struct Selection {
+    Panel panel = Panel::List;
     ListKind listKind = ListKind::Drives;
-    int cursorLine = 0;   // highlighted line of the active area
-    int oldLine = 0;      // line highlighted before the last key, redrawn normal next
-    int listCursor = 0;   // the list window's highlighted line (kept while the box is active)
-    int fileCursor = 0;   // the line the file list starts on
-    int topIndex = 0;     // table index on the list window's first line
-    std::string currentPath;  // "C:\", "C:\DOS\": always ends in a backslash
-    std::string sourcePath;   // the directory whose marked files are copied, moved, erased
-    bool destinationMode = false;  // the destination of a copy or move is being chosen
-    bool backFlag = false;         // Esc ended the last selection
-    int lastDrive = 0;             // index in the drive list of the drive last chosen
-    SortKind sortKind = SortKind::None;
-    bool mousePresent = false;
-    int driveNumber = 0;  // 1-based drive number (1 = A) being worked on
-    std::array<std::string, 2> listTitles;  // [0] "Select Function", [1] the list step
+    ListWindow functions{{copylayout::LastFunction + 1}};  // the highlight is the function
+    ListWindow drives{{copylayout::PageLines}};
+    ListWindow directories{{copylayout::PageLines}};
+    ListWindow files{{copylayout::PageLines, false, true}};  // "No Files" when empty
+    int listColumn = copylayout::DriveColumn;  // FileColumn for files
+    bool armed = false;  // a left press on a list line: its release chooses
+    Ending ending = Ending::Chosen;
+    std::array<std::string, 2> titles;  // [0] "Select Function", [1] the list step
 
-    // Drives.
-    int highestDrive = 0;  // index of the last entry of driveNames (0-20)
-    int singleFloppy = 0;  // 1: the list offers A, C, D ... (never B)
-    std::vector<std::string> driveNames;
-
-    // Directories: [0] the path line, [1..directoryCount] the subdirectories, 12 wide.
-    std::vector<std::string> directoryTable;
-    int directoryCount = 0;
-    std::string leftDirectory;  // the directory last left by going up
-
-    // Files: [0..fileMaxIndex] listing records; "No Files" alone when there are none.
-    std::vector<std::string> fileTable;
-    int fileMaxIndex = -1;
-    std::vector<char> markTable;  // one flag per file table index; 1 = marked
-    int markCount = 0;
-    std::string freeSpaceText;  // what ShowFreeSpace last wrote, without " Bytes Free"
-
-    // The current selection.
-    int functionMaximum = 10;  // the largest function the box may reach
-    int listColumn = 55;       // 40 for files, 55 for drives and directories
-    int skipCount = 0;         // entries ReadListing drops at the front (., ..)
-    bool armed = false;        // a left press on a list line: its release chooses
+    Function CurrentFunction() const { return static_cast<Function>(functions.HighlightIndex()); }
+    bool Back() const { return ending == Ending::Back; }
+    ListWindow& List();
+    const ListWindow& List() const;
 };
+
+// The drive step: the drives offered and the one chosen.
+struct DriveStep {
+    DriveList drives;
+    std::vector<std::string> names;  // the drive list's lines, "   C:"
+    int lastDrive = 0;               // the entry of the source drive last chosen
+    int driveNumber = 0;             // 1-based drive number (1 = A) being worked on
+};
+
+// The directory step: [0] the path line, [1..count] the subdirectories, 12 wide.
+struct DirectoryStep {
+    std::vector<std::string> table;
+    int count = 0;
+    std::string leftDirectory;  // the directory last left by going up
+};
+
+// The file list: [0..maxIndex] listing records; "No Files" alone when there are none.
+struct FileStep {
+    std::vector<std::string> table;
+    int maxIndex = -1;
+    SortKind sortKind = SortKind::None;
+    std::string freeSpaceText;  // what ShowFreeSpace last wrote, without " Bytes Free"
+};
+
+// The destination of a copy or move while it is chosen, and the source it copies from.
+struct Destination {
+    bool choosing = false;
+    std::string sourcePath;  // the directory whose marked files are copied, moved, erased
+};
+
+struct SelectMeaning;
+struct MouseHit;
 
 // The displayed form of a listing record: name in 8 columns, the extension in 4, then
 // size, date and time. A record without a dot stays as it is.
@@ -99,19 +109,23 @@ void SortFileTable(std::vector<std::string>& table, int count, SortKind kind,
                    const FileStamp& stamp);
 
 // Where a mouse position falls on the main screen for the current selection.
-struct MouseHit {
+struct ClickPlace {
     enum class Area { None, Function, List, Change, Exit };
     Area area = Area::None;
     int line = 0;  // the function number, or the list window's line
 };
-MouseHit MouseHitArea(const FileManagerState& state, int column, int row);
+// `directories` is the directory table, whose names give the directory lines' widths.
+ClickPlace ClickPlaceOf(const Selection& selection, bool choosingDestination,
+                        const std::vector<std::string>& directories, int column, int row);
 
 // The message that the error trap shows for an error number.
 const std::string& ErrorMessage(int number);
 
 class KelpCopy {
 public:
-    explicit KelpCopy(Machine& machine);
+    // The time a copy's progress and batches are measured by; tests step it themselves.
+    using CopyClock = std::function<std::chrono::steady_clock::time_point()>;
+    explicit KelpCopy(Machine& machine, CopyClock copyClock = std::chrono::steady_clock::now);
     // The whole program: returns when the exit screen has ended the run, or at once on
     // Ctrl-C.
     void Run();
@@ -133,10 +147,9 @@ private:
     void ExitScreen();
 
     // Drives and directories (drives.cpp, directory_list.cpp).
-    void DetectDrives();
     void SelectDrive();
     void SelectDirectory();
-    // Reads the subdirectories of `currentPath` into the directory table; their count.
+    // Reads the subdirectories of `currentPath_` into the directory table; their count.
     int ListSubdirectories();
     void DrawDirectoryList();
     void DrawTreeMark(int line);
@@ -144,9 +157,10 @@ private:
     void ShowFreeSpace(int drive);
 
     // The file list (file_list.cpp).
-    // Fills `table` from the listing of the pattern in its element 0 (`listKind` gives
-    // the attribute, `skipCount` the entries dropped); returns the max index.
-    int ReadListing(std::vector<std::string>& table, std::size_t width);
+    // Fills `table` from the listing of the pattern in its element 0 with the attribute
+    // of `kind`, dropping `skipped` entries (. and ..) of a directory list; the max index.
+    int ReadListing(std::vector<std::string>& table, std::size_t width, ListKind kind,
+                    int skipped);
     void SelectFiles();
     void ReadFileList();
     void SortFiles();
@@ -154,25 +168,29 @@ private:
 
     // The selection loop (selection_loop.cpp).
     void SelectionLoop();
-    std::string WaitSelectionKey();
-    std::string MouseCheck();
+    // The next input that acts on the main screen, with the pointer hidden after it and
+    // the keys typed ahead of it dropped.
+    SelectMeaning WaitSelection();
+    // What a click means on the main screen as it stands; none: the wait goes on.
+    std::optional<SelectMeaning> ClickMeaningOf(const MouseHit& hit) const;
+    // Does what a key or click means; true when it ends the selection.
+    bool Apply(const SelectMeaning& meaning);
     // Forgets the presses and releases the mouse driver has counted: clicks made where
     // the mouse is not polled (an operation, an error's message) choose nothing later.
     void DropClicks();
-    // The mark of the highlighted file; null on the "No Files" line.
-    char* HighlightedMark();
+    // Toggles the highlighted file's mark and draws its arrow; nothing on "No Files".
     void ToggleMark();
     void HighlightItem(const std::string& text, int line, int indent, int foreground,
                        int background);
     std::string ItemText(int line) const;
-    int ListMaxIndex() const;
     int PathIndent() const;
     void RedrawList();
-    void ScrollList(int function);
+    void ScrollList(ScrollDirection direction);
 
     // Screen writing shared by the steps (frame.cpp).
-    void PutText(int row, int column, const std::string& text, int foreground, int background);
-    void PrintAt(int row, int column, const std::string& text);
+    // Writes straight into the screen memory in the colours given: the cursor stays where
+    // the text starts, and a long text runs on into the next row without scrolling.
+    void PokeText(int row, int column, const std::string& text, int foreground, int background);
     void StatusText(int row, int column, const std::string& text);
     void ShowTitle(const std::string& title);
     void ClearListWindow();
@@ -182,12 +200,11 @@ private:
     // One file each: copy_move.cpp (functions 3, 4), erase_rename.cpp (5, 6),
     // directories.cpp (9, 10), show_file.cpp (7, 8). The flow calls them after the file
     // list (3-8) or straight after the directory step (9, 10), with the error trap around.
-    // They may use: state_ (fileTable/fileMaxIndex, markTable/markCount, listCursor +
-    // topIndex for the highlighted file, currentPath, sourcePath, functionNumber,
-    // driveNumber, destinationMode, listTitles, directoryCount, leftDirectory), FileName,
-    // HasFiles, SelectDrive, SelectDirectory, GoUpOneLevel, ShowFreeSpace, StatusText,
-    // PutText, DrawFrame, console_, files_, machine_, and copyState_/copyBuffer_, which
-    // the error trap cleans up after a copy or move.
+    // They may use: the steps' state (the file table and its window's marks and highlight,
+    // currentPath_, the destination, the function, the drive, the directory step),
+    // FileName, HasFiles, SelectDrive, SelectDirectory, GoUpOneLevel, ShowFreeSpace,
+    // StatusText, PokeText, DrawFrame, console_, files_, machine_, and
+    // copyState_/copyBuffer_, which the error trap cleans up after a copy or move.
     void CopyMarkedFiles();
     void CopyWithReport(const std::string& fileName);
     void Erase();
@@ -206,7 +223,7 @@ private:
     // The name of file table entry `index`: its record up to the first blank.
     std::string FileName(int index) const;
     // Whether the file list holds files (not the "No Files" line).
-    bool HasFiles() const { return state_.fileMaxIndex >= 0; }
+    bool HasFiles() const { return fileStep_.maxIndex >= 0; }
 
     // ---- The operations' own helpers and state (copy_move.cpp, erase_rename.cpp) ------
     // Called before each block of a copy: shows "file k of n" and the share done on the
@@ -233,7 +250,14 @@ private:
     Machine& machine_;
     Console console_;
     DosFiles files_;
-    FileManagerState state_;
+    CopyClock copyClock_;
+    bool mousePresent_ = false;
+    std::string currentPath_;  // "C:\", "C:\DOS\": always ends in a backslash
+    Selection selection_;
+    DriveStep driveStep_;
+    DirectoryStep directoryStep_;
+    FileStep fileStep_;
+    Destination destination_;
     CopyState copyState_;
     std::string copyBuffer_;
     CopyRun copyRun_;

@@ -1,6 +1,8 @@
 // The main screen's frame, the exit screen, and the screen writing the steps share.
 #include <algorithm>
 
+#include "console/print_at.h"
+#include "filemanager/filemanager_input.h"
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
@@ -12,22 +14,35 @@ namespace kelp {
 
 namespace layout = copylayout;
 
-void KelpCopy::PutText(int row, int column, const std::string& text, int foreground,
-                       int background) {
-    machine_.screen.setCursor(row - 1, column - 1);
-    WriteScreenText(machine_.screen, text, foreground, background);
+namespace {
+
+enum class ExitAction { Stay, Leave };
+
+// Blanks a rectangle (1-based corners) in White on Black.
+void ClearArea(Screen& screen, int top, int left, int bottom, int right) {
+    ScrollWindow(screen, ScrollDirection::Up, 0, top - 1, left - 1, bottom - 1, right - 1,
+                 layout::White, layout::Black);
 }
 
-void KelpCopy::PrintAt(int row, int column, const std::string& text) {
-    console_.SetCursor(row, column);
-    console_.PrintText(text);
+// A click leaves the exit screen where it would end the selection loop's wait.
+ExitAction ExitActionOf(const std::optional<SelectMeaning>& clicked) {
+    return clicked && clicked->action != SelectAction::TakeFunction ? ExitAction::Leave
+                                                                    : ExitAction::Stay;
+}
+
+}  // namespace
+
+void KelpCopy::PokeText(int row, int column, const std::string& text, int foreground,
+                        int background) {
+    machine_.screen.setCursor(row - 1, column - 1);
+    WriteScreenText(machine_.screen, text, foreground, background);
 }
 
 // Yellow on Black from the column, then blanks up to the status rows' last column.
 void KelpCopy::StatusText(int row, int column, const std::string& text) {
     const auto room = static_cast<std::size_t>(layout::StatusEnd + 1 - column);
     console_.SetColours(layout::Yellow, layout::Black);
-    PrintAt(row, column, text + std::string(room - std::min(room, text.size()), ' '));
+    PrintAt(console_, row, column, text + std::string(room - std::min(room, text.size()), ' '));
     console_.SetColours(layout::White, layout::Black);
 }
 
@@ -36,13 +51,12 @@ void KelpCopy::ShowTitle(const std::string& title) {
 }
 
 void KelpCopy::ClearListWindow() {
-    ScrollWindow(machine_.screen, 6, 0, layout::ListTop - 1, layout::ListLeft - 1,
-                 layout::ListBottom - 1, layout::ListRight - 1, layout::White, layout::Black);
+    ClearArea(machine_.screen, layout::ListTop, layout::ListLeft, layout::ListBottom,
+              layout::ListRight);
 }
 
 void KelpCopy::ClearStatusRows(int first, int last) {
-    ScrollWindow(machine_.screen, 6, 0, first - 1, layout::StatusClearLeft - 1, last - 1,
-                 layout::StatusClearRight - 1, layout::White, layout::Black);
+    ClearArea(machine_.screen, first, layout::StatusClearLeft, last, layout::StatusClearRight);
 }
 
 void KelpCopy::DrawFrame() {
@@ -53,38 +67,39 @@ void KelpCopy::DrawFrame() {
             layout::FrameHeight);
     DrawBox(console_, layout::BoxRow, layout::BoxColumn, layout::BoxWidth, layout::BoxHeight);
     console_.SetColours(layout::Yellow, layout::Black);
-    PrintAt(layout::MakerRow, layout::MakerColumn, copytext::MakerLine);
-    PrintAt(layout::TitleRow, layout::TitleColumn, copytext::Title);
-    PrintAt(layout::LegendRow, layout::LegendColumn, copytext::Legend);
+    PrintAt(console_, layout::MakerRow, layout::MakerColumn, copytext::MakerLine);
+    PrintAt(console_, layout::TitleRow, layout::TitleColumn, copytext::Title);
+    PrintAt(console_, layout::LegendRow, layout::LegendColumn, copytext::Legend);
     console_.SetColours(layout::White, layout::Black);
-    PrintAt(layout::LegendRow, layout::ChangeColumn, copytext::LegendChange);
-    PrintAt(layout::LegendRow, layout::ExitColumn, copytext::LegendExit);
+    PrintAt(console_, layout::LegendRow, layout::ChangeColumn, copytext::LegendChange);
+    PrintAt(console_, layout::LegendRow, layout::ExitColumn, copytext::LegendExit);
     for (int n = layout::LastFunction; n >= 0; --n)
-        PrintAt(layout::FunctionRowBase + n, layout::FunctionColumn,
+        PrintAt(console_, layout::FunctionRowBase + n, layout::FunctionColumn,
                 copytext::FunctionNames[static_cast<std::size_t>(n)]);
     console_.SetColours(layout::Black, layout::White);
-    PrintAt(layout::FunctionRowBase + state_.functionNumber, layout::FunctionColumn,
-            copytext::FunctionNames[static_cast<std::size_t>(state_.functionNumber)]);
+    const int function = selection_.functions.HighlightIndex();
+    PrintAt(console_, layout::FunctionRowBase + function, layout::FunctionColumn,
+            copytext::FunctionNames[static_cast<std::size_t>(function)]);
     console_.SetColours(layout::White, layout::Black);
 }
 
 void KelpCopy::ExitScreen() {
-    ScrollWindow(machine_.screen, 6, 0, layout::ListTop - 1, layout::ClearLeft - 1,
-                 layout::ListBottom - 1, layout::ClearRight - 1, layout::White, layout::Black);
+    ClearArea(machine_.screen, layout::ListTop, layout::ClearLeft, layout::ListBottom,
+              layout::ClearRight);
     console_.SetColours(layout::Yellow, layout::Black);
-    PrintAt(layout::MakerRow, layout::ExitMakerColumn, copytext::MakerLine);
-    PrintAt(layout::TitleRow, layout::ExitTitleColumn, copytext::Title);
+    PrintAt(console_, layout::MakerRow, layout::ExitMakerColumn, copytext::MakerLine);
+    PrintAt(console_, layout::TitleRow, layout::ExitTitleColumn, copytext::Title);
     console_.SetColours(layout::White, layout::Black);
     for (std::size_t line = 0; line < copytext::Notice.size(); ++line) {
         if (copytext::Notice[line].empty()) continue;
-        PrintAt(layout::NoticeRow + static_cast<int>(line),
+        PrintAt(console_, layout::NoticeRow + static_cast<int>(line),
                 line < 3 ? layout::NoticeColumn : layout::AddressColumn, copytext::Notice[line]);
     }
-    // A key ends the wait, and so does a click that the selection loop takes as one.
+    // A key ends the wait, and so does a click that would end the selection loop's wait.
     for (;;) {
-        if (!console_.ReadKey().empty()) break;
-        if (state_.mousePresent && !MouseCheck().empty()) break;
-        machine_.idle();
+        const InputEvent input = WaitInput(console_, mousePresent_);
+        const MouseHit* hit = std::get_if<MouseHit>(&input);
+        if (hit == nullptr || ExitActionOf(ClickMeaningOf(*hit)) == ExitAction::Leave) break;
     }
     console_.ClearScreen();
 }

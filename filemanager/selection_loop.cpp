@@ -2,15 +2,13 @@
 // list window, moving, scrolling and paging, Tab between the two, "+" marks, Enter and Esc
 // end it; mouse presses move the highlight and releases choose.
 #include <algorithm>
-#include <array>
-#include <utility>
 
+#include "filemanager/filemanager_input.h"
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
-#include "helpers/mouse_event.h"
+#include "helpers/right_trimmed.h"
 #include "helpers/scroll_window.h"
-#include "helpers/write_screen_text.h"
 
 namespace kelp {
 
@@ -18,189 +16,151 @@ namespace layout = copylayout;
 
 namespace {
 
-enum class Action { Up, Plus, Down, End, PageDown, PageUp, Home, Escape, Tab, Enter, None };
-
-const std::array<std::pair<const std::string*, Action>, 10> KeyActions = {{
-    {&keys::Up, Action::Up},
-    {&keys::Plus, Action::Plus},
-    {&keys::Down, Action::Down},
-    {&keys::End, Action::End},
-    {&keys::PgDn, Action::PageDown},
-    {&keys::PgUp, Action::PageUp},
-    {&keys::Home, Action::Home},
-    {&keys::Esc, Action::Escape},
-    {&keys::Tab, Action::Tab},
-    {&keys::Enter, Action::Enter},
-}};
-
-Action ActionOf(const std::string& key) {
-    for (const auto& [k, action] : KeyActions)
-        if (*k == key) return action;
-    return Action::None;
+bool MarksFiles(Function function) {
+    return function >= Function::Copy && function <= Function::Erase;
 }
 
-bool MarksFiles(int function) { return function >= fn::Copy && function <= fn::Erase; }
+bool Sorts(Function function) { return function <= Function::DateSort; }
 
-std::size_t TrimmedLength(const std::string& text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string::npos ? 0 : last + 1;
+int Indent(const std::vector<std::string>& directories) {
+    if (directories.empty()) return 0;
+    return std::min(static_cast<int>(directories[0].size()), layout::MaxIndent) / 2;
 }
 
-int ListMax(const FileManagerState& s) {
-    switch (s.listKind) {
+// The window of the list that `selection` shows, const or not.
+template <class S>
+auto& ShownList(S& selection) {
+    switch (selection.listKind) {
         case ListKind::Files:
-            return std::max(s.fileMaxIndex, 0);  // the "No Files" line is line 0
+            return selection.files;
         case ListKind::Directories:
-            return s.directoryCount;
+            return selection.directories;
         case ListKind::Drives:
-            return s.highestDrive;
+            break;
     }
-    return 0;
-}
-
-int Indent(const FileManagerState& s) {
-    if (s.directoryTable.empty()) return 0;
-    return std::min(static_cast<int>(s.directoryTable[0].size()), layout::MaxIndent) / 2;
+    return selection.drives;
 }
 
 }  // namespace
 
-MouseHit MouseHitArea(const FileManagerState& s, int column, int row) {
+ListWindow& Selection::List() { return ShownList(*this); }
+
+const ListWindow& Selection::List() const { return ShownList(*this); }
+
+ClickPlace ClickPlaceOf(const Selection& s, bool choosingDestination,
+                        const std::vector<std::string>& directories, int column, int row) {
     const int function = row - layout::FunctionRowBase;
-    if (!s.destinationMode && function >= 0 && function <= s.functionMaximum) {
+    if (!choosingDestination && function >= 0 && function <= s.functions.LastIndex()) {
         const int length =
             static_cast<int>(copytext::FunctionNames[static_cast<std::size_t>(function)].size());
         if (column >= layout::FunctionColumn && column < layout::FunctionColumn + length)
-            return {MouseHit::Area::Function, function};
+            return {ClickPlace::Area::Function, function};
     }
     const int line = row - layout::ListRowBase;
-    const int index = s.topIndex + line;
-    if (line >= 0 && line <= layout::LastLine && index <= ListMax(s)) {
+    const int index = s.List().Top() + line;
+    if (line >= 0 && line <= layout::LastLine && index <= s.List().LastIndex()) {
         int width = layout::FileItemWidth;
         int indent = 0;
         if (s.listKind == ListKind::Drives) width = layout::DriveItemWidth;
         if (s.listKind == ListKind::Directories) {
             const auto i = static_cast<std::size_t>(index);
-            width = i < s.directoryTable.size()
-                        ? static_cast<int>(TrimmedLength(s.directoryTable[i]))
-                        : 0;
-            if (index == 0) indent = Indent(s);
+            width = i < directories.size() ? static_cast<int>(RightTrimmed(directories[i]).size())
+                                           : 0;
+            if (index == 0) indent = Indent(directories);
         }
         if (column >= s.listColumn - indent && column < s.listColumn + width - indent)
-            return {MouseHit::Area::List, line};
+            return {ClickPlace::Area::List, line};
     }
     if (row == layout::LegendRow && column >= layout::ChangeColumn && column <= layout::ChangeLast)
-        return {MouseHit::Area::Change, 0};
+        return {ClickPlace::Area::Change, 0};
     if (row == layout::LegendRow && column >= layout::ExitColumn && column <= layout::ExitLast)
-        return {MouseHit::Area::Exit, 0};
+        return {ClickPlace::Area::Exit, 0};
     return {};
 }
 
-int KelpCopy::ListMaxIndex() const { return ListMax(state_); }
+SelectAction ActionOfKey(const std::string& key) {
+    for (const SelectKey& entry : SelectKeys)
+        if (*entry.key == key) return entry.action;
+    return SelectAction::None;
+}
 
-int KelpCopy::PathIndent() const { return Indent(state_); }
+std::optional<SelectMeaning> ClickMeaning(const MouseHit& hit, const ClickPlace& place,
+                                          bool filesShown, Function function, bool armed) {
+    using A = SelectAction;
+    if (hit.button != MouseButton::Left) {
+        if (hit.press) return std::nullopt;
+        return SelectMeaning{hit.button == MouseButton::Right ? A::Back : A::SwitchPanel};
+    }
+    switch (place.area) {
+        case ClickPlace::Area::Function:
+            if (hit.press) return SelectMeaning{A::PointAtFunction, place.line};
+            // A click on a sort function while the file list is shown sorts it at once.
+            return SelectMeaning{filesShown && place.line <= static_cast<int>(Function::DateSort)
+                                     ? A::SortNow
+                                     : A::TakeFunction,
+                                 place.line};
+        case ClickPlace::Area::List:
+            if (hit.press) return SelectMeaning{A::PointAtLine, place.line};
+            if (armed && (!filesShown || !Sorts(function))) return SelectMeaning{A::ChooseArmed};
+            return std::nullopt;
+        case ClickPlace::Area::Change:
+            if (hit.press) return std::nullopt;
+            return SelectMeaning{A::SwitchPanel};
+        case ClickPlace::Area::Exit:
+            if (hit.press) return std::nullopt;
+            return SelectMeaning{A::Back};
+        case ClickPlace::Area::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+int KelpCopy::PathIndent() const { return Indent(directoryStep_.table); }
 
 std::string KelpCopy::ItemText(int line) const {
-    const FileManagerState& s = state_;
-    if (s.activePanel == 0)
+    const Selection& s = selection_;
+    if (s.panel == Panel::Functions)
         return copytext::FunctionNames[static_cast<std::size_t>(
             std::clamp(line, 0, layout::LastFunction))];
-    const std::vector<std::string>& table = s.listKind == ListKind::Files ? s.fileTable
+    const std::vector<std::string>& table = s.listKind == ListKind::Files ? fileStep_.table
                                             : s.listKind == ListKind::Directories
-                                                ? s.directoryTable
-                                                : s.driveNames;
-    const int index = s.topIndex + line;
+                                                ? directoryStep_.table
+                                                : driveStep_.names;
+    const int index = s.List().Top() + line;
     if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return std::string();
     return table[static_cast<std::size_t>(index)];
 }
 
 void KelpCopy::HighlightItem(const std::string& text, int line, int indent, int foreground,
                              int background) {
-    const FileManagerState& s = state_;
+    const Selection& s = selection_;
     if (background > 7) background -= 8;
-    const bool list = s.activePanel == 1;
-    if (!(list && s.listKind == ListKind::Directories && s.topIndex + line == 0)) indent = 0;
+    const bool list = s.panel == Panel::List;
+    if (!(list && s.listKind == ListKind::Directories && s.List().Top() + line == 0)) indent = 0;
     const int row = (list ? layout::ListRowBase : layout::FunctionRowBase) + line;
     const int column = (list ? s.listColumn : layout::FunctionColumn) - indent;
-    std::string shown = list && s.listKind == ListKind::Files ? FormatFileLine(text) : text;
-    shown.erase(TrimmedLength(shown));
-    PutText(row, column, shown, foreground, background);
+    const std::string shown = list && s.listKind == ListKind::Files ? FormatFileLine(text) : text;
+    PokeText(row, column, RightTrimmed(shown), foreground, background);
 }
 
-void KelpCopy::ScrollList(int function) {
-    ScrollWindow(machine_.screen, function, 1, layout::ListTop - 1, layout::ListLeft - 1,
+void KelpCopy::ScrollList(ScrollDirection direction) {
+    ScrollWindow(machine_.screen, direction, 1, layout::ListTop - 1, layout::ListLeft - 1,
                  layout::ListBottom - 1, layout::ListRight - 1, layout::White, layout::Black);
 }
 
 void KelpCopy::RedrawList() {
-    if (state_.listKind == ListKind::Directories)
+    if (selection_.listKind == ListKind::Directories)
         DrawDirectoryList();
     else
         DrawFileList();
 }
 
-char* KelpCopy::HighlightedMark() {
-    FileManagerState& s = state_;
-    const int index = s.listCursor + s.topIndex;
-    if (!HasFiles() || index < 0 || static_cast<std::size_t>(index) >= s.markTable.size())
-        return nullptr;
-    return &s.markTable[static_cast<std::size_t>(index)];
-}
-
 void KelpCopy::ToggleMark() {
-    FileManagerState& s = state_;
-    char* const highlighted = HighlightedMark();
-    if (highlighted == nullptr) return;
-    char& mark = *highlighted;
-    mark = mark != 0 ? 0 : 1;
-    s.markCount += mark != 0 ? 1 : -1;
-    PutText(layout::ListRowBase + s.listCursor, layout::MarkColumn,
-            std::string(1, mark != 0 ? layout::MarkArrow : ' '), layout::White, layout::Black);
-}
-
-std::string KelpCopy::MouseCheck() {
-    FileManagerState& s = state_;
-    int column = 0;
-    int row = 0;
-    int event = 0;
-    MouseEvent(machine_.mouse, column, row, event);
-    using namespace mouseevent;
-    if (event == RightRelease) return keys::Esc;
-    if (event == MiddleRelease) return keys::Tab;
-    if (event != LeftPress && event != LeftRelease) return std::string();
-    const bool press = event == LeftPress;
-    const bool files = s.listKind == ListKind::Files;
-    const MouseHit hit = MouseHitArea(s, column, row);
-    switch (hit.area) {
-        case MouseHit::Area::Function:
-            s.oldLine = s.functionNumber;
-            s.activePanel = 0;
-            s.cursorLine = hit.line;
-            s.functionNumber = hit.line;
-            if (press) return keys::Handled;
-            // A click on a sort function while the file list is shown sorts it at once.
-            return files && s.functionNumber <= fn::DateSort ? keys::Enter : std::string();
-        case MouseHit::Area::List:
-            if (press) {
-                s.oldLine = s.listCursor;
-                s.activePanel = 1;
-                s.armed = true;
-                s.cursorLine = hit.line;
-                return keys::Handled;
-            }
-            if (s.armed && (!files || s.functionNumber > fn::DateSort)) {
-                s.armed = false;
-                return keys::Enter;
-            }
-            return std::string();
-        case MouseHit::Area::Change:
-            return press ? std::string() : keys::Tab;
-        case MouseHit::Area::Exit:
-            return press ? std::string() : keys::Esc;
-        case MouseHit::Area::None:
-            break;
-    }
-    return std::string();
+    ListWindow& files = selection_.files;
+    if (!files.ToggleMark()) return;
+    PokeText(layout::ListRowBase + files.HighlightLine(), layout::MarkColumn,
+             std::string(1, files.IsMarked(files.HighlightIndex()) ? layout::MarkArrow : ' '),
+             layout::White, layout::Black);
 }
 
 void KelpCopy::DropClicks() {
@@ -210,132 +170,141 @@ void KelpCopy::DropClicks() {
     }
 }
 
-std::string KelpCopy::WaitSelectionKey() {
-    std::string key;
+std::optional<SelectMeaning> KelpCopy::ClickMeaningOf(const MouseHit& hit) const {
+    const Selection& s = selection_;
+    const ClickPlace place =
+        ClickPlaceOf(s, destination_.choosing, directoryStep_.table, hit.column, hit.row);
+    return ClickMeaning(hit, place, s.listKind == ListKind::Files, s.CurrentFunction(), s.armed);
+}
+
+SelectMeaning KelpCopy::WaitSelection() {
+    Selection& s = selection_;
+    SelectMeaning meaning;
     for (;;) {
-        key = console_.ReadKey();
-        if (key.empty() && state_.mousePresent) key = MouseCheck();
-        if (!key.empty()) break;
-        machine_.idle();
+        const InputEvent input = WaitInput(console_, mousePresent_);
+        if (const MouseHit* hit = std::get_if<MouseHit>(&input)) {
+            const auto clicked = ClickMeaningOf(*hit);
+            if (!clicked) continue;
+            if (clicked->action == SelectAction::TakeFunction) {
+                // The box takes the function; the screen shows it at the next input.
+                s.panel = Panel::Functions;
+                s.functions.Choose(clicked->line);
+                continue;
+            }
+            meaning = *clicked;
+        } else {
+            meaning = {ActionOfKey(KeyOf(input))};
+        }
+        break;
     }
     // Keys that came in together with this one were typed ahead of what the screen
     // showed: dropped. One typed after it is read at the next wait and acts.
     machine_.keyboard.clear();
-    if (state_.mousePresent) machine_.mouse.hideCursor();
-    return key;
+    if (mousePresent_) machine_.mouse.hideCursor();
+    return meaning;
+}
+
+bool KelpCopy::Apply(const SelectMeaning& meaning) {
+    Selection& s = selection_;
+    const bool files = s.listKind == ListKind::Files;
+    SelectAction action = meaning.action;
+    switch (action) {
+        case SelectAction::PointAtFunction:
+        case SelectAction::SortNow:
+            s.panel = Panel::Functions;
+            s.functions.Choose(meaning.line);
+            return action == SelectAction::SortNow;
+        case SelectAction::PointAtLine:
+            s.panel = Panel::List;
+            s.armed = true;
+            s.List().Choose(meaning.line);
+            return false;
+        case SelectAction::ChooseArmed:
+            s.armed = false;
+            action = SelectAction::Choose;
+            break;
+        case SelectAction::Mark:
+            if (!MarksFiles(s.CurrentFunction()) || !files) return false;
+            s.panel = Panel::List;
+            s.files.Settle();
+            ToggleMark();
+            action = SelectAction::Down;
+            break;
+        default:
+            break;
+    }
+    ListWindow& window = s.panel == Panel::List ? s.List() : s.functions;
+    Redraw redraw = Redraw::Nothing;
+    switch (action) {
+        case SelectAction::Up:
+            redraw = window.Up();
+            break;
+        case SelectAction::Down:
+            redraw = window.Down();
+            break;
+        case SelectAction::End:
+            redraw = window.End();
+            break;
+        case SelectAction::Home:
+            redraw = window.Home();
+            break;
+        case SelectAction::PageDown:
+            redraw = window.PageDown();
+            break;
+        case SelectAction::PageUp:
+            redraw = window.PageUp();
+            break;
+        case SelectAction::SwitchPanel:
+            if (!destination_.choosing) {
+                s.panel = s.panel == Panel::List ? Panel::Functions : Panel::List;
+                (s.panel == Panel::List ? s.List() : s.functions).Settle();
+            }
+            return false;
+        case SelectAction::Back:
+            s.ending = Ending::Back;
+            return true;
+        case SelectAction::Choose:
+            if (MarksFiles(s.CurrentFunction()) && files) {
+                // Enter on a file with none marked takes the highlighted one; no arrow.
+                if (s.files.MarkCount() == 0) s.files.ToggleMark();
+                destination_.sourcePath = currentPath_;
+            }
+            return true;
+        default:
+            return false;
+    }
+    if (redraw == Redraw::ScrolledUp || redraw == Redraw::ScrolledDown) {
+        ScrollList(ScrollOf(redraw));
+        if (s.listKind == ListKind::Directories &&
+            (redraw == Redraw::ScrolledUp || window.HighlightIndex() > 0))
+            DrawTreeMark(window.HighlightLine());
+    } else if (redraw == Redraw::Window) {
+        RedrawList();
+    }
+    return false;
 }
 
 void KelpCopy::SelectionLoop() {
-    FileManagerState& s = state_;
+    Selection& s = selection_;
     // Keys typed and clicks made while the list was read and drawn, or while an operation
     // ran, are stale.
     console_.DrainKeys();
     DropClicks();
-    s.backFlag = false;
-    s.cursorLine = s.activePanel == 1 ? s.listCursor : s.functionNumber;
-    s.oldLine = s.cursorLine;
-    int& cursor = s.cursorLine;
+    s.ending = Ending::Chosen;
+    (s.panel == Panel::List ? s.List() : s.functions).Settle();
     for (;;) {
-        ShowTitle(s.listTitles[static_cast<std::size_t>(s.activePanel)]);
-        const bool list = s.activePanel == 1;
-        const bool files = s.listKind == ListKind::Files;
-        if (list) {
-            s.listCursor = cursor;
-            const auto index = static_cast<std::size_t>(s.topIndex + cursor);
-            if (files && index < s.markTable.size() && s.markTable[index] != 0)
-                PutText(layout::ListRowBase + cursor, layout::MarkColumn,
-                        std::string(1, layout::MarkArrow), layout::White, layout::Black);
-        } else {
-            s.functionNumber = cursor;
-        }
+        ShowTitle(s.titles[s.panel == Panel::List ? 1 : 0]);
+        const ListWindow& window = s.panel == Panel::List ? s.List() : s.functions;
+        if (s.panel == Panel::List && s.listKind == ListKind::Files &&
+            s.files.IsMarked(s.files.HighlightIndex()))
+            PokeText(layout::ListRowBase + s.files.HighlightLine(), layout::MarkColumn,
+                     std::string(1, layout::MarkArrow), layout::White, layout::Black);
         const int indent = PathIndent();
-        HighlightItem(ItemText(s.oldLine), s.oldLine, indent, layout::White, layout::Black);
-        HighlightItem(ItemText(cursor), cursor, indent, layout::Black, layout::White);
-
-        Action action = ActionOf(WaitSelectionKey());
-        const bool active = s.activePanel == 1;
-        const int max = ListMaxIndex();
-        if (action == Action::Plus) {
-            if (!MarksFiles(s.functionNumber) || !files) continue;
-            s.activePanel = 1;
-            cursor = s.listCursor;
-            s.oldLine = cursor;
-            ToggleMark();
-            action = Action::Down;
-        }
-        switch (action) {
-            case Action::Up:
-                if (cursor > 0) {
-                    s.oldLine = cursor--;
-                } else if (s.topIndex > 0 && active) {
-                    s.oldLine = cursor + 1;
-                    ScrollList(7);
-                    --s.topIndex;
-                    if (s.listKind == ListKind::Directories && cursor + s.topIndex > 0)
-                        DrawTreeMark(cursor);
-                }
-                break;
-            case Action::Down:
-                if (s.activePanel == 0) {
-                    if (cursor < s.functionMaximum) s.oldLine = cursor++;
-                } else if (cursor < max - s.topIndex && cursor < layout::LastLine) {
-                    s.oldLine = cursor++;
-                } else if (s.topIndex < max - layout::LastLine) {
-                    s.oldLine = cursor - 1;
-                    ScrollList(6);
-                    ++s.topIndex;
-                    if (s.listKind == ListKind::Directories) DrawTreeMark(cursor);
-                }
-                break;
-            case Action::End:
-                s.oldLine = cursor;
-                if (!active)
-                    cursor = s.functionMaximum;
-                else
-                    cursor = std::min(layout::LastLine, max - s.topIndex);
-                break;
-            case Action::PageDown:
-                if (active && max - s.topIndex > layout::LastLine) {
-                    s.topIndex = max - s.topIndex > 2 * layout::LastLine + 2
-                                     ? s.topIndex + layout::PageLines
-                                     : max - layout::LastLine;
-                    RedrawList();
-                }
-                break;
-            case Action::PageUp:
-                if (active && s.topIndex > 0) {
-                    s.topIndex = std::max(0, s.topIndex - layout::PageLines);
-                    RedrawList();
-                }
-                break;
-            case Action::Home:
-                s.oldLine = cursor;
-                cursor = 0;
-                break;
-            case Action::Tab:
-                if (!s.destinationMode) {
-                    s.activePanel = 1 - s.activePanel;
-                    cursor = s.activePanel == 1 ? s.listCursor : s.functionNumber;
-                    s.oldLine = cursor;
-                }
-                break;
-            case Action::Escape:
-                s.backFlag = true;
-                [[fallthrough]];
-            case Action::Enter:
-                if (MarksFiles(s.functionNumber) && files && !s.backFlag) {
-                    char* const highlighted = HighlightedMark();
-                    if (s.markCount == 0 && highlighted != nullptr) {
-                        *highlighted = 1;
-                        s.markCount = 1;
-                    }
-                    s.sourcePath = s.currentPath;
-                }
-                return;
-            case Action::Plus:
-            case Action::None:
-                break;
-        }
+        HighlightItem(ItemText(window.PreviousLine()), window.PreviousLine(), indent,
+                      layout::White, layout::Black);
+        HighlightItem(ItemText(window.HighlightLine()), window.HighlightLine(), indent,
+                      layout::Black, layout::White);
+        if (Apply(WaitSelection())) return;
     }
 }
 

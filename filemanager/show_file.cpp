@@ -138,13 +138,13 @@ void DisplayLines(Console& console, LineReader& reader) {
         screen.setCursor(row - 1, 0);
         WriteScreenText(screen, line, layout::White, layout::Black);
     };
-    const auto scroll = [&](int function, int count) {
-        ScrollWindow(screen, function, count, 0, 0, PageLines - 1, LineWidth - 1, layout::White,
+    const auto scroll = [&](ScrollDirection direction, int count) {
+        ScrollWindow(screen, direction, count, 0, 0, PageLines - 1, LineWidth - 1, layout::White,
                      layout::Black);
     };
     const auto readPage = [&] {
         for (std::string& line : lines) line = reader.ReadTextLine();
-        scroll(6, 0);
+        scroll(ScrollDirection::Up, 0);
         for (int row = 1; row <= PageLines; ++row)
             show(row, lines[static_cast<std::size_t>(row - 1)]);
     };
@@ -161,13 +161,13 @@ void DisplayLines(Console& console, LineReader& reader) {
             reader.Restart(number);
             std::rotate(lines.begin(), lines.begin() + 1, lines.end());
             lines.back() = reader.ReadTextLine();
-            scroll(6, 1);
+            scroll(ScrollDirection::Up, 1);
             show(PageLines, lines.back());
         } else if (key == keys::Up && number > PageLines + 1) {
             reader.Restart(number - PageLines - 1);
             std::rotate(lines.rbegin(), lines.rbegin() + 1, lines.rend());
             lines.front() = reader.ReadTextLine();
-            scroll(7, 1);
+            scroll(ScrollDirection::Down, 1);
             show(1, lines.front());
             reader.Restart(number - 1);
         }
@@ -179,10 +179,10 @@ void DisplayLines(Console& console, LineReader& reader) {
 void KelpCopy::ShowFile() {
     files_.CloseAllFiles();
     // The "No Files" line names no file: it shows an empty page, prints a blank line.
-    const int index = state_.listCursor + state_.topIndex;
-    TextFile file(machine_.dos, state_.currentPath + FileName(index), HasFiles());
+    const int index = selection_.files.HighlightIndex();
+    TextFile file(machine_.dos, currentPath_ + FileName(index), HasFiles());
     LineReader reader(file);
-    if (state_.functionNumber == fn::Print) {
+    if (selection_.CurrentFunction() == Function::Print) {
         PrintLines(machine_.printer, reader);
         return;
     }

@@ -254,8 +254,8 @@ void KelpFind::MoveDriveChoice(bool up) {
 }
 
 void KelpFind::ScrollDriveList(int function) {
-    ScrollWindow(machine_.screen, function, 1, ListRow - 1, ListColumn - 1,
-                 ListRow + ListRows - 2, ListColumn + 2, White, Black);
+    ScrollWindow(machine_.screen, static_cast<ScrollDirection>(function), 1, ListRow - 1,
+                 ListColumn - 1, ListRow + ListRows - 2, ListColumn + 2, White, Black);
 }
 
 void KelpFind::EditName(const std::string& key) {
@@ -356,7 +356,7 @@ bool KelpFind::ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry h
 }
 
 void KelpFind::ClearWorkArea() {
-    ScrollWindow(machine_.screen, 6, 0, 16, 2, 21, 68, White, Black);
+    ScrollWindow(machine_.screen, ScrollDirection::Up, 0, 16, 2, 21, 68, White, Black);
 }
 
 void KelpFind::StartTiming() {

@@ -152,8 +152,8 @@ void KelpMenu::CompactPages() {
 }
 
 void KelpMenu::ClearWindow(const Corners& window) {
-    ScrollWindow(machine_.screen, static_cast<int>(ScrollDirection::Up), 0, window.top,
-                 window.left, window.bottom, window.right, menu_.letters, menu_.background);
+    ScrollWindow(machine_.screen, ScrollDirection::Up, 0, window.top, window.left, window.bottom,
+                 window.right, menu_.letters, menu_.background);
 }
 
 void KelpMenu::ShowClock(int clockColour) {

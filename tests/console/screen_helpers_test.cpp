@@ -24,7 +24,7 @@ TEST(ScrollWindow, FillAttributeIsFormedInEightBits) {
     } const cases[] = {{15, 0, 0x0F}, {14, 1, 0x1E}, {17, 1, 0x21}, {7, 17, 0x17}, {0, 7, 0x70}};
     for (const auto& c : cases) {
         Screen screen;
-        ScrollWindow(screen, 6, 0, 2, 3, 2, 3, c.foreground, c.background);
+        ScrollWindow(screen, ScrollDirection::Up, 0, 2, 3, 2, 3, c.foreground, c.background);
         EXPECT_EQ(screen.at(2, 3), (Cell{' ', c.attribute})) << c.foreground << " on " << c.background;
     }
 }
@@ -33,7 +33,7 @@ TEST(ScrollWindow, ZeroLinesBlanksOnlyTheRectangle) {
     Screen screen = patterned();
     const Screen before = screen;
     screen.setCursor(5, 6);
-    ScrollWindow(screen, 6, 0, 16, 2, 21, 68, 14, 1);
+    ScrollWindow(screen, ScrollDirection::Up, 0, 16, 2, 21, 68, 14, 1);
     for (int row = 0; row < Screen::Rows; ++row)
         for (int column = 0; column < Screen::Columns; ++column) {
             const bool inside = row >= 16 && row <= 21 && column >= 2 && column <= 68;
@@ -47,16 +47,19 @@ TEST(ScrollWindow, ZeroLinesBlanksOnlyTheRectangle) {
 
 TEST(ScrollWindow, ScrollsTheRectangleDownOrUpAndBlanksWhatComesFree) {
     struct {
-        int function, lines;
+        ScrollDirection direction;
+        int lines;
         std::string column;  // the rectangle's first column, rows 0-9, afterwards
-    } const cases[] = {{7, 1, " ABCDEFGHI"}, {6, 1, "BCDEFGHIJ "}, {6, 3, "DEFGHIJ   "},
-                       {7, 12, "          "}};
+    } const cases[] = {{ScrollDirection::Down, 1, " ABCDEFGHI"},
+                       {ScrollDirection::Up, 1, "BCDEFGHIJ "},
+                       {ScrollDirection::Up, 3, "DEFGHIJ   "},
+                       {ScrollDirection::Down, 12, "          "}};
     for (const auto& c : cases) {
         Screen screen = patterned();
-        ScrollWindow(screen, c.function, c.lines, 0, 10, 9, 13, 7, 1);
+        ScrollWindow(screen, c.direction, c.lines, 0, 10, 9, 13, 7, 1);
         std::string column;
         for (int row = 0; row < 10; ++row) column += static_cast<char>(screen.at(row, 10).character);
-        EXPECT_EQ(column, c.column) << c.function << " by " << c.lines;
+        EXPECT_EQ(column, c.column) << static_cast<int>(c.direction) << " by " << c.lines;
         EXPECT_EQ(screen.at(10, 10).character, 'K');  // below the rectangle
         EXPECT_EQ(screen.at(0, 9).character, 'A');    // left of it
         EXPECT_EQ(screen.at(0, 14).character, 'A');   // right of it

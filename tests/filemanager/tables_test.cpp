@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "filemanager/filemanager_input.h"
 #include "filemanager/filemanager_program.h"
 
 namespace kelp {
@@ -107,35 +109,37 @@ TEST(SortFileTable, NameSortIsByteOrderOverTheWholeRecord) {
                                                Record("_X"), Record("a.txt")}));
 }
 
-TEST(MouseHitArea, NamesTheItemUnderThePointer) {
-    FileManagerState files;
+TEST(ClickPlaceOf, NamesTheItemUnderThePointer) {
+    Selection files;
     files.listKind = ListKind::Files;
     files.listColumn = 40;
-    files.functionMaximum = 8;
-    files.fileMaxIndex = 39;
-    files.topIndex = 17;
+    files.functions.SetCount(9);
+    files.files.Reset(40);
+    files.files.Place(28);  // the window shows files 17 to 39
+    ASSERT_EQ(files.files.Top(), 17);
 
-    FileManagerState drives;
+    Selection drives;
     drives.listKind = ListKind::Drives;
     drives.listColumn = 55;
-    drives.highestDrive = 3;
+    drives.functions.SetCount(11);
+    drives.drives.Reset(4);
 
-    FileManagerState directories;
+    Selection directories;
     directories.listKind = ListKind::Directories;
     directories.listColumn = 55;
-    directories.directoryTable = {"C:\\DOCS\\", "LETTERS     ", "A           "};
-    directories.directoryCount = 2;
+    directories.functions.SetCount(11);
+    directories.directories.Reset(3);
+    const std::vector<std::string> directoryTable = {"C:\\DOCS\\", "LETTERS     ",
+                                                     "A           "};
 
-    FileManagerState destination = drives;
-    destination.destinationMode = true;
-
-    using A = MouseHit::Area;
+    using A = ClickPlace::Area;
     struct Case {
         const char* what;
-        const FileManagerState& state;
+        const Selection& state;
         int column, row;
         A area;
         int line;
+        bool destination = false;
     };
     const Case cases[] = {
         {"a function name", drives, 13, 6, A::Function, 0},
@@ -144,7 +148,7 @@ TEST(MouseHitArea, NamesTheItemUnderThePointer) {
         {"left of the names", drives, 12, 7, A::None, 0},
         {"Make Directory beyond the file list's box", files, 13, 15, A::None, 0},
         {"Print File in the file list", files, 13, 14, A::Function, 8},
-        {"the function box while a destination is chosen", destination, 13, 6, A::None, 0},
+        {"the function box while a destination is chosen", drives, 13, 6, A::None, 0, true},
         {"a drive", drives, 55, 3, A::List, 1},
         {"the drive's last column", drives, 62, 5, A::List, 3},
         {"past a drive", drives, 63, 3, A::None, 0},
@@ -165,10 +169,68 @@ TEST(MouseHitArea, NamesTheItemUnderThePointer) {
         {"past Exit", drives, 34, 24, A::None, 0},
     };
     for (const Case& c : cases) {
-        const MouseHit hit = MouseHitArea(c.state, c.column, c.row);
+        const ClickPlace hit =
+            ClickPlaceOf(c.state, c.destination, directoryTable, c.column, c.row);
         EXPECT_EQ(hit.area, c.area) << c.what;
         if (hit.area == c.area) {
             EXPECT_EQ(hit.line, c.line) << c.what;
+        }
+    }
+}
+
+TEST(ClickMeaning, PressesPointAndReleasesChoose) {
+    using A = SelectAction;
+    using P = ClickPlace::Area;
+    constexpr auto L = MouseButton::Left;
+    constexpr std::nullopt_t None = std::nullopt;  // the click means nothing: the wait goes on
+    struct Case {
+        const char* what;
+        MouseButton button;
+        bool press;
+        ClickPlace place;
+        bool files;
+        Function function;
+        bool armed;
+        std::optional<A> action;
+        int line;
+    };
+    const Case cases[] = {
+        {"right release anywhere", MouseButton::Right, false, {}, false, Function::Copy, false,
+         A::Back, 0},
+        {"right press", MouseButton::Right, true, {}, false, Function::Copy, false, None, 0},
+        {"middle release", MouseButton::Middle, false, {}, false, Function::Copy, false,
+         A::SwitchPanel, 0},
+        {"press on a function", L, true, {P::Function, 4}, true, Function::Copy, false,
+         A::PointAtFunction, 4},
+        {"release on a sort over files", L, false, {P::Function, 2}, true, Function::Copy, false,
+         A::SortNow, 2},
+        {"release on a sort over drives", L, false, {P::Function, 2}, false, Function::Copy,
+         false, A::TakeFunction, 2},
+        {"release on Copy over files", L, false, {P::Function, 3}, true, Function::NameSort,
+         false, A::TakeFunction, 3},
+        {"press on a line", L, true, {P::List, 5}, false, Function::Copy, false,
+         A::PointAtLine, 5},
+        {"armed release on a drive", L, false, {P::List, 5}, false, Function::NameSort, true,
+         A::ChooseArmed, 0},
+        {"release without a press", L, false, {P::List, 5}, false, Function::Copy, false, None,
+         0},
+        {"armed release on a file under a sort", L, false, {P::List, 5}, true, Function::DateSort,
+         true, None, 0},
+        {"armed release on a file under Copy", L, false, {P::List, 5}, true, Function::Copy, true,
+         A::ChooseArmed, 0},
+        {"press on Change", L, true, {P::Change, 0}, false, Function::Copy, false, None, 0},
+        {"release on Change", L, false, {P::Change, 0}, false, Function::Copy, false,
+         A::SwitchPanel, 0},
+        {"release on Exit", L, false, {P::Exit, 0}, false, Function::Copy, false, A::Back, 0},
+        {"release beside everything", L, false, {}, false, Function::Copy, true, None, 0},
+    };
+    for (const Case& c : cases) {
+        const MouseHit hit{c.button, c.press, 1, 1};
+        const auto meaning = ClickMeaning(hit, c.place, c.files, c.function, c.armed);
+        ASSERT_EQ(meaning.has_value(), c.action.has_value()) << c.what;
+        if (meaning) {
+            EXPECT_EQ(meaning->action, *c.action) << c.what;
+            EXPECT_EQ(meaning->line, c.line) << c.what;
         }
     }
 }

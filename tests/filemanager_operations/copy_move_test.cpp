@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <thread>
 
 #include "operations_fixture.h"
 #include "platform/dos_error.h"
@@ -291,8 +290,9 @@ TEST_F(CopyMoveTest, RealFullDiskShowsDiskFullAndKeepsWhatWasDone) {
         << "1: no Disk Full, 2: D: not as expected, 3: the sources not as expected";
 }
 
-// Slow kernel copies of a few bytes each; at the call `escAt` the progress row is read
-// and Esc is pressed; the call `failAt` fails as a disk pulled out would.
+// Slow kernel copies of a few bytes each, 20 ms each on the copy's clock; at the call
+// `escAt` the progress row is read and Esc is pressed; the call `failAt` fails as a disk
+// pulled out would.
 class SlowCopies : public RealHostCalls {
 public:
     Machine* machine = nullptr;
@@ -300,8 +300,12 @@ public:
     int failAt = -1;
     int calls = 0;
     std::string progress;
+    std::chrono::steady_clock::time_point now;
+    KelpCopy::CopyClock Clock() {
+        return [this] { return now; };
+    }
     ssize_t copyFileRange(int in, int out, size_t count) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        now += std::chrono::milliseconds(20);
         if (++calls == escAt && machine) {
             progress = Trimmed(TextAt(machine->screen, 23, 4, 34));
             machine->keyboard.push(keys::Esc);
@@ -335,6 +339,7 @@ TEST_F(CopyMoveTest, LongMoveShowsItsProgressAndEscStopsItLeavingNothingPartial)
     MakeFile(c / "SRC" / "B.TXT", std::string(3000, 'b'));
     SlowCopies host;
     host.escAt = 40;  // the ninth copy of B.TXT, after 800 of its bytes
+    copyClock = host.Clock();
     // The machine exists at the first wait: hand it over then.
     terminal.look([&](const Screen&) { host.machine = machine.get(); });
     ChooseFunction(op::Move);
@@ -362,6 +367,7 @@ TEST_F(CopyMoveTest, ALongCopyThatFailsLeavesNoProgressRowBehind) {
     MakeFile(c / "SRC" / "B.TXT", std::string(3000, 'b'));
     SlowCopies host;
     host.failAt = 40;  // in the middle of B.TXT
+    copyClock = host.Clock();
     ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0, 1});

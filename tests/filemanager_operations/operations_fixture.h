@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -79,12 +80,15 @@ protected:
         return config;
     }
 
+    // The time kelpcopy measures a copy's progress by; a test may step it itself.
+    KelpCopy::CopyClock copyClock = std::chrono::steady_clock::now;
+
     // Runs kelpcopy until the script ends while it waits (or it ends itself).
     void Run(HostCalls* host = nullptr, Printer* usedPrinter = nullptr) {
         RunOn(Config(), host, usedPrinter);
     }
     void RunOn(const DosConfig& config, HostCalls* host = nullptr, Printer* usedPrinter = nullptr) {
-        RunProgram(config, [](Machine& m) { KelpCopy(m).Run(); }, host,
+        RunProgram(config, [this](Machine& m) { KelpCopy(m, copyClock).Run(); }, host,
                    usedPrinter ? usedPrinter : &printer);
     }
 
