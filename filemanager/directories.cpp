@@ -13,15 +13,19 @@ constexpr std::size_t LongestPath = 62;  // currentPath and the new name togethe
 
 }  // namespace
 
-void KelpCopy::MakeDirectory() {
+KelpCopy::Step KelpCopy::MakeDirectory() {
     console_.SetCursor(layout::StatusRow, layout::StatusColumn);
+    // Esc, like Enter on an empty field, gives no name.
     const std::string name = NameEntry(copytext::DirNamePrompt, std::string(), DirectoryNameMaximum);
     const std::string path = state_.currentPath + name;
     if (path.size() > LongestPath) {
         console_.Beep();
-        return;
+    } else if (!name.empty()) {
+        files_.MakeDirectory(path);
+        return Step::Directory;
     }
-    if (!name.empty()) files_.MakeDirectory(path);
+    // Nothing made: the directory step would come straight back here without a list.
+    return ListSubdirectories() > 0 ? Step::Directory : Step::SourceDrive;
 }
 
 void KelpCopy::RemoveDirectory() {

@@ -43,19 +43,24 @@ void KelpCopy::GoUpOneLevel() {
     if (!kelp::GoUpOneLevel(state_.currentPath, state_.leftDirectory)) state_.backFlag = true;
 }
 
-void KelpCopy::SelectDirectory() {
+int KelpCopy::ListSubdirectories() {
     FileManagerState& s = state_;
     s.listKind = ListKind::Directories;
+    s.skipCount = s.currentPath.size() == RootLength ? 0 : 2;
+    s.directoryTable[0] = s.currentPath + copytext::AllFiles + '\0';
+    s.directoryCount = ReadListing(s.directoryTable, layout::DirectoryWidth);
+    return s.directoryCount;
+}
+
+void KelpCopy::SelectDirectory() {
+    FileManagerState& s = state_;
     s.listColumn = layout::DriveColumn;
     s.functionMaximum = layout::LastFunction;
     ClearStatusRows(layout::PathRow, layout::CountRow + 1);
     if (!s.backFlag) ShowFreeSpace(s.driveNumber);
     for (;;) {
         s.activePanel = 1;
-        s.skipCount = s.currentPath.size() == RootLength ? 0 : 2;
-        s.directoryTable[0] = s.currentPath + copytext::AllFiles + '\0';
-        s.directoryCount = ReadListing(s.directoryTable, layout::DirectoryWidth);
-        if (s.directoryCount == 0) return;
+        if (ListSubdirectories() == 0) return;
         SortStrings(static_cast<int>(layout::DirectoryWidth), s.directoryCount, s.directoryTable,
                     1);
         s.listCursor = 0;

@@ -146,8 +146,7 @@ KelpCopy::Step KelpCopy::RunOperation() {
             ShowFile();
             break;
         case fn::MakeDirectory:
-            MakeDirectory();
-            return Step::Directory;
+            return MakeDirectory();
         case fn::RemoveDirectory:
             RemoveDirectory();
             return Step::Directory;

@@ -133,6 +133,8 @@ private:
     void DetectDrives();
     void SelectDrive();
     void SelectDirectory();
+    // Reads the subdirectories of `currentPath` into the directory table; their count.
+    int ListSubdirectories();
     void DrawDirectoryList();
     void DrawTreeMark(int line);
     void GoUpOneLevel();
@@ -191,7 +193,9 @@ private:
     // name, 8 a directory name); the default when the user entered nothing.
     std::string NameEntry(const std::string& prompt, const std::string& defaultName,
                           int maximum);
-    void MakeDirectory();
+    // Where the flow goes on: the directory list, or the drive list when no directory was
+    // made and the current one has no list of subdirectories to go back to.
+    Step MakeDirectory();
     void RemoveDirectory();
     // Displays (function 7) or prints (function 8) the highlighted file.
     void ShowFile();

@@ -14,7 +14,7 @@ inline const std::array<std::string, 7> Notice = {
     "and makes and removes directories, on every drive letter.",
     "",
     "Tab ........... function box or list",
-    "+ ............. mark a file to copy, move, erase",
+    "+ ............. mark files to copy, move, erase",
     "Enter, Esc .... choose, go back a step",
     "Help: the README of the Kelp suite",
 };

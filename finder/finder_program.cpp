@@ -19,7 +19,7 @@ constexpr std::string_view Title = "*** KELP FIND ***";
 constexpr std::string_view MakerLine = "A Kelp Suite program";
 constexpr std::array<std::string_view, 7> Notice = {
     "Looks for a file name in every directory of a drive, level by level.",
-    "The name may hold the wildcards * and ?; upper and lower case are the same.",
+    "The name may hold the wildcards * and ?; upper and lower case match alike.",
     "",
     "Up, Down ....... choose the drive",
     "Type the name .. Enter starts the search",

@@ -83,6 +83,8 @@ TEST_F(FrameTest, EscInTheFirstDriveListShowsTheExitScreenAndAKeyEndsTheRun) {
         EXPECT_EQ(Cut(TextAt(s, 10, 3, 76)), "") << "the third notice line is empty";
         EXPECT_EQ(Cut(TextAt(s, 2, 55, 8)), "") << "the list window is cleared";
         EXPECT_EQ(TextAt(s, 1, 2, 1), "\xC9") << "the outer box stays";
+        for (int row = 8; row <= 14; ++row)
+            EXPECT_EQ(TextAt(s, row, 78, 2), " \xBA") << "a blank before the frame, row " << row;
     });
     terminal.key("x");
     EXPECT_TRUE(RunCopy());

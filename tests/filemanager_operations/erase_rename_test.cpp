@@ -205,6 +205,41 @@ TEST_F(DiskOperationsTest, MakeDirectoryOfAnExistingNameIsDirectoryNotEmpty) {
     EXPECT_EQ(message, "Directory Not Empty");
 }
 
+TEST_F(DiskOperationsTest, MakeDirectoryLeftWithoutANameGoesBackToTheListOrTheDriveList) {
+    struct Case {
+        const char* what;
+        int drive, line;    // the drive's place in the list, the directory's line in its list
+        std::string key;    // what leaves the prompt
+        const char* after;  // row 19 then
+    };
+    const Case cases[] = {
+        {"Esc in SRC, which has no subdirectories", 1, 1, keys::Esc, "Select Drive"},
+        {"Enter on an empty field in SRC", 1, 1, keys::Enter, "Select Drive"},
+        {"Esc in C:\\, which lists SRC", 1, 0, keys::Esc, "Select Directory"},
+        {"Esc on D:, whose root has no subdirectories", 2, -1, keys::Esc, "Select Drive"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ChooseFunction(op::MakeDir);
+        Drive(k.drive);
+        if (k.line >= 0) {
+            for (int i = 0; i < k.line; ++i) terminal.key(keys::Down);
+            terminal.key(keys::Enter);
+        }
+        std::string prompt, after;
+        terminal.look([&](const Screen& s) { prompt = StatusRow(s); });
+        terminal.key(k.key);
+        terminal.look([&](const Screen& s) { after = StatusRow(s); });
+        Run();
+        terminal = ScriptedTerminal();
+        EXPECT_EQ(prompt, "Dir Name..");
+        EXPECT_EQ(after, k.after);
+        EXPECT_EQ(Names(c), std::vector<std::string>{"SRC"});
+        EXPECT_EQ(Names(c / "SRC").size(), 4u);
+        EXPECT_TRUE(Names(d).empty());
+    }
+}
+
 TEST_F(DiskOperationsTest, RemoveDirectoryRemovesAnEmptyOneAndRefusesOneWithFiles) {
     fs::create_directories(c / "OLD");
     ChooseFunction(op::RemoveDir);

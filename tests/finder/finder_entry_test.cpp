@@ -23,6 +23,8 @@ TEST_F(FinderTest, StartScreenShowsFrameTitleDrivesAndFieldAndEscClearsIt) {
             EXPECT_EQ(TextAt(s, row, 1, 1), rule ? "\xC7" : "\xBA") << row;
             EXPECT_EQ(TextAt(s, row, 80, 1), rule ? "\xB6" : "\xBA") << row;
         }
+        for (int row = 5; row <= 11; ++row)
+            EXPECT_EQ(TextAt(s, row, 79, 2), " \xBA") << "a blank before the frame, row " << row;
         EXPECT_EQ(TextAt(s, 2, 32, 17), "*** KELP FIND ***");
         EXPECT_EQ(AttributeAt(s, 2, 32), Yellow);
         EXPECT_EQ(TextAt(s, 24, 73, 5), "Drive");
