@@ -33,6 +33,8 @@ constexpr std::size_t ClaimBatch = 16;
 constexpr std::size_t EntryBufferBytes = 64 * 1024;
 constexpr int ReadFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 constexpr std::size_t MaxKeptDirectories = 4096;
+// Descriptors left to the rest of the program and to the readers' directories in hand.
+constexpr std::size_t ReservedDescriptors = 64;
 
 bool hasLowerCase(std::string_view name) {
     return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -49,14 +51,18 @@ struct Candidate {
 };
 
 // One directory of the walk. Its parent stays alive while it does (for the way down from
-// the root); the chain is let go one link at a time, so a deep tree never recurses. No
-// loop check is needed: links are never followed, and a directory has one parent.
+// the root); the chain is let go one link at a time, so a deep tree never recurses. Each
+// holds its own names alone, so that a deep tree costs memory in proportion to its depth:
+// paths are put together when they are asked for. No loop check is needed: links are
+// never followed, and a directory has one parent.
 struct Node {
     HostCalls* host = nullptr;
     std::shared_ptr<Node> parent;
     std::string hostName;  // empty at the root
-    std::string dosPath;   // ends with a backslash
-    std::string hostPath;  // kept only where pseudo file systems are mounted on the drive
+    std::string dosName;   // empty at the root
+    // Kept only on the way to the mount point of a pseudo file system: the directories
+    // whose entries must be checked for one.
+    std::string hostPath;
 
     // What reading it gave; written by its reader before it is marked read.
     bool opened = false;
@@ -98,12 +104,21 @@ struct Scratch {
 
 unsigned readerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders); }
 
+// How many directories the walk holds open at once: what the limit of open files leaves
+// once the reserve is set aside. The soft limit is raised to the hard one first (the walk
+// is the one user of many descriptors), so that a usual soft limit of 1,024 costs nothing.
 std::size_t keptDirectoriesLimit() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return MaxKeptDirectories;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur) / 2, 16,
-                                   MaxKeptDirectories);
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 16;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return MaxKeptDirectories;
+    const auto open = static_cast<std::size_t>(limit.rlim_cur);
+    return std::clamp<std::size_t>(open > 2 * ReservedDescriptors ? open - ReservedDescriptors : 16,
+                                   16, MaxKeptDirectories);
 }
 
 // Grows the descriptor table to hold `count` more descriptors. Done while no reader
@@ -126,7 +141,6 @@ struct DirectoryWalk::State {
     const int drive;
     const unsigned readers;
     UniqueFd root;
-    bool pseudoMounts = false;  // some lie on the drive: host paths are kept for them
     NamePattern pattern;
     const std::size_t keptLimit = keptDirectoriesLimit();
     std::atomic<std::size_t> kept{0};  // directories held open
@@ -209,17 +223,33 @@ struct DirectoryWalk::State {
             readersWake.notify_all();  // the end
             return;
         }
-        const std::size_t wanted = std::min<std::size_t>(work / ClaimBatch + 1, idleReaders);
-        for (std::size_t i = 0; i < std::min(work, wanted); ++i)
-            readersWake.notify_one();
+        // This reader takes its share next; others are woken only for what is left over.
+        const std::size_t others = work - std::min(work, claimable());
+        const std::size_t wanted =
+            std::min<std::size_t>((others + ClaimBatch - 1) / ClaimBatch, idleReaders);
+        for (std::size_t i = 0; i < wanted; ++i) readersWake.notify_one();
+    }
+
+    // The directories from below the root down to `node`.
+    static std::vector<const Node*> chainOf(const Node& node) {
+        std::vector<const Node*> chain;
+        for (const Node* n = &node; n->parent; n = n->parent.get()) chain.push_back(n);
+        std::reverse(chain.begin(), chain.end());
+        return chain;
     }
 
     // The host names from the root down to a directory.
     static std::vector<std::string> partsOf(const Node& node) {
         std::vector<std::string> parts;
-        for (const Node* n = &node; n->parent; n = n->parent.get()) parts.push_back(n->hostName);
-        std::reverse(parts.begin(), parts.end());
+        for (const Node* n : chainOf(node)) parts.push_back(n->hostName);
         return parts;
+    }
+
+    // The DOS path of a directory ("C:\", "C:\DOS\SUB\").
+    std::string dosPathOf(const Node& node) const {
+        std::string path{static_cast<char>('A' + drive), ':', '\\'};
+        for (const Node* n : chainOf(node)) path.append(n->dosName).push_back('\\');
+        return path;
     }
 
     // Opens a directory for reading beneath its parent's open handle.
@@ -227,10 +257,15 @@ struct DirectoryWalk::State {
         return m.openBeneath(drive, parentFd, name, flags, 0).release();
     }
 
-    // Opens a directory from the drive's root one name at a time, never through a link:
-    // for a directory whose parent is no longer held open.
+    // Opens a directory from the drive's root, never through a link: for a directory whose
+    // parent is no longer held open. One call where the kernel can resolve the whole way
+    // without links, else one name at a time.
     int openFromRoot(const Node& node) {
         const std::vector<std::string> parts = partsOf(node);
+        if (!parts.empty()) {
+            const int fd = host.openWithoutLinks(root.get(), RelativeHostPath(parts).c_str(), ReadFlags);
+            if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG)) return fd;
+        }
         UniqueFd fd(openBelow(root.get(), "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
         for (std::size_t i = 0; fd && i < parts.size(); ++i)
             fd.reset(openBelow(fd.get(), parts[i],
@@ -296,7 +331,7 @@ struct DirectoryWalk::State {
                 if (name[0] == '.') {
                     // hidden: neither walked nor found
                 } else if (type == DT_DIR) {
-                    if (!pseudoMounts || !m.isPseudoMount(node->hostPath, name))
+                    if (node->hostPath.empty() || !m.isPseudoMount(node->hostPath, name))
                         e.role = Scratch::Entry::Child;
                 } else if (type == DT_REG || type == DT_LNK) {
                     // Most names are ruled out by the pattern before their form is looked at.
@@ -379,10 +414,19 @@ struct DirectoryWalk::State {
             child->host = &host;
             child->parent = parent;
             child->hostName = hostName;
-            child->dosPath = node.dosPath + dosName + '\\';
-            if (pseudoMounts) child->hostPath = JoinHost(node.hostPath, child->hostName);
+            child->dosName = std::move(dosName);
+            if (!node.hostPath.empty()) {
+                std::string hostPath = JoinHost(node.hostPath, hostName);
+                if (leadsToPseudoMount(hostPath)) child->hostPath = std::move(hostPath);
+            }
             node.children.push_back(std::move(child));
         }
+    }
+
+    // Whether a pseudo file system is mounted somewhere below the host directory `path`.
+    bool leadsToPseudoMount(const std::string& path) const {
+        return std::any_of(m.pseudoMountParents.begin(), m.pseudoMountParents.end(),
+                           [&path](const std::string& parent) { return InsideRoot(parent, path); });
     }
 
     // The directory being shown, the next of its candidates to look at, and the directory
@@ -493,12 +537,9 @@ DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     s.root = m.openRoot(drive);
     if (!s.root) m.requireDisk(drive);
     const std::string& hostRoot = m.drives[drive].root;
-    s.pseudoMounts = std::any_of(m.pseudoMounts.begin(), m.pseudoMounts.end(),
-                                 [&](const std::string& point) { return InsideRoot(point, hostRoot); });
     auto root = std::make_shared<Node>();
     root->host = &s.host;
-    root->dosPath = std::string(1, static_cast<char>('A' + drive)) + ":\\";
-    if (s.pseudoMounts) root->hostPath = hostRoot;
+    if (s.leadsToPseudoMount(hostRoot)) root->hostPath = hostRoot;
     s.queue.push_back(std::move(root));
     if (!dos.walkPool_) {
         reserveDescriptors(s.root.get(), s.keptLimit + 64);
@@ -518,7 +559,7 @@ DirectoryWalk::~DirectoryWalk() {
     pool_->finish();
 }
 
-DirectoryWalk::Step DirectoryWalk::Next(std::string& path, std::chrono::milliseconds wait) {
+DirectoryWalk::Step DirectoryWalk::Next(std::chrono::milliseconds wait) {
     State& s = *state_;
     std::shared_ptr<Node> node;
     {
@@ -539,9 +580,12 @@ DirectoryWalk::Step DirectoryWalk::Next(std::string& path, std::chrono::millisec
         ++s.shown;
     }
     ++s.searched;
-    path = node->dosPath;
     s.showNext(std::move(node));
     return Step::Directory;
+}
+
+std::string DirectoryWalk::Path() const {
+    return state_->current ? state_->dosPathOf(*state_->current) : std::string();
 }
 
 bool DirectoryWalk::NextHit(DirEntry& hit) { return state_->nextHit(hit); }

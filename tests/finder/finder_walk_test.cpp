@@ -169,32 +169,45 @@ TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
     EXPECT_EQ(hits[1].location, "Location.... C:\\A\\B\\");
 }
 
-// A chain of directories too deep for one host path, made and removed one name at a time.
+// A chain of directories too deep for one host path, made one name at a time with two
+// descriptors open, and removed from the top: each level below takes its parent's place.
 class DeepTree {
 public:
-    DeepTree(const fs::path& root, int levels, const std::string& name) : name_(name) {
-        fds_.push_back(open(root.c_str(), O_RDONLY | O_DIRECTORY));
+    DeepTree(const fs::path& root, int levels, const std::string& name)
+        : root_(open(root.c_str(), O_RDONLY | O_DIRECTORY)), name_(name) {
+        bottom_ = dup(root_);
         for (int i = 0; i < levels; ++i) {
-            mkdirat(fds_.back(), name.c_str(), 0755);
-            fds_.push_back(openat(fds_.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+            mkdirat(bottom_, name.c_str(), 0755);
+            const int next = openat(bottom_, name.c_str(), O_RDONLY | O_DIRECTORY);
+            close(bottom_);
+            bottom_ = next;
         }
     }
-    int bottom() const { return fds_.back(); }
+    int bottom() const { return bottom_; }
     ~DeepTree() {
-        const int bottom = fds_.back();
-        fds_.pop_back();
-        close(bottom);
-        while (!fds_.empty()) {
-            unlinkat(fds_.back(), name_.c_str(), AT_REMOVEDIR);
-            close(fds_.back());
-            fds_.pop_back();
+        close(bottom_);
+        const std::string below = name_ + "/" + name_, spare = name_ + ".up";
+        while (renameat(root_, below.c_str(), root_, spare.c_str()) == 0) {
+            unlinkat(root_, name_.c_str(), AT_REMOVEDIR);
+            renameat(root_, spare.c_str(), root_, name_.c_str());
         }
+        unlinkat(root_, name_.c_str(), AT_REMOVEDIR);
+        close(root_);
     }
 
 private:
+    int root_;
+    int bottom_;
     std::string name_;
-    std::vector<int> fds_;
 };
+
+// The resident memory of this process in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 
 TEST_F(FinderWalkTest, TreeOf450LevelsIsSearchedToItsBottom) {
     const std::string level = "DIRECTRY.LVL";
@@ -210,6 +223,29 @@ TEST_F(FinderWalkTest, TreeOf450LevelsIsSearchedToItsBottom) {
     ASSERT_GT(path.size(), 4096u);
     EXPECT_EQ(hits[0].location, "Location.... " + path.substr(path.size() - 55));
     EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. BOTTOM.TXT  ");
+}
+
+TEST_F(FinderWalkTest, MemoryOfADeepWalkFollowsItsDepth) {
+    // 1,200 levels of 12 characters: a full path kept by each level would hold 10 MB and
+    // more; the walk's own names hold some 300 KB.
+    const std::string level = "DIRECTRY.LVL";
+    DeepTree deep(root, 1200, level);
+    const int file = openat(deep.bottom(), "BOTTOM.TXT", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+    std::size_t before = 0, atBottom = 0;
+    terminal.look([&](const Screen&) { before = ResidentBytes(); });
+    StartSearch("BOTTOM.TXT");
+    std::string found;
+    terminal.look([&](const Screen& s) {
+        atBottom = ResidentBytes();
+        found = HitShown(s).found;
+    });
+    terminal.key(keys::Esc).key(keys::Esc);
+    EXPECT_TRUE(RunFinder(Config()));
+    unlinkat(deep.bottom(), "BOTTOM.TXT", 0);
+    EXPECT_EQ(found, "Found file.. BOTTOM.TXT  ");
+    EXPECT_LT(atBottom - std::min(atBottom, before), std::size_t{5} << 20);
 }
 
 TEST_F(FinderWalkTest, DirectoriesRemovedWhileTheWalkRunsGiveNothingAndTheWalkGoesOn) {
