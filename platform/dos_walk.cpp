@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/dos_error.h"
@@ -27,7 +29,12 @@ namespace {
 // Directories read beyond the one shown: enough to keep the readers busy on a cold disk,
 // few enough that a walk waiting for the user holds little.
 constexpr std::size_t ReadAhead = 1024;
-constexpr unsigned MaxReaders = 8;
+// Readers while directories come from the cache: more would cost CPU time in contention
+// for little gain. While they come from the disk, all of them, so that many reads wait
+// on the disk at once; back to the few after a while without.
+constexpr unsigned QuickReaders = 4;
+constexpr unsigned SlowReaders = 24;
+constexpr std::size_t QuietBatches = 8 * SlowReaders;
 constexpr std::size_t ShowBatch = 256;
 constexpr std::size_t ClaimBatch = 16;
 constexpr std::size_t EntryBufferBytes = 64 * 1024;
@@ -69,20 +76,30 @@ struct Node {
     std::vector<Candidate> candidates;          // byte order of host names
     std::vector<std::shared_ptr<Node>> children;  // byte order of host names
 
-    // Open while children wait to be opened beneath it or candidates to be stat'ed; the
-    // last of `fdUsers` closes it.
-    int fd = -1;
+    // Held open by the reader that read it (`owner`, in that reader's own table of
+    // descriptors) while children wait to be opened; the last of `fdUsers` lets it go.
+    // The owner opens children beneath it; other readers open theirs from the root.
+    int fd = -1;  // -1: not held
+    unsigned owner = 0;
     std::atomic<std::size_t> fdUsers{0};
     std::atomic<bool> read{false};
 
     ~Node() {
-        if (fd >= 0) host->close(fd);
         std::shared_ptr<Node> up = std::move(parent);
         while (up && up.use_count() == 1) {
             std::shared_ptr<Node> next = std::move(up->parent);
             up = std::move(next);
         }
     }
+};
+
+// Per reader and walk: its number, the drive's root and the directories it holds open,
+// all in its own table of descriptors.
+struct Reader {
+    unsigned index = 0;
+    UniqueFd root;
+    std::unordered_set<int> held;
+    std::vector<std::pair<unsigned, int>> letGo;  // others' directories done with: owner, fd
 };
 
 // Per reader: the buffers of one directory's reading, reused from one to the next.
@@ -102,7 +119,15 @@ struct Scratch {
     std::string_view name(const Entry& e) const { return {names.data() + e.at, e.length}; }
 };
 
-unsigned readerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, MaxReaders); }
+unsigned quickReaderCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, QuickReaders);
+}
+
+// Blocks this thread has read from the disk so far.
+long diskReads() {
+    rusage usage{};
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_inblock : 0;
+}
 
 // How many directories the walk holds open at once: what the limit of open files leaves
 // once the reserve is set aside. The soft limit is raised to the hard one first (the walk
@@ -125,7 +150,10 @@ std::size_t keptDirectoriesLimit() {
 // thread exists yet: a process of several threads waits for a grace period of the kernel
 // each time its table grows, which a walk would otherwise pay several times over.
 void reserveDescriptors(int fd, std::size_t count) {
-    if (fd < 0) return;
+    rlimit limit{};
+    if (fd < 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur != RLIM_INFINITY)  // the whole table where the limit is lower
+        count = std::min<std::size_t>(count, static_cast<std::size_t>(limit.rlim_cur) - 1);
     const int probe = ::fcntl(fd, F_DUPFD_CLOEXEC, static_cast<int>(count));
     if (probe >= 0) ::close(probe);
 }
@@ -133,20 +161,28 @@ void reserveDescriptors(int fd, std::size_t count) {
 }  // namespace
 
 struct DirectoryWalk::State {
-    State(Dos::Impl& impl, int driveIndex, const std::string& name, unsigned readerThreads)
-        : m(impl), host(*impl.host), drive(driveIndex), readers(readerThreads), pattern(name) {}
+    State(Dos::Impl& impl, int driveIndex, const std::string& name)
+        : m(impl), host(*impl.host), drive(driveIndex), pattern(name) {}
 
     Dos::Impl& m;
     HostCalls& host;
     const int drive;
-    const unsigned readers;
+    const unsigned readers = SlowReaders;
     UniqueFd root;
     NamePattern pattern;
     const std::size_t keptLimit = keptDirectoriesLimit();
     std::atomic<std::size_t> kept{0};  // directories held open
+    unsigned joined = 0;                // readers that took part so far
+    // Per reader: directories of its own that others were the last to be done with, to be
+    // closed by it. Under the lock.
+    std::vector<std::vector<int>> closeLater = std::vector<std::vector<int>>(readers);
 
     std::mutex mutex;
     std::condition_variable readersWake;  // more to read, room ahead, or the end
+    std::condition_variable slowWake;     // the disk is read, or the end: for the others
+    const unsigned quick = quickReaderCount();
+    unsigned allowed = quick;     // readers that take part: the first ones
+    std::size_t quietBatches = 0;  // read in a row without the disk
     std::condition_variable shownWake;    // the next directory is ready
     std::deque<std::shared_ptr<Node>> queue;  // breadth-first, from the next one to show
     std::size_t shown = 0;       // directories handed out: the index of queue.front()
@@ -159,30 +195,73 @@ struct DirectoryWalk::State {
 
     std::size_t total() const { return shown + queue.size(); }
 
-    // A reader thread's part: reads directories until the walk ends or stops.
+    // A reader thread's part: reads directories until the walk ends or stops, then closes
+    // what it still holds.
     void work() {
         Scratch scratch;
+        Reader me;
         std::vector<std::shared_ptr<Node>> batch;
+        std::vector<int> closing;
+        bool wokenForWork = false;
         std::unique_lock lock(mutex);
+        me.index = joined++;
+        lock.unlock();
+        me.root = m.openRoot(drive);
+        lock.lock();
         for (;;) {
-            if (stop) return;
+            if (!closeLater[me.index].empty()) {
+                closing.swap(closeLater[me.index]);
+                lock.unlock();
+                for (const int fd : closing) closeHeld(me, fd);
+                closing.clear();
+                lock.lock();
+            }
+            if (stop) break;
+            if (me.index >= allowed) {
+                if (processed == total()) break;
+                if (std::exchange(wokenForWork, false)) readersWake.notify_one();  // not its to take
+                slowWake.wait(lock);
+                continue;
+            }
+            wokenForWork = false;
             if (const std::size_t count = claimable()) {
                 batch.assign(queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown),
                              queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown + count));
                 nextToRead += count;
                 lock.unlock();
+                const long readBefore = diskReads();
                 for (const auto& node : batch)
-                    if (!stop) readNode(node, scratch);
+                    if (!stop) readNode(node, scratch, me);
+                const bool fromDisk = diskReads() != readBefore;
                 lock.lock();
+                pace(fromDisk);
                 for (const auto& node : batch) node->read = true;
+                for (const auto& [owner, fd] : me.letGo) closeLater[owner].push_back(fd);
+                me.letGo.clear();
                 batch.clear();
                 advance();
                 continue;
             }
-            if (processed == total()) return;
+            if (processed == total()) break;
             ++idleReaders;
             readersWake.wait(lock);
             --idleReaders;
+            wokenForWork = true;
+        }
+        lock.unlock();
+        for (const int fd : me.held) host.close(fd);
+        kept.fetch_sub(me.held.size());
+    }
+
+    // All readers take part while directories come from the disk, the few again once a
+    // while has gone without. Under the lock.
+    void pace(bool fromDisk) {
+        quietBatches = fromDisk ? 0 : quietBatches + 1;
+        if (fromDisk && allowed < readers) {
+            allowed = readers;
+            slowWake.notify_all();
+        } else if (quietBatches > QuietBatches) {
+            allowed = quick;
         }
     }
 
@@ -198,7 +277,7 @@ struct DirectoryWalk::State {
     std::size_t claimable() const {
         const std::size_t waiting = readable();
         if (waiting == 0) return 0;
-        return std::clamp<std::size_t>(waiting / (2 * readers), 1, ClaimBatch);
+        return std::clamp<std::size_t>(waiting / (2 * allowed), 1, ClaimBatch);
     }
 
     // Queues the children of the directories read, in order, and wakes whom that gives
@@ -219,8 +298,9 @@ struct DirectoryWalk::State {
         // then: waking it for every directory would cost more than reading it.
         if (showWaiting && (hits || work == 0 || processed - shown >= ShowBatch))
             shownWake.notify_one();
-        if (processed == total()) {
-            readersWake.notify_all();  // the end
+        if (processed == total()) {  // the end
+            readersWake.notify_all();
+            slowWake.notify_all();
             return;
         }
         // This reader takes its share next; others are woken only for what is left over.
@@ -257,34 +337,46 @@ struct DirectoryWalk::State {
         return m.openBeneath(drive, parentFd, name, flags, 0).release();
     }
 
-    // Opens a directory from the drive's root, never through a link: for a directory whose
-    // parent is no longer held open. One call where the kernel can resolve the whole way
-    // without links, else one name at a time.
-    int openFromRoot(const Node& node) {
+    // Opens a directory from the drive's root (open as `rootFd`), never through a link:
+    // for a directory whose parent this thread does not hold open. One call where the
+    // kernel can resolve the whole way without links, else one name at a time.
+    int openFromRoot(const Node& node, int rootFd) {
         const std::vector<std::string> parts = partsOf(node);
         if (!parts.empty()) {
-            const int fd = host.openWithoutLinks(root.get(), RelativeHostPath(parts).c_str(), ReadFlags);
+            const int fd = host.openWithoutLinks(rootFd, RelativeHostPath(parts).c_str(), ReadFlags);
             if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG)) return fd;
         }
-        UniqueFd fd(openBelow(root.get(), "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
+        UniqueFd fd(openBelow(rootFd, "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
         for (std::size_t i = 0; fd && i < parts.size(); ++i)
             fd.reset(openBelow(fd.get(), parts[i],
                                i + 1 == parts.size() ? ReadFlags : O_PATH | O_DIRECTORY | O_NOFOLLOW));
         return fd.release();
     }
 
-    // Lets go of one use of a directory's open descriptor.
-    void release(Node& node) {
-        if (node.fdUsers.fetch_sub(1) != 1) return;
-        host.close(std::exchange(node.fd, -1));
+    void closeHeld(Reader& me, int fd) {
+        host.close(fd);
+        me.held.erase(fd);
         kept.fetch_sub(1);
     }
 
-    void readNode(const std::shared_ptr<Node>& node, Scratch& scratch) {
+    // Done with one child of a directory held open: the last one lets it go, at once
+    // when it is this reader's, else through its owner.
+    void release(Node& node, Reader& me) {
+        if (node.fdUsers.fetch_sub(1) != 1) return;
+        if (node.owner == me.index)
+            closeHeld(me, node.fd);
+        else
+            me.letGo.emplace_back(node.owner, node.fd);
+    }
+
+    void readNode(const std::shared_ptr<Node>& node, Scratch& scratch, Reader& me) {
         Node* parent = node->parent.get();
-        const int fd = parent && parent->fd >= 0 ? openBelow(parent->fd, node->hostName, ReadFlags)
-                                                 : openFromRoot(*node);
-        if (parent && parent->fd >= 0) release(*parent);
+        const bool held = parent && parent->fd >= 0;
+        // One name, never "." or "..", not followed when it is a link: it cannot lead out.
+        const int fd = held && parent->owner == me.index
+                           ? host.openat(parent->fd, node->hostName.c_str(), ReadFlags, 0)
+                           : openFromRoot(*node, me.root.get());
+        if (held) release(*parent, me);
         if (fd < 0) return;
         if (!list(node, fd, scratch)) {
             host.close(fd);
@@ -293,10 +385,12 @@ struct DirectoryWalk::State {
             return;
         }
         node->opened = true;
-        const std::size_t users = node->children.size() + (node->candidates.empty() ? 0 : 1);
+        const std::size_t users = node->children.size();
         if (users > 0 && kept.fetch_add(1) < keptLimit) {
             node->fd = fd;
+            node->owner = me.index;
             node->fdUsers = users;
+            me.held.insert(fd);
         } else {
             if (users > 0) kept.fetch_sub(1);
             host.close(fd);
@@ -430,15 +524,13 @@ struct DirectoryWalk::State {
     }
 
     // The directory being shown, the next of its candidates to look at, and the directory
-    // opened again for them when its own handle was not kept.
+    // opened again for them (the readers' handles are their own).
     std::shared_ptr<Node> current;
     std::size_t nextCandidate = 0;
     UniqueFd reopened;
 
-    // Moves on to `node`: done with the directory shown before (whose handle is used once
-    // for its candidates when it was kept).
+    // Moves on to `node`: done with the directory shown before.
     void showNext(std::shared_ptr<Node> node) {
-        if (current && !current->candidates.empty() && current->fd >= 0) release(*current);
         reopened.reset();
         current = std::move(node);
         nextCandidate = 0;
@@ -447,10 +539,9 @@ struct DirectoryWalk::State {
 
     // The next candidate of the directory shown that is a plain file.
     bool nextHit(DirEntry& hit) {
-        // Without candidates the handle may be another reader's to let go: not looked at.
         if (!current || current->candidates.empty()) return false;
-        if (nextCandidate == 0 && current->fd < 0) reopened.reset(openFromRoot(*current));
-        const int fd = current->fd >= 0 ? current->fd : reopened.get();
+        if (nextCandidate == 0) reopened.reset(openFromRoot(*current, root.get()));
+        const int fd = reopened.get();
         while (nextCandidate < current->candidates.size()) {
             const Candidate& c = current->candidates[nextCandidate++];
             struct stat st {};
@@ -503,6 +594,15 @@ public:
 
 private:
     void run() {
+        // A table of descriptors of the thread's own, so that the readers open and close
+        // directories without contending for the process's table; the copies of the
+        // program's descriptors that it starts with are closed, the standard three aside.
+        // Where the host refuses, the shared table serves as well (a reader uses only the
+        // directories it opened), and it serves under ThreadSanitizer, which knows one
+        // table for the process.
+#ifndef __SANITIZE_THREAD__
+        if (::unshare(CLONE_FILES) == 0) ::close_range(3, ~0u, 0);
+#endif
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -532,7 +632,7 @@ DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     Dos::Impl& m = *dos.impl_;
     if (drive < 0 || drive >= DriveCount || !m.drives[drive].mapped)
         throw DosError(errnum::DiskNotReady);
-    state_ = std::make_shared<State>(m, drive, name, readerCount());
+    state_ = std::make_shared<State>(m, drive, name);
     State& s = *state_;
     s.root = m.openRoot(drive);
     if (!s.root) m.requireDisk(drive);
@@ -543,7 +643,7 @@ DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     s.queue.push_back(std::move(root));
     if (!dos.walkPool_) {
         reserveDescriptors(s.root.get(), s.keptLimit + 64);
-        dos.walkPool_ = std::make_shared<WalkPool>(readerCount());
+        dos.walkPool_ = std::make_shared<WalkPool>(SlowReaders);
     }
     pool_ = dos.walkPool_;
     pool_->start(state_);
@@ -556,6 +656,7 @@ DirectoryWalk::~DirectoryWalk() {
         state_->stop = true;
     }
     state_->readersWake.notify_all();
+    state_->slowWake.notify_all();
     pool_->finish();
 }
 
