@@ -1,10 +1,14 @@
 // The walk over real trees: the hits of a fixture tree in their order, links, loops,
 // depth, and directories that change or cannot be read while the walk runs.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "helpers/list_directory.h"
 #include "tests/finder/finder_fixture.h"
@@ -246,6 +250,54 @@ TEST_F(FinderWalkTest, MemoryOfADeepWalkFollowsItsDepth) {
     unlinkat(deep.bottom(), "BOTTOM.TXT", 0);
     EXPECT_EQ(found, "Found file.. BOTTOM.TXT  ");
     EXPECT_LT(atBottom - std::min(atBottom, before), std::size_t{5} << 20);
+}
+
+// Counts the opens of directories and files below an open directory.
+class CountedOpens : public RealHostCalls {
+public:
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        ++opens;
+        return RealHostCalls::openat(dirFd, name, flags, mode);
+    }
+    int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override {
+        ++opens;
+        return RealHostCalls::openBeneath(dirFd, path, flags, mode);
+    }
+    int openWithoutLinks(int dirFd, const char* path, int flags) override {
+        ++opens;
+        return RealHostCalls::openWithoutLinks(dirFd, path, flags);
+    }
+    std::atomic<int> opens{0};
+};
+
+// Walks C: for F.TXT under a limit of 96 open files (soft 64); 0 when it found `hits` in
+// `directories` with about one open a directory and raised the soft limit.
+int WalkUnderLowLimit(const DosConfig& config, int directories, int hits) {
+    const rlimit low{64, 96};
+    setrlimit(RLIMIT_NOFILE, &low);
+    CountedOpens host;
+    Dos dos(config, &host);
+    DirectoryWalk walk(dos, 2, "F.TXT");
+    int walked = 0, found = 0;
+    DirEntry hit;
+    while (walk.Next(std::chrono::seconds(5)) == DirectoryWalk::Step::Directory) {
+        ++walked;
+        while (walk.NextHit(hit)) ++found;
+    }
+    rlimit now{};
+    getrlimit(RLIMIT_NOFILE, &now);
+    std::fprintf(stderr, "%d directories, %d hits, %d opens, soft limit %llu\n", walked, found,
+                 host.opens.load(), static_cast<unsigned long long>(now.rlim_cur));
+    // Each directory once, and each with a hit once more for its stat.
+    const bool fewOpens = host.opens <= directories + hits + 8;
+    return walked == directories && found == hits && fewOpens && now.rlim_cur == 96 ? 0 : 1;
+}
+
+TEST_F(FinderWalkTest, TreeWiderThanTheOpenFileLimitIsWalkedWithAboutOneOpenADirectory) {
+    // 60 chains of 6 levels, a file at the bottom of each: more directories wait for their
+    // children than can be held open.
+    for (int chain = 0; chain < 60; ++chain) MakeFile("C" + std::to_string(chain) + "/1/2/3/4/5/F.TXT");
+    EXPECT_EXIT(std::exit(WalkUnderLowLimit(Config(), 361, 60)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FinderWalkTest, DirectoriesRemovedWhileTheWalkRunsGiveNothingAndTheWalkGoesOn) {
