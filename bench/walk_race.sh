@@ -7,7 +7,7 @@
 #
 # Trees, made once under /tmp: 30,000 directories of 1,000,000 files; 10,000 directories
 # of 100,000 files; one directory of 200,000 files; and the machine's own /usr. Warm
-# caches always; caches dropped (root only) for the 1,000,000 files and /usr.
+# caches always; caches dropped (root only) for all but the one directory.
 #
 # Usage: bench/walk_race.sh [path/to/kelpfind]   (default: build/kelpfind)
 #        TREES="flat usr" bench/walk_race.sh      (a subset: big small flat usr)
@@ -108,6 +108,7 @@ if [ "$can_drop" = 1 ]; then
         case "$tree" in
             big) race "30,000 dirs, 1,000,000 files" "$big" cold ;;
             usr) race "/usr" /usr cold ;;
+            small) race "10,000 dirs, 100,000 files" "$small" cold ;;
         esac
     done
 fi

@@ -81,6 +81,8 @@ struct Node {
     // The owner opens children beneath it; other readers open theirs from the root.
     int fd = -1;  // -1: not held
     unsigned owner = 0;
+    bool claimed = false;  // by a reader; under the walk's lock
+    std::size_t index = 0;  // place in breadth-first order
     std::atomic<std::size_t> fdUsers{0};
     std::atomic<bool> read{false};
 
@@ -186,7 +188,13 @@ struct DirectoryWalk::State {
     std::condition_variable shownWake;    // the next directory is ready
     std::deque<std::shared_ptr<Node>> queue;  // breadth-first, from the next one to show
     std::size_t shown = 0;       // directories handed out: the index of queue.front()
-    std::size_t nextToRead = 0;  // the next directory a reader takes
+    std::size_t nextToRead = 0;  // the first directory no reader took
+    std::size_t takenAhead = 0;  // directories taken from there on
+    // Directories to read, in breadth-first order: per reader those whose parent it holds
+    // open (it opens them beneath it; another would open them from the root), and those
+    // whose parent is held by none.
+    std::vector<std::deque<Node*>> own = std::vector<std::deque<Node*>>(readers);
+    std::deque<Node*> unheld;
     std::size_t processed = 0;   // directories whose children are queued
     std::atomic<bool> stop{false};
     unsigned idleReaders = 0;  // waiting for work
@@ -224,10 +232,7 @@ struct DirectoryWalk::State {
                 continue;
             }
             wokenForWork = false;
-            if (const std::size_t count = claimable()) {
-                batch.assign(queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown),
-                             queue.begin() + static_cast<std::ptrdiff_t>(nextToRead - shown + count));
-                nextToRead += count;
+            if (claim(me, batch)) {
                 lock.unlock();
                 const long readBefore = diskReads();
                 for (const auto& node : batch)
@@ -268,7 +273,41 @@ struct DirectoryWalk::State {
     // Directories waiting to be read within the read-ahead bound. Under the lock.
     std::size_t readable() const {
         const std::size_t limit = std::min(total(), shown + ReadAhead);
-        return limit > nextToRead ? limit - nextToRead : 0;
+        return limit > nextToRead ? limit - nextToRead - takenAhead : 0;
+    }
+
+    // Queues a directory to read: with the reader that holds its parent open, if one does.
+    void enqueue(std::shared_ptr<Node> node) {
+        node->index = total();
+        const Node* parent = node->parent.get();
+        (parent && parent->fd >= 0 ? own[parent->owner] : unheld).push_back(node.get());
+        queue.push_back(std::move(node));
+    }
+
+    // Takes directories to read into `batch`, within the read-ahead bound: first those
+    // whose parent this reader holds open, then those of no one, then others'. Under the
+    // lock.
+    bool claim(const Reader& me, std::vector<std::shared_ptr<Node>>& batch) {
+        const std::size_t count = claimable();
+        const std::size_t limit = std::min(total(), shown + ReadAhead);
+        const auto take = [&](std::deque<Node*>& from) {
+            while (batch.size() < count && !from.empty() && from.front()->index < limit) {
+                Node* node = from.front();
+                from.pop_front();
+                node->claimed = true;
+                ++takenAhead;
+                batch.push_back(queue[node->index - shown]);
+            }
+        };
+        take(own[me.index]);
+        take(unheld);
+        for (unsigned r = 1; r < readers && batch.size() < count; ++r)
+            take(own[(me.index + r) % readers]);
+        while (nextToRead < total() && queue[nextToRead - shown]->claimed) {
+            ++nextToRead;
+            --takenAhead;
+        }
+        return !batch.empty();
     }
 
     // How many of them a reader takes at once: a share that leaves some for every reader,
@@ -288,7 +327,7 @@ struct DirectoryWalk::State {
         while (processed < total() && queue[processed - shown]->read) {
             Node& n = *queue[processed - shown];
             hits = hits || !n.candidates.empty() || !n.opened;
-            for (auto& child : n.children) queue.push_back(std::move(child));
+            for (auto& child : n.children) enqueue(std::move(child));
             n.children = {};
             ++processed;
         }
@@ -640,7 +679,7 @@ DirectoryWalk::DirectoryWalk(Dos& dos, int drive, const std::string& name) {
     auto root = std::make_shared<Node>();
     root->host = &s.host;
     if (s.leadsToPseudoMount(hostRoot)) root->hostPath = hostRoot;
-    s.queue.push_back(std::move(root));
+    s.enqueue(std::move(root));
     if (!dos.walkPool_) {
         reserveDescriptors(s.root.get(), s.keptLimit + 64);
         dos.walkPool_ = std::make_shared<WalkPool>(SlowReaders);
@@ -674,11 +713,12 @@ DirectoryWalk::Step DirectoryWalk::Next(std::chrono::milliseconds wait) {
             if (late && s.shown == s.processed)
                 return s.processed == s.total() ? Step::Done : Step::Waiting;
         }
+        const bool bound = s.readable() == 0 && s.total() > s.shown + ReadAhead;
         node = std::move(s.queue.front());
         s.queue.pop_front();
-        // A reader held back by the read-ahead bound may go on.
-        if (s.nextToRead == s.shown + ReadAhead && s.idleReaders > 0) s.readersWake.notify_one();
         ++s.shown;
+        // A reader held back by the read-ahead bound may go on.
+        if (bound && s.idleReaders > 0) s.readersWake.notify_one();
     }
     ++s.searched;
     s.showNext(std::move(node));

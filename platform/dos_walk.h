@@ -8,10 +8,12 @@
 // reached at its real path and no loop can form. Hidden directories and the mount points
 // of pseudo file systems are not entered.
 //
-// A few reader threads (made once per Dos) read ahead of the directory being shown, by a
-// bounded number of directories, so that a cold cache is read in parallel; the directories
-// still come out in breadth-first order. Memory follows the width of the walk's front and
-// its depth (each directory holds its own names, and its parent while it lives).
+// Reader threads (made once per Dos) read ahead of the directory being shown, by a bounded
+// number of directories: a few while the cache answers, many while the disk is read, so
+// that a cold disk is read in parallel; each opens and closes directories in a table of
+// descriptors of its own. The directories still come out in breadth-first order. Memory
+// follows the width of the walk's front and its depth (each directory holds its own
+// names, and its parent while it lives).
 #include <chrono>
 #include <cstddef>
 #include <memory>

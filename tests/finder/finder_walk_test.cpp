@@ -297,6 +297,7 @@ TEST_F(FinderWalkTest, TreeWiderThanTheOpenFileLimitIsWalkedWithAboutOneOpenADir
     // 60 chains of 6 levels, a file at the bottom of each: more directories wait for their
     // children than can be held open.
     for (int chain = 0; chain < 60; ++chain) MakeFile("C" + std::to_string(chain) + "/1/2/3/4/5/F.TXT");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no readers of others
     EXPECT_EXIT(std::exit(WalkUnderLowLimit(Config(), 361, 60)), ::testing::ExitedWithCode(0), "");
 }
 
