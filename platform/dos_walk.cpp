@@ -364,6 +364,21 @@ struct DirectoryWalk::State {
         return parts;
     }
 
+    // The host path of a directory below the root ("usr/share"), put together backwards
+    // from its names without a list of them.
+    static std::string hostPathOf(const Node& node) {
+        std::size_t length = 0;
+        for (const Node* n = &node; n->parent; n = n->parent.get()) length += n->hostName.size() + 1;
+        std::string path(length ? length - 1 : 0, '/');
+        std::size_t end = path.size();
+        for (const Node* n = &node; n->parent; n = n->parent.get()) {
+            end -= n->hostName.size();
+            path.replace(end, n->hostName.size(), n->hostName);
+            if (end > 0) --end;  // the slash before it
+        }
+        return path;
+    }
+
     // The DOS path of a directory ("C:\", "C:\DOS\SUB\").
     std::string dosPathOf(const Node& node) const {
         std::string path{static_cast<char>('A' + drive), ':', '\\'};
@@ -380,11 +395,11 @@ struct DirectoryWalk::State {
     // for a directory whose parent this thread does not hold open. One call where the
     // kernel can resolve the whole way without links, else one name at a time.
     int openFromRoot(const Node& node, int rootFd) {
-        const std::vector<std::string> parts = partsOf(node);
-        if (!parts.empty()) {
-            const int fd = host.openWithoutLinks(rootFd, RelativeHostPath(parts).c_str(), ReadFlags);
+        if (node.parent) {
+            const int fd = host.openWithoutLinks(rootFd, hostPathOf(node).c_str(), ReadFlags);
             if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG)) return fd;
         }
+        const std::vector<std::string> parts = partsOf(node);
         UniqueFd fd(openBelow(rootFd, "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
         for (std::size_t i = 0; fd && i < parts.size(); ++i)
             fd.reset(openBelow(fd.get(), parts[i],
