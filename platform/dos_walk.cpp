@@ -227,7 +227,8 @@ struct DirectoryWalk::State {
             if (stop) break;
             if (me.index >= allowed) {
                 if (processed == total()) break;
-                if (std::exchange(wokenForWork, false)) readersWake.notify_one();  // not its to take
+                // Work it was woken for, or that it would have taken on: another's to take.
+                if (std::exchange(wokenForWork, false) || readable() > 0) readersWake.notify_one();
                 slowWake.wait(lock);
                 continue;
             }
@@ -244,7 +245,7 @@ struct DirectoryWalk::State {
                 for (const auto& [owner, fd] : me.letGo) closeLater[owner].push_back(fd);
                 me.letGo.clear();
                 batch.clear();
-                advance();
+                advance(me.index < allowed);
                 continue;
             }
             if (processed == total()) break;
@@ -320,8 +321,9 @@ struct DirectoryWalk::State {
     }
 
     // Queues the children of the directories read, in order, and wakes whom that gives
-    // something to do: no more than the new work needs. Under the lock.
-    void advance() {
+    // something to do: no more than the new work needs, beyond what the reader that calls
+    // takes next when it `goesOn`. Under the lock.
+    void advance(bool goesOn) {
         const std::size_t before = processed;
         bool hits = false;
         while (processed < total() && queue[processed - shown]->read) {
@@ -342,8 +344,7 @@ struct DirectoryWalk::State {
             slowWake.notify_all();
             return;
         }
-        // This reader takes its share next; others are woken only for what is left over.
-        const std::size_t others = work - std::min(work, claimable());
+        const std::size_t others = goesOn ? work - std::min(work, claimable()) : work;
         const std::size_t wanted =
             std::min<std::size_t>((others + ClaimBatch - 1) / ClaimBatch, idleReaders);
         for (std::size_t i = 0; i < wanted; ++i) readersWake.notify_one();
@@ -725,8 +726,11 @@ DirectoryWalk::Step DirectoryWalk::Next(std::chrono::milliseconds wait) {
             s.showWaiting = true;
             const bool late = s.shownWake.wait_until(lock, until) == std::cv_status::timeout;
             s.showWaiting = false;
-            if (late && s.shown == s.processed)
+            if (late && s.shown == s.processed) {
+                // Readers asleep beside work to do: never to be, but never to hang either.
+                if (s.idleReaders > 0 && s.readable() > 0) s.readersWake.notify_all();
                 return s.processed == s.total() ? Step::Done : Step::Waiting;
+            }
         }
         const bool bound = s.readable() == 0 && s.total() > s.shown + ReadAhead;
         node = std::move(s.queue.front());
