@@ -100,6 +100,7 @@ struct Node {
 struct Reader {
     unsigned index = 0;
     UniqueFd root;
+    bool ownTable = false;
     std::unordered_set<int> held;
     std::vector<std::pair<unsigned, int>> letGo;  // others' directories done with: owner, fd
 };
@@ -205,9 +206,12 @@ struct DirectoryWalk::State {
 
     // A reader thread's part: reads directories until the walk ends or stops, then closes
     // what it still holds.
-    void work() {
+    // With `ownTable` (descriptors of its own) the limit of open files holds for its
+    // directories alone.
+    void work(bool ownTable) {
         Scratch scratch;
         Reader me;
+        me.ownTable = ownTable;
         std::vector<std::shared_ptr<Node>> batch;
         std::vector<int> closing;
         bool wokenForWork = false;
@@ -441,13 +445,14 @@ struct DirectoryWalk::State {
         }
         node->opened = true;
         const std::size_t users = node->children.size();
-        if (users > 0 && kept.fetch_add(1) < keptLimit) {
+        const bool room = me.ownTable ? me.held.size() < keptLimit : kept.load() < keptLimit;
+        if (users > 0 && room) {
+            kept.fetch_add(1);
             node->fd = fd;
             node->owner = me.index;
             node->fdUsers = users;
             me.held.insert(fd);
         } else {
-            if (users > 0) kept.fetch_sub(1);
             host.close(fd);
         }
     }
@@ -621,8 +626,11 @@ struct DirectoryWalk::State {
 // The reader threads, made once and lent to one walk at a time.
 class WalkPool {
 public:
+    // Returns once every thread has its table of descriptors.
     explicit WalkPool(unsigned threads) {
         for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return ready_ == threads; });
     }
     ~WalkPool() {
         {
@@ -655,11 +663,15 @@ private:
         // Where the host refuses, the shared table serves as well (a reader uses only the
         // directories it opened), and it serves under ThreadSanitizer, which knows one
         // table for the process.
+        bool ownTable = false;
 #ifndef __SANITIZE_THREAD__
-        if (::unshare(CLONE_FILES) == 0) ::close_range(3, ~0u, 0);
+        ownTable = ::unshare(CLONE_FILES) == 0;
+        if (ownTable) ::close_range(3, ~0u, 0);
 #endif
         std::uint64_t seen = 0;
         std::unique_lock lock(mutex_);
+        ++ready_;
+        idle_.notify_all();
         for (;;) {
             wake_.wait(lock, [&] { return quit_ || (walk_ && generation_ != seen); });
             if (quit_) return;
@@ -667,7 +679,7 @@ private:
             const std::shared_ptr<DirectoryWalk::State> walk = walk_;
             ++busy_;
             lock.unlock();
-            walk->work();
+            walk->work(ownTable);
             lock.lock();
             --busy_;
             idle_.notify_all();
@@ -679,6 +691,7 @@ private:
     std::shared_ptr<DirectoryWalk::State> walk_;
     std::uint64_t generation_ = 0;
     unsigned busy_ = 0;
+    unsigned ready_ = 0;  // threads set up
     bool quit_ = false;
     std::vector<std::jthread> threads_;  // last: joined before the rest goes
 };
