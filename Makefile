@@ -4,11 +4,12 @@ PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 RUNDIR  ?= $(BUILD)/run
 FUZZ_BUILD   ?= $(BUILD)-fuzz
+TSAN_BUILD   ?= $(BUILD)-tsan
 FUZZ_SECONDS ?= 60
 # One target for each fuzz/<name>_fuzz.cpp, as fuzz/CMakeLists.txt builds them.
 FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 
-.PHONY: all deps configure build test run install deb screenshots bench fuzz clean
+.PHONY: all deps configure build test run install deb screenshots bench fuzz tsan clean
 
 all: build
 
@@ -46,6 +47,7 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks
 	@$(BUILD)/kelp_bench
 	@bench/walk_race.sh $(BUILD)/kelpfind
+	@bench/walk_scale.sh $(BUILD)/kelpfind
 	@bench/copy_race.sh $(BUILD)/kelpcopy
 	@bench/enter_directory.sh $(BUILD)/kelpcopy
 	@bench/copy_into_large.sh $(BUILD)/kelpcopy
@@ -60,5 +62,12 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix kelp_fuzz_,$(FUZZ_TARGETS))
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
+# The finder's tests, its threaded walk among them, under ThreadSanitizer (a build of its
+# own). The memory bound of a deep walk is left out: the sanitizer's shadow memory counts.
+tsan: deps
+	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelp_finder_tests
+	@TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/kelp_finder_tests --gtest_filter=-*MemoryOfADeepWalk*
+
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -7,7 +7,7 @@
 #
 # Trees, made once under /tmp: 30,000 directories of 1,000,000 files; 10,000 directories
 # of 100,000 files; one directory of 200,000 files; and the machine's own /usr. Warm
-# caches always; caches dropped (root only) for the 1,000,000 files and /usr.
+# caches always; caches dropped (root only) for all but the one directory.
 #
 # Usage: bench/walk_race.sh [path/to/kelpfind]   (default: build/kelpfind)
 #        TREES="flat usr" bench/walk_race.sh      (a subset: big small flat usr)
@@ -21,18 +21,8 @@ cold="${COLD:-1}"
 name="NOMATCH.XYZ"  # matches nothing anywhere: every tool reads every directory
 
 [ -x "$bin" ] || { echo "walk_race: $bin not found (build it first)" >&2; exit 1; }
-missing=()
-command -v tmux >/dev/null || missing+=(tmux)
-command -v bfs >/dev/null || missing+=(bfs)
-command -v fdfind >/dev/null || missing+=(fd-find)
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y "${missing[@]}" >/dev/null
-    else
-        echo "walk_race: run: sudo apt-get install ${missing[*]}" >&2
-        exit 1
-    fi
-fi
+. "$here/walk_lib.sh"
+require_tools
 can_drop=0
 if [ "$cold" = 1 ] && [ "$(id -u)" -eq 0 ] && { sync; echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
     can_drop=1
@@ -76,62 +66,16 @@ make_flat() {
     touch "$root.complete"
 }
 
-. "$here/../scripts/tmux_pane.sh"
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
-
-# Milliseconds of one kelpfind search of drive C: over `root`, Enter to the last screen:
-# the pane's output is streamed to a reader that stops at the first "No Files Found"
-# (the status line is drawn as one run), so that no polling of the screen adds to it.
-kelpfind_once() {
-    local root="$1" start end output watcher
-    start_pane race "exec '$bin'" "KELP_DRIVES=C=$root" KELP_MOUSE=0
-    wait_pane race "Filename to find" 120 || return 1
-    tm send-keys -t race Down
-    tm send-keys -t race -l "$name"
-    sleep 0.2
-    output="$(mktemp -u /tmp/kelp-walk-race.XXXXXX)"
-    mkfifo "$output"
-    # One line per escape sequence, so that the text ends a line as soon as it is drawn.
-    timeout 120 grep -q -m 1 -F "No Files Found" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
-    watcher=$!
-    tm pipe-pane -t race -o "cat > '$output'"
-    sleep 0.1
-    [ "$2" = cold ] && drop_caches
-    start="$(now_ms)"
-    tm send-keys -t race Enter
-    wait "$watcher" || { echo "walk_race: the search never ended" >&2; rm -f "$output"; return 1; }
-    end="$(now_ms)"
-    tm kill-server 2>/dev/null || true
-    rm -f "$output"
-    echo $((end - start))
-}
-
-# Milliseconds of one run of a command line.
-tool_once() {
-    local start end
-    [ "$1" = cold ] && drop_caches
-    shift
-    start="$(now_ms)"
-    "$@" >/dev/null 2>&1 || true
-    end="$(now_ms)"
-    echo $((end - start))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 # One row: the medians of kelpfind, find, fd and bfs on `root`, each run `runs` times in
 # turn so that the machine's drift touches every tool alike.
 race() {
     local label="$1" root="$2" mode="$3" r
     local k=() f=() d=() b=()
     for ((r = 0; r < runs; r++)); do
-        k+=("$(kelpfind_once "$root" "$mode")")
-        f+=("$(tool_once "$mode" find "$root" -iname "$name")")
-        d+=("$(tool_once "$mode" fdfind -u -i -g "$name" "$root")")
-        b+=("$(tool_once "$mode" bfs "$root" -iname "$name")")
+        k+=("$(kelpfind_once "$bin" "$root" "$mode")")
+        f+=("$(tool_once "$mode" -- find "$root" -iname "$name")")
+        d+=("$(tool_once "$mode" -- fdfind -u -i -g "$name" "$root")")
+        b+=("$(tool_once "$mode" -- bfs "$root" -iname "$name")")
     done
     printf '| %s, %s | %s | %s | %s | %s |\n' "$label" "$mode" \
         "$(printf '%s\n' "${k[@]}" | median)" "$(printf '%s\n' "${f[@]}" | median)" \
@@ -164,6 +108,7 @@ if [ "$can_drop" = 1 ]; then
         case "$tree" in
             big) race "30,000 dirs, 1,000,000 files" "$big" cold ;;
             usr) race "/usr" /usr cold ;;
+            small) race "10,000 dirs, 100,000 files" "$small" cold ;;
         esac
     done
 fi

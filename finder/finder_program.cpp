@@ -314,10 +314,9 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
     bool found = false;
     bool stopped = false;
     DirectoryWalk walk(machine_.dos, driveText[0] - 'A', fileName);
-    std::string path;
     DirEntry hit;
     for (;;) {
-        const DirectoryWalk::Step step = walk.Next(path, KeyInterval);
+        const DirectoryWalk::Step step = walk.Next(KeyInterval);
         if (step == DirectoryWalk::Step::Done) break;
         if (SearchStopped(walk.DirectoriesSearched())) {
             stopped = true;
@@ -325,7 +324,7 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
         }
         if (step == DirectoryWalk::Step::Waiting || !walk.NextHit(hit)) continue;
         found = true;
-        if (!ShowHits(walk, path, hit)) {
+        if (!ShowHits(walk, hit)) {
             stopped = true;
             break;
         }
@@ -338,8 +337,9 @@ void KelpFind::SearchAndShow(const std::string& driveText, const std::string& fi
     ClearWorkArea();
 }
 
-bool KelpFind::ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry hit) {
+bool KelpFind::ShowHits(DirectoryWalk& walk, DirEntry hit) {
     ShowStatus(Str(text::EscToStop), Yellow);
+    const std::string path = walk.Path();
     PutText(LocationRow, TextColumn, std::string(LocationWidth, ' '));
     const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
     PutText(LocationRow, TextColumn, Str(text::Location) + path.substr(from));

@@ -46,7 +46,7 @@ private:
     void SearchAndShow(const std::string& driveText, const std::string& fileName);
     // Shows the hits of the directory the walk is at, starting with `hit`, one key each;
     // false when the user stopped the search.
-    bool ShowHits(DirectoryWalk& walk, const std::string& path, DirEntry hit);
+    bool ShowHits(DirectoryWalk& walk, DirEntry hit);
     void ClearWorkArea();
 
     // While the search runs: whether Esc was pressed; after a while also how far it got.

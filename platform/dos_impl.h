@@ -102,6 +102,10 @@ struct Dos::Impl {
         int open(const char* path, int flags, mode_t mode) override;
         int openat(int dirFd, const char* name, int flags, mode_t mode) override;
         int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override;
+        // Opens for reading only (the walk), so it changes no entry.
+        int openWithoutLinks(int dirFd, const char* path, int flags) override {
+            return inner_.openWithoutLinks(dirFd, path, flags);
+        }
         int close(int fd) override { return inner_.close(fd); }
         ssize_t read(int fd, void* buffer, size_t count) override {
             return inner_.read(fd, buffer, count);

@@ -8,9 +8,12 @@
 // reached at its real path and no loop can form. Hidden directories and the mount points
 // of pseudo file systems are not entered.
 //
-// A few reader threads (made once per Dos) read ahead of the directory being shown, by a
-// bounded number of directories, so that a cold cache is read in parallel; the directories
-// still come out in breadth-first order. Memory follows the width of the walk's front.
+// Reader threads (made once per Dos) read ahead of the directory being shown, by a bounded
+// number of directories: a few while the cache answers, many while the disk is read, so
+// that a cold disk is read in parallel; each opens and closes directories in a table of
+// descriptors of its own. The directories still come out in breadth-first order. Memory
+// follows the width of the walk's front and its depth (each directory holds its own
+// names, and its parent while it lives).
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -33,10 +36,13 @@ public:
     DirectoryWalk& operator=(const DirectoryWalk&) = delete;
 
     enum class Step { Directory, Waiting, Done };
-    // The DOS path of the next directory in breadth-first order ("C:\", "C:\DOS\SUB\")
-    // into `path`, waiting for it at most `wait` (Waiting when it is not read yet; Done
-    // after the last one). Throws DosError(71) when the drive went away.
-    Step Next(std::string& path, std::chrono::milliseconds wait);
+    // Moves on to the next directory in breadth-first order, waiting for it at most `wait`
+    // (Waiting when it is not read yet; Done after the last one). Throws DosError(71)
+    // when the drive went away.
+    Step Next(std::chrono::milliseconds wait);
+    // The DOS path of the directory Next moved on to ("C:\", "C:\DOS\SUB\"), put
+    // together from its names: its length follows the depth.
+    std::string Path() const;
     // The next plain file of that directory whose DOS name matches, in byte order of the
     // host names, with its size, date and time; false when there is none left.
     bool NextHit(DirEntry& hit);

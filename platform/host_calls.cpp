@@ -41,14 +41,26 @@ int RealHostCalls::openat(int dirFd, const char* name, int flags, mode_t mode) {
     return retried([&] { return ::openat(dirFd, name, flags | O_CLOEXEC, mode); });
 }
 
-int RealHostCalls::openBeneath(int dirFd, const char* path, int flags, mode_t mode) {
+namespace {
+
+int openResolved(int dirFd, const char* path, int flags, mode_t mode, std::uint64_t resolve) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    how.resolve = resolve;
     return retried([&] {
         return static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how));
     });
+}
+
+}  // namespace
+
+int RealHostCalls::openBeneath(int dirFd, const char* path, int flags, mode_t mode) {
+    return openResolved(dirFd, path, flags, mode, RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS);
+}
+
+int RealHostCalls::openWithoutLinks(int dirFd, const char* path, int flags) {
+    return openResolved(dirFd, path, flags, 0, RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS);
 }
 
 int RealHostCalls::close(int fd) { return ::close(fd); }

@@ -67,6 +67,9 @@ public:
     // leaving it: no absolute path, no link or ".." that leads out, no /proc magic link
     // (openat2 with RESOLVE_BENEATH). EXDEV for a way out, ENOSYS where the kernel cannot.
     virtual int openBeneath(int dirFd, const char* path, int flags, mode_t mode) = 0;
+    // As openBeneath, and no link on the way at all, not even one that stays below
+    // (RESOLVE_NO_SYMLINKS): ELOOP where one lies on it.
+    virtual int openWithoutLinks(int dirFd, const char* path, int flags) = 0;
     virtual int close(int fd) = 0;
     virtual ssize_t read(int fd, void* buffer, size_t count) = 0;
     virtual ssize_t write(int fd, const void* buffer, size_t count) = 0;
@@ -134,6 +137,7 @@ public:
     int open(const char* path, int flags, mode_t mode) override;
     int openat(int dirFd, const char* name, int flags, mode_t mode) override;
     int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override;
+    int openWithoutLinks(int dirFd, const char* path, int flags) override;
     int close(int fd) override;
     ssize_t read(int fd, void* buffer, size_t count) override;
     ssize_t write(int fd, const void* buffer, size_t count) override;

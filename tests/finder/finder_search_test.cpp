@@ -158,7 +158,8 @@ class LockedDirectories : public RealHostCalls {
 public:
     explicit LockedDirectories(int error) : error_(error) {}
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
-        if (fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "LOCKED") {
+        // The calling thread's own table: the walk's readers may each have one.
+        if (fs::read_symlink("/proc/thread-self/fd/" + std::to_string(dirFd)).filename() == "LOCKED") {
             errno = error_;
             return -1;
         }
@@ -206,8 +207,13 @@ private:
     std::string key_;
 };
 
+// The descriptors open in the tables of all threads (the walk's readers may each have
+// one of their own).
 std::ptrdiff_t OpenDescriptors() {
-    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    std::ptrdiff_t open = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+        open += std::distance(fs::directory_iterator(task.path() / "fd"), fs::directory_iterator());
+    return open;
 }
 
 TEST_F(FinderTest, LongSearchShowsProgressAndStopsOnEscOnlyLeavingNoDirectoryOpen) {
@@ -225,8 +231,9 @@ TEST_F(FinderTest, LongSearchShowsProgressAndStopsOnEscOnlyLeavingNoDirectoryOpe
         typing.look([&found](const Screen& s) { found = TextAt(s, 17, 3, 25); });
         typing.key(keys::Esc);
         if (!c.stops) typing.key(keys::Esc);
-        const std::ptrdiff_t descriptors = OpenDescriptors();
         Dos drives(Config());
+        DirectoryWalk(drives, 2, "F.TXT");  // the readers made first, as they are kept
+        const std::ptrdiff_t descriptors = OpenDescriptors();
         Machine pc(typing, clock, drives);
         KelpFind(pc, std::chrono::milliseconds(0)).Run();
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.key;

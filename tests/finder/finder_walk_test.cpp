@@ -1,10 +1,14 @@
 // The walk over real trees: the hits of a fixture tree in their order, links, loops,
 // depth, and directories that change or cannot be read while the walk runs.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "helpers/list_directory.h"
 #include "tests/finder/finder_fixture.h"
@@ -169,32 +173,45 @@ TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
     EXPECT_EQ(hits[1].location, "Location.... C:\\A\\B\\");
 }
 
-// A chain of directories too deep for one host path, made and removed one name at a time.
+// A chain of directories too deep for one host path, made one name at a time with two
+// descriptors open, and removed from the top: each level below takes its parent's place.
 class DeepTree {
 public:
-    DeepTree(const fs::path& root, int levels, const std::string& name) : name_(name) {
-        fds_.push_back(open(root.c_str(), O_RDONLY | O_DIRECTORY));
+    DeepTree(const fs::path& root, int levels, const std::string& name)
+        : root_(open(root.c_str(), O_RDONLY | O_DIRECTORY)), name_(name) {
+        bottom_ = dup(root_);
         for (int i = 0; i < levels; ++i) {
-            mkdirat(fds_.back(), name.c_str(), 0755);
-            fds_.push_back(openat(fds_.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+            mkdirat(bottom_, name.c_str(), 0755);
+            const int next = openat(bottom_, name.c_str(), O_RDONLY | O_DIRECTORY);
+            close(bottom_);
+            bottom_ = next;
         }
     }
-    int bottom() const { return fds_.back(); }
+    int bottom() const { return bottom_; }
     ~DeepTree() {
-        const int bottom = fds_.back();
-        fds_.pop_back();
-        close(bottom);
-        while (!fds_.empty()) {
-            unlinkat(fds_.back(), name_.c_str(), AT_REMOVEDIR);
-            close(fds_.back());
-            fds_.pop_back();
+        close(bottom_);
+        const std::string below = name_ + "/" + name_, spare = name_ + ".up";
+        while (renameat(root_, below.c_str(), root_, spare.c_str()) == 0) {
+            unlinkat(root_, name_.c_str(), AT_REMOVEDIR);
+            renameat(root_, spare.c_str(), root_, name_.c_str());
         }
+        unlinkat(root_, name_.c_str(), AT_REMOVEDIR);
+        close(root_);
     }
 
 private:
+    int root_;
+    int bottom_;
     std::string name_;
-    std::vector<int> fds_;
 };
+
+// The resident memory of this process in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 
 TEST_F(FinderWalkTest, TreeOf450LevelsIsSearchedToItsBottom) {
     const std::string level = "DIRECTRY.LVL";
@@ -210,6 +227,78 @@ TEST_F(FinderWalkTest, TreeOf450LevelsIsSearchedToItsBottom) {
     ASSERT_GT(path.size(), 4096u);
     EXPECT_EQ(hits[0].location, "Location.... " + path.substr(path.size() - 55));
     EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. BOTTOM.TXT  ");
+}
+
+TEST_F(FinderWalkTest, MemoryOfADeepWalkFollowsItsDepth) {
+    // 1,200 levels of 12 characters: a full path kept by each level would hold 10 MB and
+    // more; the walk's own names hold some 300 KB.
+    const std::string level = "DIRECTRY.LVL";
+    DeepTree deep(root, 1200, level);
+    const int file = openat(deep.bottom(), "BOTTOM.TXT", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+    std::size_t before = 0, atBottom = 0;
+    terminal.look([&](const Screen&) { before = ResidentBytes(); });
+    StartSearch("BOTTOM.TXT");
+    std::string found;
+    terminal.look([&](const Screen& s) {
+        atBottom = ResidentBytes();
+        found = HitShown(s).found;
+    });
+    terminal.key(keys::Esc).key(keys::Esc);
+    EXPECT_TRUE(RunFinder(Config()));
+    unlinkat(deep.bottom(), "BOTTOM.TXT", 0);
+    EXPECT_EQ(found, "Found file.. BOTTOM.TXT  ");
+    EXPECT_LT(atBottom - std::min(atBottom, before), std::size_t{5} << 20);
+}
+
+// Counts the opens of directories and files below an open directory.
+class CountedOpens : public RealHostCalls {
+public:
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        ++opens;
+        return RealHostCalls::openat(dirFd, name, flags, mode);
+    }
+    int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override {
+        ++opens;
+        return RealHostCalls::openBeneath(dirFd, path, flags, mode);
+    }
+    int openWithoutLinks(int dirFd, const char* path, int flags) override {
+        ++opens;
+        return RealHostCalls::openWithoutLinks(dirFd, path, flags);
+    }
+    std::atomic<int> opens{0};
+};
+
+// Walks C: for F.TXT under a limit of 96 open files (soft 64); 0 when it found `hits` in
+// `directories` with about one open a directory and raised the soft limit.
+int WalkUnderLowLimit(const DosConfig& config, int directories, int hits) {
+    const rlimit low{64, 96};
+    setrlimit(RLIMIT_NOFILE, &low);
+    CountedOpens host;
+    Dos dos(config, &host);
+    DirectoryWalk walk(dos, 2, "F.TXT");
+    int walked = 0, found = 0;
+    DirEntry hit;
+    while (walk.Next(std::chrono::seconds(5)) == DirectoryWalk::Step::Directory) {
+        ++walked;
+        while (walk.NextHit(hit)) ++found;
+    }
+    rlimit now{};
+    getrlimit(RLIMIT_NOFILE, &now);
+    std::fprintf(stderr, "%d directories, %d hits, %d opens, soft limit %llu\n", walked, found,
+                 host.opens.load(), static_cast<unsigned long long>(now.rlim_cur));
+    // Each directory once, and each with a hit once more for its stat.
+    const bool fewOpens = host.opens <= directories + hits + 8;
+    return walked == directories && found == hits && fewOpens && now.rlim_cur == 96 ? 0 : 1;
+}
+
+TEST_F(FinderWalkTest, TreeWiderThanTheOpenFileLimitIsWalkedWithAboutOneOpenADirectory) {
+    // 60 chains of 6 levels, a file at the bottom of each: more directories wait for their
+    // children than can be held open.
+    for (int chain = 0; chain < 60; ++chain) MakeFile("C" + std::to_string(chain) + "/1/2/3/4/5/F.TXT");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no readers of others
+    EXPECT_EXIT(std::exit(WalkUnderLowLimit(Config(), 361, 60)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FinderWalkTest, DirectoriesRemovedWhileTheWalkRunsGiveNothingAndTheWalkGoesOn) {

@@ -1,0 +1,90 @@
+# Sourced by the walk benchmarks: kelpfind driven in tmux as a user drives it, and the
+# other tools timed beside it, with their CPU time and peak memory.
+. "$(dirname "${BASH_SOURCE[0]}")/../scripts/tmux_pane.sh"
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# kelpfind_once BIN ROOT MODE [STATS [SHELL-PREFIX]]: milliseconds of one kelpfind search
+# for $name over drive C: = ROOT, from Enter to the last screen: the pane's output is
+# streamed to a reader that stops at the first "No Files Found" (the status line is drawn
+# as one run), so that no polling of the screen adds to it. MODE cold drops the caches
+# just before Enter. With STATS, the run's CPU ms (user + system) and peak resident KB go
+# there as "cpu rss"; SHELL-PREFIX runs before kelpfind in the pane (an `ulimit -n`).
+kelpfind_once() {
+    local bin="$1" root="$2" mode="$3" stats="${4:-}" prefix="${5:-}"
+    local start end output watcher timing command
+    timing="$(mktemp /tmp/kelp-walk-time.XXXXXX)"
+    command="exec /usr/bin/time -f '%U %S %M' -o '$timing' '$bin'"
+    [ -n "$prefix" ] && command="$prefix; $command"
+    start_pane race "$command" "KELP_DRIVES=C=$root" KELP_MOUSE=0
+    wait_pane race "Filename to find" 120 || return 1
+    tm send-keys -t race Down
+    tm send-keys -t race -l "$name"
+    sleep 0.2
+    output="$(mktemp -u /tmp/kelp-walk-race.XXXXXX)"
+    mkfifo "$output"
+    # One line per escape sequence, so that the text ends a line as soon as it is drawn.
+    timeout 120 grep -q -m 1 -F "No Files Found" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
+    watcher=$!
+    tm pipe-pane -t race -o "cat > '$output'"
+    sleep 0.1
+    [ "$mode" = cold ] && drop_caches
+    start="$(now_ms)"
+    tm send-keys -t race Enter
+    wait "$watcher" || { echo "walk bench: the search never ended" >&2; rm -f "$output"; return 1; }
+    end="$(now_ms)"
+    # A key for the message, Esc to leave: the timing is written when kelpfind ends.
+    tm send-keys -t race Space
+    sleep 0.1
+    tm send-keys -t race Escape
+    local i
+    for ((i = 0; i < 500; i++)); do
+        [ -s "$timing" ] && break
+        sleep 0.01
+    done
+    if [ -n "$stats" ]; then
+        awk '{ printf "%d %d\n", ($1 + $2) * 1000, $3 }' "$timing" >"$stats"
+    fi
+    tm kill-server 2>/dev/null || true
+    rm -f "$output" "$timing"
+    echo $((end - start))
+}
+
+# tool_once MODE [STATS] -- COMMAND...: milliseconds of one run of a command line, its
+# output thrown away; with STATS, its CPU ms and peak resident KB as for kelpfind_once.
+tool_once() {
+    local mode="$1" stats="" start end timing
+    shift
+    if [ "$1" != -- ]; then stats="$1"; shift; fi
+    shift
+    timing="$(mktemp /tmp/kelp-walk-time.XXXXXX)"
+    [ "$mode" = cold ] && drop_caches
+    start="$(now_ms)"
+    /usr/bin/time -f '%U %S %M' -o "$timing" "$@" >/dev/null 2>&1 || true
+    end="$(now_ms)"
+    if [ -n "$stats" ]; then
+        awk '{ printf "%d %d\n", ($1 + $2) * 1000, $3 }' "$timing" >"$stats"
+    fi
+    rm -f "$timing"
+    echo $((end - start))
+}
+
+# require_tools: tmux, bfs and fd-find, installed with apt-get when running as root.
+require_tools() {
+    local missing=()
+    command -v tmux >/dev/null || missing+=(tmux)
+    command -v bfs >/dev/null || missing+=(bfs)
+    command -v fdfind >/dev/null || missing+=(fd-find)
+    [ -x /usr/bin/time ] || missing+=(time)
+    [ ${#missing[@]} -eq 0 ] && return
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y "${missing[@]}" >/dev/null
+    else
+        echo "$(basename "$0"): run: sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+}
