@@ -1,5 +1,7 @@
 #include "finder/finder_program.h"
 
+#include <utility>
+
 #include "console/print_at.h"
 #include "finder/finder_texts.h"
 
