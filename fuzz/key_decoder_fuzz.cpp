@@ -43,7 +43,6 @@ void TakeAndCheck(kelp::KeyDecoder& decoder, kelp::MouseDriver& mouse) {
             continue;
         }
         Require(!key->empty(), "no key is empty");
-        Require(*key != kelp::keys::Handled, "no key is character 255");
         Require(key->size() == 1 || (key->size() == 2 && (*key)[0] == '\0'),
                 "a key is one character or character 0 and a scan code");
     }

@@ -10,14 +10,6 @@ std::string DriveList::Text(int index) const { return {Letter(index), ':'}; }
 
 int DriveList::Number(int index) const { return index + 1 + (skipsB && index > 0 ? 1 : 0); }
 
-std::optional<int> DriveList::IndexOf(char letter) const {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z' || (skipsB && letter == 'B')) return std::nullopt;
-    const int index = letter - 'A' - (skipsB && letter > 'B' ? 1 : 0);
-    if (index > highestIndex) return std::nullopt;
-    return index;
-}
-
 DriveList DetectDrives(Dos& dos, int highestIndexLimit) {
     DriveList list;
     const int current = dos.CurrentDrive();

@@ -2,7 +2,6 @@
 // The drives kelpcopy and kelpfind offer, found once at start, and the letters of their
 // drive lists. With one floppy drive the list skips B: A, C, D ...; with two, A, B, C ...
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "platform/dos.h"
@@ -20,8 +19,6 @@ struct DriveList {
     std::string Text(int index) const;
     // The 1-based drive number (1 = A) of an entry, as the Dos services take it.
     int Number(int index) const;
-    // The entry of a drive letter (either case); none for a letter the list does not offer.
-    std::optional<int> IndexOf(char letter) const;
 };
 
 // Asks the current drive, the floppy count and the number of logical drives, then the

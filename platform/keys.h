@@ -28,7 +28,5 @@ inline const std::string PgDn = extended(81);
 inline const std::string Ins = extended(82);
 inline const std::string Del = extended(83);
 inline const std::string AltF2 = extended(105);
-// What a handler puts in its key variable for an event already dealt with; no key gives it.
-inline const std::string Handled{'\xff'};
 
 }  // namespace kelp::keys

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                 " ABC    ", 4},
         KeyCase{"OtherKeysAreIgnored", "ABC     ", 3,
                 {keys::Tab, "{", "\x7f", "\xc8", std::string(1, '\0'), keys::F1, keys::Up,
-                 keys::PgDn, keys::Handled},
+                 keys::PgDn, "\xff"},
                 "ABC     ", 3}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

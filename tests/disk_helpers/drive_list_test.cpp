@@ -60,7 +60,7 @@ TEST(DriveList, OffersTheDrivesUpToTheHighestThatAnswers) {
     fs::current_path(cwd);
 }
 
-TEST(DriveList, IndexLetterAndNumberMatch) {
+TEST(DriveList, LetterAndNumberOfEachIndex) {
     const DriveList one{3, true};   // A C D E
     const DriveList two{3, false};  // A B C D
     struct Case {
@@ -73,13 +73,7 @@ TEST(DriveList, IndexLetterAndNumberMatch) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.list.Text(c.index), c.text);
         EXPECT_EQ(c.list.Number(c.index), c.number) << c.text;
-        EXPECT_EQ(c.list.IndexOf(c.text[0]), c.index) << c.text;
-        EXPECT_EQ(c.list.IndexOf(static_cast<char>(c.text[0] - 'A' + 'a')), c.index) << c.text;
     }
-    EXPECT_EQ(one.IndexOf('B'), std::nullopt) << "the skipped letter";
-    EXPECT_EQ(one.IndexOf('F'), std::nullopt) << "past the list";
-    EXPECT_EQ(two.IndexOf('E'), std::nullopt);
-    EXPECT_EQ(one.IndexOf(':'), std::nullopt);
 }
 
 }  // namespace

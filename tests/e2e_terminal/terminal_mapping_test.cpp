@@ -65,11 +65,6 @@ TEST(TerminalKeys, KeysOfTheTableGiveTheirKeyStrings) {
         EXPECT_EQ(KeyStringOf(c.functionKey, c.code), c.key) << (c.functionKey ? "key " : "char ") << c.code;
 }
 
-TEST(TerminalKeys, NoKeyGivesCharacter255) {
-    for (int code = KEY_MIN; code <= KEY_MAX; ++code) EXPECT_NE(KeyStringOf(true, code), keys::Handled);
-    for (int code = 0; code < 0x10000; ++code) ASSERT_NE(KeyStringOf(false, code), keys::Handled) << code;
-}
-
 TEST(TerminalMouse, ReportsBecomeDriverEventsAtOneBasedCells) {
     struct Case {
         mmask_t state;

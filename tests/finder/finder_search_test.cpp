@@ -187,13 +187,14 @@ TEST_F(FinderTest, UnreadableDirectoryGivesNothingAndTheWalkGoesOn) {
     }
 }
 
-// A terminal that types one key when the finder shows how far a long search got.
+// A terminal that types one key when the finder shows how far a long search got, once
+// the walk has handed out a directory (a slow build may show 0 first).
 class KeyDuringSearch : public ScriptedTerminal {
 public:
     explicit KeyDuringSearch(std::string key) : key_(std::move(key)) {}
     void idle(const Screen& screen, Keyboard& keyboard, MouseDriver& mouse,
               std::chrono::milliseconds timeout) override {
-        if (timeout.count() == 0 && progress.empty()) {
+        if (timeout.count() == 0 && progress.empty() && Status(screen) != NothingRead) {
             progress = Status(screen);
             progressAttribute = AttributeAt(screen, 24, 3);
             keyboard.push(key_);
@@ -204,8 +205,18 @@ public:
     std::uint8_t progressAttribute = 0;
 
 private:
+    inline static const std::string NothingRead =
+        "Searching... 0 directories read" + std::string(9, ' ');
     std::string key_;
 };
+
+// A search clock on which every look comes a progress interval after the last one, so
+// that each look for Esc shows the progress: none of the counts is passed over.
+KelpFind::SearchClock SteppingClock() {
+    return [now = std::chrono::steady_clock::time_point{}]() mutable {
+        return now += std::chrono::milliseconds(200);
+    };
+}
 
 // The descriptors open in the tables of all threads (the walk's readers may each have
 // one of their own).
@@ -235,7 +246,7 @@ TEST_F(FinderTest, LongSearchShowsProgressAndStopsOnEscOnlyLeavingNoDirectoryOpe
         DirectoryWalk(drives, 2, "F.TXT");  // the readers made first, as they are kept
         const std::ptrdiff_t descriptors = OpenDescriptors();
         Machine pc(typing, clock, drives);
-        KelpFind(pc, std::chrono::milliseconds(0)).Run();
+        KelpFind(pc, std::chrono::milliseconds(0), SteppingClock()).Run();
         EXPECT_EQ(OpenDescriptors(), descriptors) << c.key;
         EXPECT_EQ(typing.progress, "Searching... 1 directories read" + std::string(9, ' '));
         EXPECT_EQ(typing.progressAttribute, Yellow);

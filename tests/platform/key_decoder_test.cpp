@@ -201,7 +201,6 @@ TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
         for (const DecodedInput& event : keys) {
             const std::string key = std::get<std::string>(event);
             ASSERT_FALSE(key.empty());
-            ASSERT_NE(key, keys::Handled);
             ASSERT_TRUE(key.size() == 1 || (key.size() == 2 && key[0] == '\0')) << testing::PrintToString(key);
         }
         ASSERT_LE(keys.size(), static_cast<std::size_t>(length));
