@@ -6,6 +6,7 @@
 #include <string>
 
 #include "filemanager/filemanager_program.h"
+#include "helpers/key_table.h"
 #include "helpers/wait_input.h"
 
 namespace kelp {
@@ -30,12 +31,7 @@ struct SelectMeaning {
     int line = 0;
 };
 
-struct SelectKey {
-    const std::string* key;
-    SelectAction action;
-};
-
-constexpr std::array<SelectKey, 10> SelectKeys = {{
+constexpr std::array<KeyAction<SelectAction>, 10> SelectKeys = {{
     {&keys::Up, SelectAction::Up},
     {&keys::Plus, SelectAction::Mark},
     {&keys::Down, SelectAction::Down},

@@ -78,11 +78,7 @@ ClickPlace ClickPlaceOf(const Selection& s, bool choosingDestination,
     return {};
 }
 
-SelectAction ActionOfKey(const std::string& key) {
-    for (const SelectKey& entry : SelectKeys)
-        if (*entry.key == key) return entry.action;
-    return SelectAction::None;
-}
+SelectAction ActionOfKey(const std::string& key) { return ActionOfKey(SelectKeys, key); }
 
 std::optional<SelectMeaning> ClickMeaning(const MouseHit& hit, const ClickPlace& place,
                                           bool filesShown, Function function, bool armed) {

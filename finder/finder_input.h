@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "helpers/key_table.h"
 #include "platform/keys.h"
 
 namespace kelp {
@@ -21,12 +22,6 @@ enum class EntryAction {
 enum class HitAction {
     Next,  // any key but Esc: the next hit
     Stop,  // Esc: the search ends
-};
-
-template <class Action>
-struct KeyAction {
-    const std::string* key;
-    Action action;
 };
 
 constexpr std::array<KeyAction<EntryAction>, 11> EntryKeys = {{
@@ -51,15 +46,6 @@ constexpr std::array<KeyAction<HitAction>, 1> HitKeys = {{
 constexpr bool IsNameCharacter(unsigned char c) {
     return c == 33 || (c >= 35 && c <= 42) || c == 45 || c == 46 || (c >= 48 && c <= 57) ||
            (c >= 63 && c <= 90) || (c >= 94 && c <= 122);
-}
-
-// The action of `key` in `table`, else `otherwise`.
-template <class Action, std::size_t N>
-Action ActionOfKey(const std::array<KeyAction<Action>, N>& table, const std::string& key,
-                   Action otherwise) {
-    for (const KeyAction<Action>& entry : table)
-        if (*entry.key == key) return entry.action;
-    return otherwise;
 }
 
 // The action of a key on the drive list and name field: a named key from the table, a

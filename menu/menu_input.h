@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "helpers/key_table.h"
 #include "helpers/list_window.h"
 #include "helpers/wait_input.h"
 #include "menu/menu_layout.h"
@@ -37,24 +38,10 @@ struct Meaning {
 };
 
 template <class Action>
-struct KeyAction {
-    const std::string* key;
-    Action action;
-};
-
-template <class Action>
 struct WordAction {
     menulayout::ColumnSpan word;
     Action action;
 };
-
-// The action of `key` in `table`, else None.
-template <class Action, std::size_t N>
-Action ActionOfKey(const std::array<KeyAction<Action>, N>& table, const std::string& key) {
-    for (const KeyAction<Action>& entry : table)
-        if (*entry.key == key) return entry.action;
-    return Action::None;
-}
 
 // The action of the legend word at `column`, if a word is there.
 template <class Action, std::size_t N>
