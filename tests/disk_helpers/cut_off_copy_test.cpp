@@ -16,21 +16,12 @@
 #include "disk_fixture.h"
 #include "helpers/copy_one_file.h"
 #include "platform/terminal_signals.h"
+#include "tests/support/no_unnamed_files.h"
 
 namespace kelp {
 namespace {
 
-// A file system without unnamed temporary files.
-class NoUnnamedFiles : public RealHostCalls {
-public:
-    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return RealHostCalls::openat(dirFd, name, flags, mode);
-    }
-};
+using test::NoUnnamedFiles;
 
 std::map<std::string, std::string> Tree(const fs::path& directory) {
     std::map<std::string, std::string> tree;

@@ -10,21 +10,12 @@
 #include "platform/dos_files.h"
 #include "platform/dos_names.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/no_unnamed_files.h"
 
 namespace kelp {
 namespace {
 
-// A file system without unnamed temporary files.
-class NoUnnamedFiles : public RealHostCalls {
-public:
-    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return RealHostCalls::openat(dirFd, name, flags, mode);
-    }
-};
+using test::NoUnnamedFiles;
 
 // Killed in the middle of writing a file's bytes.
 template <typename Base>
