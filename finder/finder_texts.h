@@ -12,7 +12,7 @@ inline const std::string MakerLine = "A Kelp Suite program";
 // Lines 1-3 from column 5, lines 4-7 from column 30.
 inline const std::array<std::string, 7> Notice = {
     "Looks for a file name in every directory of a drive, level by level.",
-    "The name may hold the wildcards * and ?; upper and lower case match alike.",
+    "The name may hold wildcards * and ?; upper and lower case are the same.",
     "",
     "Up, Down ....... choose the drive",
     "Type the name .. Enter starts the search",
