@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "helpers/list_directory.h"
 #include "tests/finder/finder_fixture.h"
@@ -143,6 +145,20 @@ TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheEarlierFinder) {
     }
 }
 
+// The kernel's answer to an open beneath a directory while renames or mounts elsewhere in
+// the system keep it from making sure that a ".." stayed below: EAGAIN, every time.
+class RacedOpens : public RealHostCalls {
+public:
+    int openBeneath(int, const char*, int, mode_t) override { return raced(); }
+    int openWithoutLinks(int, const char*, int) override { return raced(); }
+
+private:
+    static int raced() {
+        errno = EAGAIN;
+        return -1;
+    }
+};
+
 TEST_F(FinderWalkTest, LinkedDirectoriesAreNotEnteredAndTheirFilesAreFoundOnceAtTheirRealPath) {
     MakeFile("REAL/F.TXT");
     MakeFile("REAL/SUB/F.TXT");
@@ -151,12 +167,16 @@ TEST_F(FinderWalkTest, LinkedDirectoriesAreNotEnteredAndTheirFilesAreFoundOnceAt
     fs::create_directory_symlink("../REAL/SUB", root / "A/SUB2");
     fs::create_symlink("../REAL/F.TXT", root / "A/G.TXT");          // a file: still found
     fs::create_directory_symlink(base, root / "OUT");               // out of the drive
-    const std::vector<Hit> hits = Search("?.TXT", 3);
-    ASSERT_EQ(hits.size(), 3u);
-    EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
-    EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. G.TXT       ");
-    EXPECT_EQ(hits[1].location, "Location.... C:\\REAL\\");
-    EXPECT_EQ(hits[2].location, "Location.... C:\\REAL\\SUB\\");
+    RealHostCalls real;
+    RacedOpens raced;  // the same hits when the kernel cannot resolve beneath the root
+    for (HostCalls* host : std::initializer_list<HostCalls*>{&real, &raced}) {
+        const std::vector<Hit> hits = Search("?.TXT", 3, host);
+        ASSERT_EQ(hits.size(), 3u);
+        EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
+        EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. G.TXT       ");
+        EXPECT_EQ(hits[1].location, "Location.... C:\\REAL\\");
+        EXPECT_EQ(hits[2].location, "Location.... C:\\REAL\\SUB\\");
+    }
 }
 
 TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
