@@ -490,7 +490,8 @@ struct DirectoryWalk::State {
                 } else if (type == DT_DIR) {
                     if (node->hostPath.empty() || !m.isPseudoMount(node->hostPath, name))
                         e.role = Scratch::Entry::Child;
-                } else if (type == DT_REG || type == DT_LNK) {
+                } else if (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN) {
+                    // Unknown: its stat failed here; the hit's own stat decides.
                     // Most names are ruled out by the pattern before their form is looked at.
                     // A valid name in lower case may be a twin's, which takes an alias.
                     const bool mayMatch = pattern.matches(name);

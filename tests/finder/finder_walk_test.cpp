@@ -1,5 +1,6 @@
 // The walk over real trees: the hits of a fixture tree in their order, links, loops,
 // depth, and directories that change or cannot be read while the walk runs.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <thread>
 
 #include "helpers/list_directory.h"
 #include "tests/finder/finder_fixture.h"
@@ -191,6 +193,41 @@ TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
     EXPECT_EQ(hits[1].location, "Location.... C:\\A\\B\\");
+}
+
+// A file system that gives no types, and the stats of the walk's readers failing (memory
+// short): only the thread that shows the hits can stat them.
+class UntypedEntries : public RealHostCalls {
+public:
+    ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
+        const ssize_t n = RealHostCalls::readEntries(dirFd, buffer, size);
+        for (ssize_t at = 0; at < n;) {
+            auto* d = reinterpret_cast<dirent64*>(static_cast<char*>(buffer) + at);
+            d->d_type = DT_UNKNOWN;
+            at += d->d_reclen;
+        }
+        return n;
+    }
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        if (std::this_thread::get_id() != shower_) {
+            errno = ENOMEM;
+            return -1;
+        }
+        return RealHostCalls::fstatat(dirFd, name, st, flags);
+    }
+
+private:
+    const std::thread::id shower_ = std::this_thread::get_id();
+};
+
+TEST_F(FinderWalkTest, EntriesWhoseTypeCannotBeToldAreStillFoundByTheirOwnStat) {
+    MakeFile("F.TXT");
+    MakeFile("G.DAT");
+    UntypedEntries host;
+    const std::vector<Hit> hits = Search("F.TXT", 1, &host);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].location, "Location.... C:\\");
+    EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. F.TXT       ");
 }
 
 // A chain of directories too deep for one host path, made one name at a time with two
