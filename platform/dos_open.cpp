@@ -140,10 +140,13 @@ UniqueFd OpenBeneath(HostCalls& host, int rootFd, const std::string& root,
     // Nothing can lead out of a drive on the host's own root: the kernel's own lookup.
     // EPERM: a sandbox that forbids openat2 itself (an open refused so is refused again).
     // ENAMETOOLONG: a path longer than the kernel takes at once, walked name by name.
+    // EAGAIN: a rename elsewhere raced a "..": the walk below does not depend on the
+    // system's renames.
     const int fd = root == "/" ? host.openat(rootFd, path, flags, mode)
                                : host.openBeneath(rootFd, path, flags, mode);
-    if (fd >= 0 || (errno != ENAMETOOLONG && (root == "/" || (errno != EXDEV &&
-                                                               errno != ENOSYS && errno != EPERM))))
+    if (fd >= 0 ||
+        (errno != ENAMETOOLONG && (root == "/" || (errno != EXDEV && errno != ENOSYS &&
+                                                   errno != EPERM && errno != EAGAIN))))
         return UniqueFd(fd);
     return walkBeneath(host, rootFd, root, relative, flags, mode);
 }

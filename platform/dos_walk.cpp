@@ -398,11 +398,14 @@ struct DirectoryWalk::State {
 
     // Opens a directory from the drive's root (open as `rootFd`), never through a link:
     // for a directory whose parent this thread does not hold open. One call where the
-    // kernel can resolve the whole way without links, else one name at a time.
+    // kernel can resolve the whole way without links (and no rename elsewhere raced it:
+    // EAGAIN), else one name at a time.
     int openFromRoot(const Node& node, int rootFd) {
         if (node.parent) {
             const int fd = host.openWithoutLinks(rootFd, hostPathOf(node).c_str(), ReadFlags);
-            if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG)) return fd;
+            if (fd >= 0 ||
+                (errno != ENOSYS && errno != EPERM && errno != ENAMETOOLONG && errno != EAGAIN))
+                return fd;
         }
         const std::vector<std::string> parts = partsOf(node);
         UniqueFd fd(openBelow(rootFd, "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
@@ -487,7 +490,8 @@ struct DirectoryWalk::State {
                 } else if (type == DT_DIR) {
                     if (node->hostPath.empty() || !m.isPseudoMount(node->hostPath, name))
                         e.role = Scratch::Entry::Child;
-                } else if (type == DT_REG || type == DT_LNK) {
+                } else if (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN) {
+                    // Unknown: its stat failed here; the hit's own stat decides.
                     // Most names are ruled out by the pattern before their form is looked at.
                     // A valid name in lower case may be a twin's, which takes an alias.
                     const bool mayMatch = pattern.matches(name);

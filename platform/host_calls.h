@@ -65,7 +65,9 @@ public:
     virtual int openat(int dirFd, const char* name, int flags, mode_t mode) = 0;
     // `path` below the directory open as `dirFd`, resolved by the kernel without ever
     // leaving it: no absolute path, no link or ".." that leads out, no /proc magic link
-    // (openat2 with RESOLVE_BENEATH). EXDEV for a way out, ENOSYS where the kernel cannot.
+    // (openat2 with RESOLVE_BENEATH). EXDEV for a way out, ENOSYS where the kernel cannot,
+    // EAGAIN where a rename or mount anywhere in the system raced a ".." on the way (the
+    // kernel cannot then tell whether it stayed below; on a busy system, often).
     virtual int openBeneath(int dirFd, const char* path, int flags, mode_t mode) = 0;
     // As openBeneath, and no link on the way at all, not even one that stays below
     // (RESOLVE_NO_SYMLINKS): ELOOP where one lies on it.

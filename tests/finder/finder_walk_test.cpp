@@ -1,14 +1,18 @@
 // The walk over real trees: the hits of a fixture tree in their order, links, loops,
 // depth, and directories that change or cannot be read while the walk runs.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <thread>
 
 #include "helpers/list_directory.h"
 #include "tests/finder/finder_fixture.h"
@@ -143,6 +147,20 @@ TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheEarlierFinder) {
     }
 }
 
+// The kernel's answer to an open beneath a directory while renames or mounts elsewhere in
+// the system keep it from making sure that a ".." stayed below: EAGAIN, every time.
+class RacedOpens : public RealHostCalls {
+public:
+    int openBeneath(int, const char*, int, mode_t) override { return raced(); }
+    int openWithoutLinks(int, const char*, int) override { return raced(); }
+
+private:
+    static int raced() {
+        errno = EAGAIN;
+        return -1;
+    }
+};
+
 TEST_F(FinderWalkTest, LinkedDirectoriesAreNotEnteredAndTheirFilesAreFoundOnceAtTheirRealPath) {
     MakeFile("REAL/F.TXT");
     MakeFile("REAL/SUB/F.TXT");
@@ -151,12 +169,16 @@ TEST_F(FinderWalkTest, LinkedDirectoriesAreNotEnteredAndTheirFilesAreFoundOnceAt
     fs::create_directory_symlink("../REAL/SUB", root / "A/SUB2");
     fs::create_symlink("../REAL/F.TXT", root / "A/G.TXT");          // a file: still found
     fs::create_directory_symlink(base, root / "OUT");               // out of the drive
-    const std::vector<Hit> hits = Search("?.TXT", 3);
-    ASSERT_EQ(hits.size(), 3u);
-    EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
-    EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. G.TXT       ");
-    EXPECT_EQ(hits[1].location, "Location.... C:\\REAL\\");
-    EXPECT_EQ(hits[2].location, "Location.... C:\\REAL\\SUB\\");
+    RealHostCalls real;
+    RacedOpens raced;  // the same hits when the kernel cannot resolve beneath the root
+    for (HostCalls* host : std::initializer_list<HostCalls*>{&real, &raced}) {
+        const std::vector<Hit> hits = Search("?.TXT", 3, host);
+        ASSERT_EQ(hits.size(), 3u);
+        EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
+        EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. G.TXT       ");
+        EXPECT_EQ(hits[1].location, "Location.... C:\\REAL\\");
+        EXPECT_EQ(hits[2].location, "Location.... C:\\REAL\\SUB\\");
+    }
 }
 
 TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
@@ -171,6 +193,41 @@ TEST_F(FinderWalkTest, LinkLoopsEndTheWalkWithEachPlaceOnce) {
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].location, "Location.... C:\\A\\");
     EXPECT_EQ(hits[1].location, "Location.... C:\\A\\B\\");
+}
+
+// A file system that gives no types, and the stats of the walk's readers failing (memory
+// short): only the thread that shows the hits can stat them.
+class UntypedEntries : public RealHostCalls {
+public:
+    ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
+        const ssize_t n = RealHostCalls::readEntries(dirFd, buffer, size);
+        for (ssize_t at = 0; at < n;) {
+            auto* d = reinterpret_cast<dirent64*>(static_cast<char*>(buffer) + at);
+            d->d_type = DT_UNKNOWN;
+            at += d->d_reclen;
+        }
+        return n;
+    }
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        if (std::this_thread::get_id() != shower_) {
+            errno = ENOMEM;
+            return -1;
+        }
+        return RealHostCalls::fstatat(dirFd, name, st, flags);
+    }
+
+private:
+    const std::thread::id shower_ = std::this_thread::get_id();
+};
+
+TEST_F(FinderWalkTest, EntriesWhoseTypeCannotBeToldAreStillFoundByTheirOwnStat) {
+    MakeFile("F.TXT");
+    MakeFile("G.DAT");
+    UntypedEntries host;
+    const std::vector<Hit> hits = Search("F.TXT", 1, &host);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].location, "Location.... C:\\");
+    EXPECT_EQ(hits[0].found.substr(0, 25), "Found file.. F.TXT       ");
 }
 
 // A chain of directories too deep for one host path, made one name at a time with two
