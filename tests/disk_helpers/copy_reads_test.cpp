@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk_fixture.h"
@@ -12,11 +13,19 @@
 namespace kelp {
 namespace {
 
-// The real calls, counting the reads of one directory's entries.
+// The real calls, counting the reads of one directory's entries and the looks at its name
+// (each resolution of a path through it takes one).
 class CountedReads : public RealHostCalls {
 public:
     fs::path watched;
     int reads = 0;
+    int looks = 0;
+
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        const std::string last = watched.filename().string();
+        if (const std::string_view seen(name); seen == last || seen.ends_with("/" + last)) ++looks;
+        return RealHostCalls::fstatat(dirFd, name, st, flags);
+    }
 
     int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
         count(dirFd);
@@ -80,6 +89,27 @@ TEST_F(CopyReadsTest, CopyingFilesReadsTheDestinationABoundedNumberOfTimes) {
         EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
         EXPECT_LE(host.reads, FirstReads);
     }
+}
+
+TEST_F(CopyReadsTest, ABatchOfCopiesResolvesTheDestinationOncePerFile) {
+    constexpr int Files = 30;
+    const std::vector<std::string> hosts = MakeTree(Files, false);
+    host.watched = root / "DST";
+    Dos& d = Mount({}, &host);
+    CopyState state;
+    state.batched = true;
+    for (const std::string& hostName : hosts) {
+        std::string buffer(100, ' ');
+        int result = 0;
+        CopyOneFile(d, state, "C:\\SRC\\" + hostName, "C:\\DST\\" + hostName, buffer, result);
+        ASSERT_EQ(result, copycode::Copied) << hostName;
+    }
+    std::size_t placed = 0;
+    ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
+    EXPECT_EQ(placed, static_cast<std::size_t>(Files));
+    EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
+    // One for each file, one to put the batch in place.
+    EXPECT_LE(host.looks, Files + 1);
 }
 
 TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes) {
