@@ -1,8 +1,11 @@
 // Copying or moving many files into a large directory reads that directory a bounded
 // number of times, not once or more for every file: the layer keeps its names current
 // across its own changes.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +53,8 @@ private:
 };
 
 // A directory changed in the last seconds is read for each look at it until the layer
-// changes it itself: a few times for the first file, then never again.
+// changes it itself or has seen the file system's clock past its times: a few times for
+// the first files, then never again.
 constexpr int FirstReads = 4;
 
 class CopyReadsTest : public DiskTest {
@@ -110,6 +114,47 @@ TEST_F(CopyReadsTest, ABatchOfCopiesResolvesTheDestinationOncePerFile) {
     EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
     // One for each file, one to put the batch in place.
     EXPECT_LE(host.looks, Files + 1);
+}
+
+// Waits (a bounded while) until the file system's clock is past the times of `directory`:
+// a file made next to it is newer.
+bool ClockPastTimesOf(const fs::path& directory) {
+    struct stat dir {};
+    if (stat(directory.c_str(), &dir) != 0) return false;
+    const fs::path probe = directory.parent_path() / "clock probe";
+    for (int i = 0; i < 2000; ++i) {
+        std::ofstream(probe).put('x');
+        struct stat made {};
+        const bool past = stat(probe.c_str(), &made) == 0 &&
+                          (made.st_ctim.tv_sec > dir.st_ctim.tv_sec ||
+                           (made.st_ctim.tv_sec == dir.st_ctim.tv_sec &&
+                            made.st_ctim.tv_nsec > dir.st_ctim.tv_nsec));
+        fs::remove(probe);
+        if (past) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+TEST_F(CopyReadsTest, ABatchIntoADirectoryAnotherProgramJustChangedReadsItAFewTimes) {
+    constexpr int Files = 30;
+    const std::vector<std::string> hosts = MakeTree(Files, true);
+    host.watched = root / "DST";
+    Dos& d = Mount({}, &host);
+    ASSERT_TRUE(ClockPastTimesOf(root / "DST"));
+    CopyState state;
+    state.batched = true;
+    for (const std::string& hostName : hosts) {
+        const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
+        std::string buffer(100, ' ');
+        int result = 0;
+        CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
+        ASSERT_EQ(result, copycode::Copied) << hostName;
+    }
+    std::size_t placed = 0;
+    ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
+    EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
+    EXPECT_LE(host.reads, FirstReads);
 }
 
 TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes) {
