@@ -335,8 +335,8 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     if (source.size() > MaxName) return copycode::SourcePathNotFound;
     std::string target;
     int lookError = 0;
-    struct stat found {};
-    int error = FindTarget(dos, destination, state, target, lookError, found);
+    struct stat entry {};
+    int error = FindTarget(dos, destination, state, target, lookError, entry);
     // Opened beneath the source's drive root, and only a regular file. Copying a file onto
     // itself would empty it: refused before anything is written.
     if (const int failed = dos.OpenHostFile(source, O_RDONLY, state.source); failed != 0)
@@ -347,7 +347,7 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     bool existing = false;
     bool same = false;
     if (error == 0)
-        error = TargetName(dos, destination, source, IdOf(st), state, target, lookError, found,
+        error = TargetName(dos, destination, source, IdOf(st), state, target, lookError, entry,
                            existing, same);
     if (same) return copycode::SameFile;
     // Read ahead far where it counts: the whole file is read.
