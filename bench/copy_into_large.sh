@@ -4,8 +4,9 @@
 # same run. kelpcopy runs in a fresh process in a detached 80x25 tmux session: Copy
 # File(s) chosen, SRC entered, every file marked with "+", drive C: chosen; the time runs
 # from Enter on DST (a directory without subdirectories: Enter chooses it) until the
-# source's file list is back on the screen. Each figure is the median of RUNS (5); DST is brought back to its
-# own entries before each run, so that it has always just changed.
+# source's file list is back on the screen. Each figure is the median of RUNS (5); DST is
+# brought back to its own entries before each run, and another program makes and removes
+# a file in it just before the Enter, so that it has always just changed.
 #
 # Tree, made once under /tmp: SRC of FILES (1,000) files of 4 KB, DST of ENTRIES
 # (20,000) files of long names.
@@ -43,6 +44,10 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # DST back to its own entries.
 reset_destination() { (cd "$root/SRC" && ls) | (cd "$root/DST" && xargs -r rm -f); }
 
+# DST changed by another program just before the copy starts, as a user meets it after
+# making or deleting a file there.
+changed_now() { : >"$root/DST/just changed" && rm "$root/DST/just changed"; }
+
 # Keys that wait for their effect: the selection loop drops keys typed ahead.
 press() {
     local before i
@@ -72,6 +77,7 @@ kelpcopy_once() {
     wait_pane copy "Select Destination Directory" 30 || return 1
     press Down                                                 # DST
     sleep 0.2
+    changed_now
     start="$(now_ms)"
     tm send-keys -t copy Enter
     for ((i = 0; i < 60000; i++)); do
@@ -88,6 +94,7 @@ kelpcopy_once() {
 
 cp_once() {
     local start end
+    changed_now
     start="$(now_ms)"
     cp --preserve=timestamps "$root"/SRC/* "$root/DST/"
     sync -f "$root/DST"

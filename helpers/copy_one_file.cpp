@@ -73,19 +73,51 @@ int WriteFailed(int error) {
     throw DosError(errnum::DeviceIOError);
 }
 
-// Where the copy is put: the destination's directory, opened beneath its drive's root,
-// into state.directory, and the host name in it into `name`; or the DOS error that
-// creating the destination gives. An existing entry of that name (`existing`) is the one
-// replaced, unless it may not be (a directory, a read-only file, a device); a new one
-// takes the source's host name when it is given the source's DOS name.
-int TargetName(Dos& dos, const std::string& destination, const std::string& source,
-               const std::string& sourceName, CopyState& state, std::string& name,
-               bool& existing) {
+FileId IdOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Whether the destination is the source, `sourceId` (the file opened): by the entry that
+// OpenParent found (`st`, its lstat when `looked`), or where that is a link or could not be
+// looked at, by resolving the destination again.
+bool IsSource(Dos& dos, const std::string& destination, bool looked, const struct stat& st,
+              const FileId& sourceId) {
+    if (looked && !S_ISLNK(st.st_mode)) return IdOf(st) == sourceId;
+    FileId id;
+    return dos.Identity(destination, id) == 0 && id == sourceId;
+}
+
+// The entry the destination names, found before anything is opened: its directory, opened
+// beneath its drive's root, into state.directory, the host name in it into `name` and its
+// lstat into `st`, with the errno of that lstat (0 when it exists) in `lookError`; or the
+// DOS error that creating it gives.
+int FindTarget(Dos& dos, const std::string& destination, CopyState& state, std::string& name,
+               int& lookError, struct stat& st) {
+    if (destination.size() > MaxName) return doscode::PathNotFound;
     if (IsDriveRoot(destination)) return doscode::AccessDenied;
     if (const int error = dos.OpenParent(destination, false, state.directory, name); error != 0)
         return error;
+    lookError =
+        dos.host().fstatat(state.directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return 0;
+}
+
+// Where the copy is put, in the directory FindTarget opened: the destination is resolved
+// once, and a new name, the usual case, needs nothing more. An existing entry of that name
+// (`existing`) is the one replaced, unless it may not be (a directory, a read-only file, a
+// device) or it is the source itself (`same`); a new one takes the source's host name when
+// it is given the source's DOS name. 0 or the DOS error that creating it gives.
+int TargetName(Dos& dos, const std::string& destination, const std::string& source,
+               const FileId& sourceId, CopyState& state, std::string& name, int lookError,
+               struct stat& st, bool& existing, bool& same) {
+    HostCalls& host = dos.host();
     std::uint8_t attribute = 0;
-    const int found = dos.GetAttributes(destination, attribute);
+    int found = doscode::FileNotFound;
+    if (lookError != ENOENT) {
+        same = IsSource(dos, destination, lookError == 0, st, sourceId);
+        if (same) return 0;
+        found = dos.GetAttributes(destination, attribute);
+    }
     existing = found == 0;
     if (existing) {
         constexpr std::uint8_t refused =
@@ -95,9 +127,10 @@ int TargetName(Dos& dos, const std::string& destination, const std::string& sour
     if (found != doscode::FileNotFound) return found;
     const std::string typed = LastName(destination);
     if (!IsValidShortName(typed)) return doscode::FileNotFound;
-    if (UpperName(typed) == UpperName(LastName(source))) {
-        struct stat st {};
-        if (dos.host().fstatat(state.directory, sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    std::string sourceHost;
+    if (UpperName(typed) == UpperName(LastName(source)) && dos.HostPath(source, sourceHost) == 0) {
+        const std::string sourceName = sourceHost.substr(sourceHost.rfind('/') + 1);
+        if (host.fstatat(state.directory, sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             name = sourceName;
     }
     return 0;
@@ -247,10 +280,6 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, root ? cut + 1 : cut);
 }
 
-FileId IdOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 // The destination's directory, opened beneath its drive's root now, for the copies put
 // into place one after another (each opened once).
 struct PlacedDirectory {
@@ -304,24 +333,25 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     HostCalls& host = dos.host();
     if (buffer.size() <= MaxName) return copycode::BufferTooShort;
     if (source.size() > MaxName) return copycode::SourcePathNotFound;
-    // Copying a file onto itself would empty it.
-    if (SameFile(dos, source, destination)) return copycode::SameFile;
-
-    // Opened beneath the source's drive root, and only a regular file.
-    if (const int error = dos.OpenHostFile(source, O_RDONLY, state.source); error != 0)
-        return Classify(dos, source, error, SourceBase);
+    std::string target;
+    int lookError = 0;
+    struct stat entry {};
+    int error = FindTarget(dos, destination, state, target, lookError, entry);
+    // Opened beneath the source's drive root, and only a regular file. Copying a file onto
+    // itself would empty it: refused before anything is written.
+    if (const int failed = dos.OpenHostFile(source, O_RDONLY, state.source); failed != 0)
+        return SameFile(dos, source, destination) ? copycode::SameFile
+                                                  : Classify(dos, source, failed, SourceBase);
     struct stat st {};
-    std::string sourceHost;
-    if (host.fstat(state.source, &st) != 0 || dos.HostPath(source, sourceHost) != 0)
-        return copycode::SourceFailed;
+    if (host.fstat(state.source, &st) != 0) return copycode::SourceFailed;
+    bool existing = false;
+    bool same = false;
+    if (error == 0)
+        error = TargetName(dos, destination, source, IdOf(st), state, target, lookError, entry,
+                           existing, same);
+    if (same) return copycode::SameFile;
     // Read ahead far where it counts: the whole file is read.
     if (static_cast<std::uint64_t>(st.st_size) > ReadBlock) host.adviseSequential(state.source);
-
-    if (destination.size() > MaxName) return copycode::DestinationPathNotFound;
-    std::string target;
-    bool existing = false;
-    int error = TargetName(dos, destination, source, sourceHost.substr(sourceHost.rfind('/') + 1),
-                           state, target, existing);
     // A move within one file system renames; where that fails, the copy tells why.
     if (error == 0 && renamed != nullptr) {
         const Rename moved = MovedByRename(dos, source, st, state, target, existing);

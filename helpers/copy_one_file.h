@@ -20,7 +20,7 @@ constexpr int CleanUp = -1;  // on entry: close and remove what a cut-off copy l
 constexpr int Copied = 0;
 constexpr int SourcePathNotFound = 1;  // also a source name of more than 64 characters
 constexpr int SourceNotFound = 2;
-constexpr int SameFile = 3;                 // both names are one file; nothing was opened
+constexpr int SameFile = 3;                 // both names are one file; nothing was written
 constexpr int SourceIsDirectory = 4;        // also a drive's root, or attributes unreadable
 constexpr int SourceFailed = 5;             // any other failure to open or read
 constexpr int DestinationPathNotFound = 6;  // also a destination name of more than 64
@@ -68,7 +68,7 @@ struct CopyState {
 // destroyed. The kernel copies where it can, else blocks of at least 128 KiB are read;
 // only the data of a sparse source is copied, its holes stay holes. `result` = -1 on
 // entry asks only for the clean-up (also of the copies waiting), answered with 0. The
-// very same file under another name is refused (3) before anything is opened. A
+// very same file under another name is refused (3) before anything is written. A
 // destination name that no entry has yet takes the source's host name. The copy is put
 // in place in the destination's directory as found beneath its drive's root at that
 // moment: a directory that has left the drive meanwhile gives 6, and the copy is thrown

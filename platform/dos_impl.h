@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -213,6 +214,8 @@ struct Dos::Impl {
     std::vector<std::size_t> toStat;      // and their indices in `listing`
     DosClock clock;
     BoundedCache<ListingKey, DirectoryTable, ListingKeyHash> tables{TableEntriesLimit};
+    // By device: the change time of the newest file the layer made there (see sawNewFile).
+    std::unordered_map<dev_t, timespec> clockSeen;
     BoundedCache<std::string, ListedDirectory> listedCache{ListedChildrenLimit};
 
     explicit Impl(HostCalls* h) : noting(h ? *h : real, *this) {}
@@ -250,6 +253,12 @@ struct Dos::Impl {
 
     // Tables of names (dos_tables.cpp).
     static bool settledAt(const struct stat& st);
+    // Whether a table read now of the directory of this stat is current for as long as its
+    // times stay: they are settled, or its file system's clock has been seen past them.
+    bool settledNow(const struct stat& st) const;
+    // Notes the times of a file just made as open `fd`: its file system's clock had
+    // reached them.
+    void sawNewFile(int fd);
     // The table of the directory of this stat when it is current; null when it must be
     // read again.
     DirectoryTable* currentTable(const struct stat& st);

@@ -419,6 +419,14 @@ NameTable::NameTable(std::vector<Entry> entries) {
     std::sort(byHost_.begin(), byHost_.end(), [&](std::uint32_t a, std::uint32_t b) {
         return slots_[a].name < slots_[b].name;
     });
+    asMade_ = true;
+}
+
+bool NameTable::sameListing(const std::vector<Entry>& entries) const {
+    if (!asMade_ || entries.size() != slots_.size()) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (slots_[i].type != entries[i].type || slots_[i].name != entries[i].name) return false;
+    return true;
 }
 
 void NameTable::indexUpper() {
@@ -598,6 +606,7 @@ bool NameTable::triedByMoved(const Text& key) const {
 }
 
 void NameTable::add(std::string_view hostName, unsigned char type) {
+    asMade_ = false;
     if (const std::size_t at = position(hostName); at != std::string_view::npos) {
         slots_[byHost_[at]].type = type;
         return;
@@ -624,6 +633,7 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
 }
 
 void NameTable::remove(std::string_view hostName) {
+    asMade_ = false;
     const std::size_t at = position(hostName);
     if (at == std::string_view::npos) return;
     const std::uint32_t id = byHost_[at];

@@ -53,6 +53,10 @@ public:
     // but for case, then the name whose DOS name it is; null when none.
     const std::string* find(std::string_view typed);
 
+    // Whether the table is as it was made, of these very entries in this order (a directory
+    // read again that has not changed lists them so).
+    bool sameListing(const std::vector<Entry>& entries) const;
+
     // A name made (or its type, when it is there already) and a name gone.
     void add(std::string_view hostName, unsigned char type);
     void remove(std::string_view hostName);
@@ -85,6 +89,7 @@ private:
     bool dosIndexed_ = false;             // only while the aliases are current
     std::vector<std::uint32_t> moved_;    // live moved slots, while the aliases are current
     bool aliasesCurrent_ = false;
+    bool asMade_ = false;                 // no name made, typed again or gone since
     std::size_t dead_ = 0;
 };
 

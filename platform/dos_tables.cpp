@@ -9,6 +9,12 @@
 // current just before, which stays current at the times the change left, and is read
 // once more when those times have settled; so copying many files into a large directory
 // reads it once, not once for every file.
+//
+// A table read while the directory's times are recent is current all the same when the
+// file system's own clock was seen past those times before the read: any later change
+// takes a later time. The clock is seen in the change time of a file the layer has just
+// made there (an unnamed file of a copy), whatever the file system's tick, so a copy into
+// a directory that another program has just changed reads it a few times at most.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -25,10 +31,33 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 bool creates(int flags) { return (flags & O_CREAT) != 0 && (flags & O_TMPFILE) != O_TMPFILE; }
 
+// Whether an open with these flags that succeeds has made a new file.
+bool makesNew(int flags) {
+    return (flags & O_TMPFILE) == O_TMPFILE || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+}
+
+bool later(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
 }  // namespace
 
 bool Dos::Impl::settledAt(const struct stat& st) {
     return std::time(nullptr) - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) > SettledSeconds;
+}
+
+bool Dos::Impl::settledNow(const struct stat& st) const {
+    if (settledAt(st)) return true;
+    const auto seen = clockSeen.find(st.st_dev);
+    return seen != clockSeen.end() && later(seen->second, st.st_mtim) &&
+           later(seen->second, st.st_ctim);
+}
+
+void Dos::Impl::sawNewFile(int fd) {
+    struct stat st {};
+    if (host->fstat(fd, &st) != 0) return;
+    timespec& seen = clockSeen[st.st_dev];
+    if (later(st.st_ctim, seen)) seen = st.st_ctim;
 }
 
 Dos::Impl::DirectoryTable* Dos::Impl::currentTable(const struct stat& st) {
@@ -42,7 +71,17 @@ Dos::Impl::DirectoryTable* Dos::Impl::currentTable(const struct stat& st) {
 Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat& st) {
     std::vector<TypedName> names;
     if (host->listTypes(readable, names) != 0) return nullptr;
-    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledAt(st), false, NameTable(std::move(names))};
+    // A table kept of the very same listing stays, with the indexes and DOS names it has
+    // made.
+    DirectoryTable* kept = tables.find({st.st_dev, st.st_ino});
+    if (kept && kept->names.sameListing(names)) {
+        kept->modified = st.st_mtim;
+        kept->changed = st.st_ctim;
+        kept->settled = settledNow(st);
+        kept->ours = false;
+        return kept;
+    }
+    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(std::move(names))};
     const std::size_t weight = fresh.names.size();
     return &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
 }
@@ -104,7 +143,13 @@ int Dos::Impl::NotingHost::openBeneath(int dirFd, const char* path, int flags, m
 
 int Dos::Impl::NotingHost::openat(int dirFd, const char* name, int flags, mode_t mode) {
     const auto call = [&] { return inner_.openat(dirFd, name, flags, mode); };
-    return creates(flags) ? noted(dirFd, name, nullptr, DT_REG, call) : call();
+    const int fd = creates(flags) ? noted(dirFd, name, nullptr, DT_REG, call) : call();
+    if (fd >= 0 && makesNew(flags)) {
+        const int error = errno;
+        impl_.sawNewFile(fd);
+        errno = error;
+    }
+    return fd;
 }
 
 template <typename Call>

@@ -1,9 +1,13 @@
 // Copying or moving many files into a large directory reads that directory a bounded
 // number of times, not once or more for every file: the layer keeps its names current
 // across its own changes.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk_fixture.h"
@@ -12,11 +16,19 @@
 namespace kelp {
 namespace {
 
-// The real calls, counting the reads of one directory's entries.
+// The real calls, counting the reads of one directory's entries and the looks at its name
+// (each resolution of a path through it takes one).
 class CountedReads : public RealHostCalls {
 public:
     fs::path watched;
     int reads = 0;
+    int looks = 0;
+
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        const std::string last = watched.filename().string();
+        if (const std::string_view seen(name); seen == last || seen.ends_with("/" + last)) ++looks;
+        return RealHostCalls::fstatat(dirFd, name, st, flags);
+    }
 
     int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
         count(dirFd);
@@ -41,7 +53,8 @@ private:
 };
 
 // A directory changed in the last seconds is read for each look at it until the layer
-// changes it itself: a few times for the first file, then never again.
+// changes it itself or has seen the file system's clock past its times: a few times for
+// the first files, then never again.
 constexpr int FirstReads = 4;
 
 class CopyReadsTest : public DiskTest {
@@ -80,6 +93,68 @@ TEST_F(CopyReadsTest, CopyingFilesReadsTheDestinationABoundedNumberOfTimes) {
         EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
         EXPECT_LE(host.reads, FirstReads);
     }
+}
+
+TEST_F(CopyReadsTest, ABatchOfCopiesResolvesTheDestinationOncePerFile) {
+    constexpr int Files = 30;
+    const std::vector<std::string> hosts = MakeTree(Files, false);
+    host.watched = root / "DST";
+    Dos& d = Mount({}, &host);
+    CopyState state;
+    state.batched = true;
+    for (const std::string& hostName : hosts) {
+        std::string buffer(100, ' ');
+        int result = 0;
+        CopyOneFile(d, state, "C:\\SRC\\" + hostName, "C:\\DST\\" + hostName, buffer, result);
+        ASSERT_EQ(result, copycode::Copied) << hostName;
+    }
+    std::size_t placed = 0;
+    ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
+    EXPECT_EQ(placed, static_cast<std::size_t>(Files));
+    EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
+    // One for each file, one to put the batch in place.
+    EXPECT_LE(host.looks, Files + 1);
+}
+
+// Waits (a bounded while) until the file system's clock is past the times of `directory`:
+// a file made next to it is newer.
+bool ClockPastTimesOf(const fs::path& directory) {
+    struct stat dir {};
+    if (stat(directory.c_str(), &dir) != 0) return false;
+    const fs::path probe = directory.parent_path() / "clock probe";
+    for (int i = 0; i < 2000; ++i) {
+        std::ofstream(probe).put('x');
+        struct stat made {};
+        const bool past = stat(probe.c_str(), &made) == 0 &&
+                          (made.st_ctim.tv_sec > dir.st_ctim.tv_sec ||
+                           (made.st_ctim.tv_sec == dir.st_ctim.tv_sec &&
+                            made.st_ctim.tv_nsec > dir.st_ctim.tv_nsec));
+        fs::remove(probe);
+        if (past) return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+TEST_F(CopyReadsTest, ABatchIntoADirectoryAnotherProgramJustChangedReadsItAFewTimes) {
+    constexpr int Files = 30;
+    const std::vector<std::string> hosts = MakeTree(Files, true);
+    host.watched = root / "DST";
+    Dos& d = Mount({}, &host);
+    ASSERT_TRUE(ClockPastTimesOf(root / "DST"));
+    CopyState state;
+    state.batched = true;
+    for (const std::string& hostName : hosts) {
+        const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
+        std::string buffer(100, ' ');
+        int result = 0;
+        CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
+        ASSERT_EQ(result, copycode::Copied) << hostName;
+    }
+    std::size_t placed = 0;
+    ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
+    EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
+    EXPECT_LE(host.reads, FirstReads);
 }
 
 TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes) {
