@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <functional>
 
@@ -260,6 +261,22 @@ TEST_F(DosTest, DriveWithoutDiskIsNotReadyOnEveryAccess) {
     EXPECT_EQ(dos->FreeSpace(4), std::nullopt);
     EXPECT_EQ(dos->FreeSpace(17), std::nullopt);
     EXPECT_GT(dos->FreeSpace(3).value_or(0), 0u);
+}
+
+// The real calls, with a free space that other programs' writes cannot move.
+class FixedFreeSpace : public RealHostCalls {
+public:
+    int fstatvfs(int fd, struct statvfs* st) override {
+        const int answer = RealHostCalls::fstatvfs(fd, st);
+        st->f_bavail = 12345;
+        return answer;
+    }
+};
+
+TEST_F(DosTest, DriveZeroIsTheCurrentDrive) {
+    FixedFreeSpace host;
+    auto dos = MakeDos("", &host, ",D=" + (root / "missing").string());
+    ASSERT_TRUE(dos->FreeSpace(3).has_value());
     EXPECT_EQ(dos->FreeSpace(0), dos->FreeSpace(3));
 }
 

@@ -39,7 +39,8 @@ TEST_F(DosTest, ASettledDirectoryIsReadOnceAndAgainWhenItChanges) {
     EXPECT_EQ(Names(*dos, "C:\\SUB\\A*.*", 0), std::vector<std::string>{"A.TXT"});
     EXPECT_EQ(host.reads, 1);
 
-    File("SUB/B.TXT");  // the directory's times move on
+    File("SUB/B.TXT");
+    --host.age;  // the directory's times move on, however coarse the file system's clock
     EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*", 0), (std::vector<std::string>{"A.TXT", "B.TXT"}));
     EXPECT_EQ(host.reads, 2);
 }
