@@ -13,7 +13,7 @@
 #include "bench/made_once.h"
 #include "bench/timing.h"
 #include "helpers/copy_one_file.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 
 namespace kelp {
 namespace {

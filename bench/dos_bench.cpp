@@ -12,7 +12,7 @@
 #include <vector>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "bench/made_once.h"
 #include "bench/timing.h"
 

@@ -12,10 +12,10 @@
 #include "bench/made_once.h"
 #include "filemanager/filemanager_program.h"
 #include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/scripted_terminal.h"
+#include "platform/terminal/scripted_terminal.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "helpers/list_directory.h"
 #include "helpers/sort_strings.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "bench/made_once.h"
 
 namespace {

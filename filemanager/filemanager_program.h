@@ -18,7 +18,7 @@
 #include "helpers/drive_list.h"
 #include "helpers/list_window.h"
 #include "helpers/scroll_direction.h"
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 #include "platform/machine.h"
 
 namespace kelp {

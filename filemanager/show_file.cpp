@@ -11,7 +11,7 @@
 #include "filemanager/filemanager_program.h"
 #include "helpers/scroll_window.h"
 #include "helpers/write_screen_text.h"
-#include "platform/dos_errno.h"
+#include "platform/disk/dos_errno.h"
 
 namespace kelp {
 

@@ -13,7 +13,7 @@
 #include "finder/finder_layout.h"
 #include "helpers/drive_list.h"
 #include "helpers/list_window.h"
-#include "platform/dos_walk.h"
+#include "platform/disk/dos_walk.h"
 #include "platform/machine.h"
 
 namespace kelp {

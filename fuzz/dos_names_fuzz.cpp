@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_names.h"
 
 using kelp::fuzz::Require;
 

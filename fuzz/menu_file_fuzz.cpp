@@ -15,7 +15,7 @@
 #include "fuzz/scratch_directory.h"
 #include "menu/menu_program.h"
 #include "platform/keys.h"
-#include "platform/scripted_terminal.h"
+#include "platform/terminal/scripted_terminal.h"
 
 using kelp::fuzz::Require;
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_errno.h"
+#include "platform/disk/dos_errno.h"
 #include "platform/dos_error.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_names.h"
 #include "platform/host_calls.h"
 
 namespace kelp {

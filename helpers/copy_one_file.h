@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/pending_file.h"
+#include "platform/disk/dos.h"
+#include "platform/disk/pending_file.h"
 
 namespace kelp {
 

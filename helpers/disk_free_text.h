@@ -2,7 +2,7 @@
 // A drive's free space as text with thousands commas.
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 
 namespace kelp {
 

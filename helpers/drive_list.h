@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 
 namespace kelp {
 

@@ -13,7 +13,7 @@
 #include "menu/menu_input.h"
 #include "menu/menu_layout.h"
 #include "menu/menu_texts.h"
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 #include "platform/machine.h"
 
 namespace kelp {

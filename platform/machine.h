@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace kelp {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/curses_terminal.h"
+#include "platform/terminal/curses_terminal.h"
 #include "platform/setting_error.h"
 
 namespace kelp {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/curses_terminal.h"
-#include "platform/dos.h"
+#include "platform/terminal/curses_terminal.h"
+#include "platform/disk/dos.h"
 #include "platform/machine.h"
 
 namespace kelp {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/pending_file.h"
+#include "platform/disk/pending_file.h"
 
 namespace kelp {
 

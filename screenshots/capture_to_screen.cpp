@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/curses_terminal.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/curses_terminal.h"
 #include "platform/screen.h"
 
 namespace {

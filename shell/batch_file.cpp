@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_open.h"
+#include "platform/disk/dos_open.h"
 #include "platform/host_calls.h"
 
 namespace kelp {

@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "platform/command_line.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/real_machine.h"
 #include "platform/setting_error.h"
 #include "shell/shell.h"

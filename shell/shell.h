@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/dos_error.h"
 #include "shell/batch_file.h"
 #include "shell/programs.h"

@@ -1,6 +1,6 @@
 #include "shell/terminal_text.h"
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace kelp {
 

@@ -8,9 +8,9 @@
 
 #include "console/console.h"
 #include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/machine.h"
-#include "platform/scripted_terminal.h"
+#include "platform/terminal/scripted_terminal.h"
 #include "tests/support/temp_directory.h"
 
 namespace kelp {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
 #include "tests/support/host_files.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "helpers/drive_list.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "tests/support/temp_directory.h"
 
 namespace kelp {

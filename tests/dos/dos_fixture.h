@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/host_calls.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/dos_error.h"
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 #include "platform/setting_error.h"
 #include "tests/dos/dos_fixture.h"
 

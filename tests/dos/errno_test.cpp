@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos.h"
-#include "platform/dos_errno.h"
+#include "platform/disk/dos.h"
+#include "platform/disk/dos_errno.h"
 #include "platform/dos_error.h"
 
 namespace kelp {

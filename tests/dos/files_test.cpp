@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/dos_error.h"
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace kelp {

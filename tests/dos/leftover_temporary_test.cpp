@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "platform/dos_error.h"
-#include "platform/dos_files.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_files.h"
+#include "platform/disk/dos_names.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/no_unnamed_files.h"
 

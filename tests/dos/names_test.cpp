@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-#include "platform/dos_names.h"
+#include "platform/disk/dos_names.h"
 
 namespace kelp {
 namespace {

@@ -6,7 +6,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "platform/curses_terminal.h"
+#include "platform/terminal/curses_terminal.h"
 #include "platform/keys.h"
 
 namespace kelp {

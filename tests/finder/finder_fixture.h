@@ -11,11 +11,11 @@
 
 #include "finder/finder_program.h"
 #include "platform/clock.h"
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/host_calls.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
-#include "platform/scripted_terminal.h"
+#include "platform/terminal/scripted_terminal.h"
 #include "tests/support/drive_fixture.h"
 #include "tests/support/screen_text.h"
 

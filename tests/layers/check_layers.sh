@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails, naming the lines, where a folder includes a header of a layer above it:
-# platform < console < helpers < the programs and the shell, which include no other program.
+# platform < console < helpers < the programs and the shell, which include no other program;
+# inside the platform, disk/ and terminal/ include nothing of each other.
 set -u
 cd "$1" || exit 2
 programs="menu filemanager finder shell launcher"
@@ -17,6 +18,9 @@ check() {  # check FOLDER FORBIDDEN...
   fi
 }
 check platform $above_platform
+# The platform's rooms: the disk and the terminal know nothing of each other.
+check platform/disk platform/terminal
+check platform/terminal platform/disk
 check console $above_console
 check helpers $programs
 for p in $programs; do

@@ -5,7 +5,7 @@
 #include <map>
 #include <regex>
 
-#include "platform/dos_names.h"
+#include "platform/disk/dos_names.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/tmux_session.h"

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace kelp {
 namespace {

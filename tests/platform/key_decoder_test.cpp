@@ -5,7 +5,7 @@
 #include <random>
 #include <variant>
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/host_calls.h"
 #include "shell/shell.h"
 #include "tests/support/temp_directory.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "platform/screen.h"
 
 namespace kelp {

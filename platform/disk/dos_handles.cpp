@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/dos_error.h"
-#include "platform/dos_impl.h"
+#include "platform/disk/dos_impl.h"
 
 namespace kelp {
 

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_impl.h"
+#include "platform/disk/dos_impl.h"
 
 namespace kelp {
 

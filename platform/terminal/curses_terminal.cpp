@@ -1,4 +1,4 @@
-#include "platform/curses_terminal.h"
+#include "platform/terminal/curses_terminal.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -18,7 +18,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 
 namespace kelp {
 

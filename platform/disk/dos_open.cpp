@@ -1,4 +1,4 @@
-#include "platform/dos_open.h"
+#include "platform/disk/dos_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 
 namespace kelp {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/dos_impl.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_impl.h"
+#include "platform/disk/dos_names.h"
 
 namespace kelp {
 

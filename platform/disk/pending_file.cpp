@@ -1,4 +1,4 @@
-#include "platform/pending_file.h"
+#include "platform/disk/pending_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

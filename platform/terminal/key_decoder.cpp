@@ -1,9 +1,9 @@
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "platform/terminal_signals.h"
 
 // The curses types, by their tag names (SCREEN and WINDOW).

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dos_cache.h"
-#include "platform/dos_errno.h"
-#include "platform/dos_names.h"
-#include "platform/dos_time.h"
+#include "platform/disk/dos.h"
+#include "platform/disk/dos_cache.h"
+#include "platform/disk/dos_errno.h"
+#include "platform/disk/dos_names.h"
+#include "platform/disk/dos_time.h"
 #include "platform/host_calls.h"
 
 namespace kelp {

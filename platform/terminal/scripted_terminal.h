@@ -12,7 +12,7 @@
 #include <deque>
 
 #include "platform/mouse_driver.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 namespace kelp {
 

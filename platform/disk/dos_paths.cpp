@@ -27,9 +27,9 @@
 #include <sstream>
 
 #include "platform/dos_error.h"
-#include "platform/dos_impl.h"
-#include "platform/dos_open.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_impl.h"
+#include "platform/disk/dos_open.h"
+#include "platform/disk/dos_names.h"
 
 namespace kelp {
 

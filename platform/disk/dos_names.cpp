@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "platform/disk/dos_names.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "platform/dos_error.h"
-#include "platform/dos_impl.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_impl.h"
+#include "platform/disk/dos_names.h"
 #include "platform/setting_error.h"
 
 namespace kelp {

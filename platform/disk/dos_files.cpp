@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/disk/dos_files.h"
 
 #include <fcntl.h>
 
@@ -6,10 +6,10 @@
 #include <map>
 #include <string_view>
 
-#include "platform/dos_errno.h"
+#include "platform/disk/dos_errno.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
-#include "platform/pending_file.h"
+#include "platform/disk/pending_file.h"
 
 namespace kelp {
 

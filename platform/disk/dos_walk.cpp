@@ -1,4 +1,4 @@
-#include "platform/dos_walk.h"
+#include "platform/disk/dos_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,8 +18,8 @@
 #include <utility>
 
 #include "platform/dos_error.h"
-#include "platform/dos_impl.h"
-#include "platform/dos_names.h"
+#include "platform/disk/dos_impl.h"
+#include "platform/disk/dos_names.h"
 #include "platform/host_calls.h"
 
 namespace kelp {

@@ -1,8 +1,8 @@
-#include "platform/dos_errno.h"
+#include "platform/disk/dos_errno.h"
 
 #include <cerrno>
 
-#include "platform/dos.h"
+#include "platform/disk/dos.h"
 #include "platform/dos_error.h"
 
 namespace kelp {

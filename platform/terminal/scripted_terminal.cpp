@@ -1,4 +1,4 @@
-#include "platform/scripted_terminal.h"
+#include "platform/terminal/scripted_terminal.h"
 
 #include "platform/keyboard.h"
 

@@ -1,4 +1,4 @@
-#include "platform/dos_time.h"
+#include "platform/disk/dos_time.h"
 
 namespace kelp {
 
