@@ -47,8 +47,8 @@ void CopyAgainstCpAndSync(benchmark::State& state) {
     Dos dos(config);
     const fs::path ours = root / "DST" / "BIG.DAT";
     const fs::path theirs = root / "DST" / "CP.DAT";
-    const std::string cp = "cp --preserve=timestamps " + (root / "SRC" / "BIG.DAT").string() +
-                           " " + theirs.string() + " && sync -d " + theirs.string();
+    const std::string cp = "cp --preserve=timestamps " + (root / "SRC" / "BIG.DAT").string() + " " +
+                           theirs.string() + " && sync -d " + theirs.string();
     double copyTotal = 0, cpTotal = 0;
     for (auto _ : state) {
         fs::remove(ours);

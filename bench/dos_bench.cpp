@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "platform/disk/dos.h"
 #include "bench/made_once.h"
 #include "bench/timing.h"
+#include "platform/disk/dos.h"
 
 namespace kelp {
 namespace {
@@ -22,18 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int TopDirectories = 100;
-constexpr int SubDirectories = 99;  // per top directory: 100 + 100 * 99 = 10,000
+constexpr int SubDirectories = 99;     // per top directory: 100 + 100 * 99 = 10,000
 constexpr int FilesPerDirectory = 10;  // 100,000 files
 
 // Ten files of a directory: mostly 8.3 names, some that need an alias.
 std::string fileName(int i) {
     switch (i % 5) {
-    case 0:
-        return "Report " + std::to_string(i) + ".document.txt";
-    case 1:
-        return "X" + std::to_string(i) + ".DAT";
-    default:
-        return "file" + std::to_string(i) + ".c";
+        case 0: return "Report " + std::to_string(i) + ".document.txt";
+        case 1: return "X" + std::to_string(i) + ".DAT";
+        default: return "file" + std::to_string(i) + ".c";
     }
 }
 

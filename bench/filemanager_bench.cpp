@@ -59,8 +59,7 @@ void RunToBig(const std::function<void(kelp::ScriptedTerminal&)>& more) {
     more(terminal);
     try {
         kelp::KelpCopy(machine).Run();
-    } catch (const kelp::ScriptEnded&) {
-    }
+    } catch (const kelp::ScriptEnded&) {}
 }
 
 // The first file of the name order, as the list window shows it.

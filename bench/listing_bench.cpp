@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/made_once.h"
 #include "helpers/list_directory.h"
 #include "helpers/sort_strings.h"
 #include "platform/disk/dos.h"
-#include "bench/made_once.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ void MakeDirectory() {
     kelp::bench::MadeOnce(Directory, [] {
         const char* extensions[] = {"TXT", "DAT", "C", "BAT", "EXE"};
         for (int i = 0; i < Files; ++i)
-            std::ofstream(Directory / ("F" + std::to_string(i * 7919 % 100000) + "." +
-                                       extensions[i % 5]))
+            std::ofstream(Directory /
+                          ("F" + std::to_string(i * 7919 % 100000) + "." + extensions[i % 5]))
                 << i;
     });
 }

@@ -62,8 +62,7 @@ void DisplayFirstPageAndPgDn(benchmark::State& state) {
         for (int i = 0; i < PagesDown; ++i) terminal.key(keys::PgDn).look(mark);
         try {
             KelpCopy(machine).Run();
-        } catch (const ScriptEnded&) {
-        }
+        } catch (const ScriptEnded&) {}
         if (marks.size() != PagesDown + 2) state.SkipWithError("the script did not run through");
         using ms = std::chrono::duration<double, std::milli>;
         firstTotal += ms(marks[1] - marks[0]).count();

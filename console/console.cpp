@@ -63,7 +63,9 @@ void Console::PrintText(const std::string& text, bool lineEnd) {
     place();
 }
 
-void Console::PrintNumber(long value, bool lineEnd) { PrintText(NumberString(value) + " ", lineEnd); }
+void Console::PrintNumber(long value, bool lineEnd) {
+    PrintText(NumberString(value) + " ", lineEnd);
+}
 
 std::string Console::NumberString(long value) {
     return value < 0 ? std::to_string(value) : " " + std::to_string(value);
@@ -96,8 +98,7 @@ std::string Console::WaitKey() {
 }
 
 void Console::DrainKeys() {
-    while (!ReadKey().empty()) {
-    }
+    while (!ReadKey().empty()) {}
 }
 
 void Console::Beep() { machine_.beep(); }

@@ -16,13 +16,13 @@ namespace layout = copylayout;
 
 namespace {
 
-constexpr std::size_t BlockSize = 16384;     // the host's free memory is always above 20480
+constexpr std::size_t BlockSize = 16384;      // the host's free memory is always above 20480
 constexpr std::size_t ShownDestination = 25;  // "Copying to " shows the path's last characters
-constexpr int ProgressRow = 23;              // the free row below the file count
+constexpr int ProgressRow = 23;               // the free row below the file count
 constexpr auto ProgressDelay = std::chrono::milliseconds(500);
 constexpr auto ProgressStep = std::chrono::milliseconds(10);
 constexpr auto BatchTime = std::chrono::milliseconds(500);  // the longest a copy waits
-constexpr std::size_t MostWaiting = 256;  // each waiting copy holds a descriptor
+constexpr std::size_t MostWaiting = 256;                    // each waiting copy holds a descriptor
 
 // Esc on the progress row: ends the loop over the marked files, not the program's flow.
 struct CopyStopped {};
@@ -30,26 +30,20 @@ struct CopyStopped {};
 // The error that a result code of CopyOneFile raises; 0 for a copy done.
 int CopyError(int result) {
     switch (result) {
-        case copycode::Copied:
-            return 0;
+        case copycode::Copied: return 0;
         case copycode::DestinationRefused:
-        case copycode::DiskFull:
-            return errnum::DiskFull;
+        case copycode::DiskFull: return errnum::DiskFull;
         case copycode::SourcePathNotFound:
-        case copycode::DestinationPathNotFound:
-            return errnum::PathNotFound;
+        case copycode::DestinationPathNotFound: return errnum::PathNotFound;
         case copycode::SourceNotFound:
         case copycode::SourceFailed:
-        case copycode::DestinationFailed:
-            return errnum::FileNotFound;
+        case copycode::DestinationFailed: return errnum::FileNotFound;
         case copycode::SourceIsDirectory:
         case copycode::DestinationNotFound:
         case copycode::DestinationIsDirectory:
-        case copycode::DestinationReadOnly:
-            return errnum::BadFileName;
+        case copycode::DestinationReadOnly: return errnum::BadFileName;
         case copycode::SameFile:
-        case copycode::DestinationTaken:
-            return errnum::FileAlreadyExists;
+        case copycode::DestinationTaken: return errnum::FileAlreadyExists;
         default:  // a buffer too short: cannot happen with BlockSize
             return errnum::IllegalFunctionCall;
     }
@@ -108,8 +102,7 @@ void KelpCopy::CopyMarkedFiles() {
         // The files before the one that failed are done, unless they fail too.
         try {
             PlaceBatch();
-        } catch (const DosError&) {
-        }
+        } catch (const DosError&) {}
         clearProgress();  // the error's message goes on row 19, with nothing stale below
         throw;
     }

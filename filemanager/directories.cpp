@@ -16,7 +16,8 @@ constexpr std::size_t LongestPath = 62;  // currentPath and the new name togethe
 KelpCopy::Step KelpCopy::MakeDirectory() {
     console_.SetCursor(layout::StatusRow, layout::StatusColumn);
     // Esc, like Enter on an empty field, gives no name.
-    const std::string name = NameEntry(copytext::DirNamePrompt, std::string(), DirectoryNameMaximum);
+    const std::string name =
+        NameEntry(copytext::DirNamePrompt, std::string(), DirectoryNameMaximum);
     const std::string path = currentPath_ + name;
     if (path.size() > LongestPath) {
         console_.Beep();

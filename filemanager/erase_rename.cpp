@@ -3,10 +3,10 @@
 #include <optional>
 #include <string_view>
 
+#include "console/print_at.h"
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
-#include "console/print_at.h"
 #include "helpers/edit_field.h"
 #include "helpers/right_trimmed.h"
 
@@ -70,8 +70,10 @@ std::string KelpCopy::NameEntry(const std::string& prompt, const std::string& de
     for (;;) {
         console_.SetColours(layout::Black, layout::White);
         console_.SetCursor(row, field, 0);
-        console_.PrintText(defaultName + std::string(width - std::min(width, defaultName.size()), ' '));
-        const int start = maximum == DirectoryNameMaximum ? 0 : static_cast<int>(defaultName.size());
+        console_.PrintText(defaultName +
+                           std::string(width - std::min(width, defaultName.size()), ' '));
+        const int start =
+            maximum == DirectoryNameMaximum ? 0 : static_cast<int>(defaultName.size());
         std::string typed(width, ' ');
         console_.SetCursor(row, field, 1);
         EditField(console_, start, typed);

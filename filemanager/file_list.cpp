@@ -76,8 +76,7 @@ void SortFileTable(std::vector<std::string>& table, int count, SortKind kind,
             std::move(sorted.begin(), sorted.end(), table.begin());
             break;
         }
-        case SortKind::None:
-            break;
+        case SortKind::None: break;
     }
 }
 
@@ -99,8 +98,8 @@ int KelpCopy::ReadListing(std::vector<std::string>& table, std::size_t width, Li
         const std::string pattern = table[0].substr(0, table[0].find('\0'));
         FindState search;
         DirEntry entry;
-        const int code = machine_.dos.FindFirst(pattern, static_cast<std::uint8_t>(kind), search,
-                                                entry, true);
+        const int code =
+            machine_.dos.FindFirst(pattern, static_cast<std::uint8_t>(kind), search, entry, true);
         if (code == doscode::PathNotFound || code == doscode::FileNotFound)
             Console::RaiseError(errnum::PathNotFound);
         if (code != 0 && code != doscode::NoMoreFiles)
@@ -145,8 +144,9 @@ void KelpCopy::SelectFiles() {
     if (read) ReadFileList();
     StatusText(layout::FreeSpaceRow, layout::StatusColumn, f.freeSpaceText + copytext::BytesFree);
     const std::string& path = currentPath_;
-    StatusText(layout::PathRow, layout::StatusColumn,
-               copytext::PathIs + path.substr(path.size() - std::min(path.size(), layout::ShownPath)));
+    StatusText(
+        layout::PathRow, layout::StatusColumn,
+        copytext::PathIs + path.substr(path.size() - std::min(path.size(), layout::ShownPath)));
     StatusText(layout::CountRow, layout::CountColumn,
                Console::NumberString(f.maxIndex + 1) + " " + copytext::FileCount);
     SortFiles();
@@ -173,11 +173,10 @@ void KelpCopy::SortFiles() {
     for (int code = machine_.dos.FindFirst(pattern, 0, search, entry, true); code == 0;
          code = machine_.dos.FindNext(search, entry))
         stamps.emplace(entry.name, Stamp(entry));
-    SortFileTable(f.table, f.maxIndex + 1, SortKind::Date,
-                  [&stamps](const std::string& name) {
-                      const auto found = stamps.find(name);
-                      return found == stamps.end() ? 0 : found->second;
-                  });
+    SortFileTable(f.table, f.maxIndex + 1, SortKind::Date, [&stamps](const std::string& name) {
+        const auto found = stamps.find(name);
+        return found == stamps.end() ? 0 : found->second;
+    });
 }
 
 void KelpCopy::DrawFileList() {

@@ -13,11 +13,16 @@ namespace kelp {
 
 enum class SelectAction {
     None,  // a key without a meaning: the highlight is drawn again
-    Up, Down, Home, End, PageUp, PageDown,
-    Mark,           // "+": the highlighted file's mark toggled, then Down
-    SwitchPanel,    // Tab, the middle button, "Change": the other area takes the keys
-    Choose,         // Enter: the selection ends
-    Back,           // Esc, the right button, "Exit": the selection ends with Back
+    Up,
+    Down,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Mark,             // "+": the highlighted file's mark toggled, then Down
+    SwitchPanel,      // Tab, the middle button, "Change": the other area takes the keys
+    Choose,           // Enter: the selection ends
+    Back,             // Esc, the right button, "Exit": the selection ends with Back
     PointAtFunction,  // a left press on a function: the box takes the keys, on it
     PointAtLine,      // a left press on a list line: the highlight on it, its release chooses
     TakeFunction,     // a left release on a function: the box takes it and the wait goes on

@@ -24,14 +24,14 @@ constexpr int ExitColumn = 30, ExitLast = 33;      // the word "Exit"
 
 // The function box: function n at row FunctionRowBase + n.
 constexpr int FunctionRowBase = 6, FunctionColumn = 13;
-constexpr int LastFunction = 10;      // drive and directory lists
-constexpr int LastFileFunction = 8;   // the file list stops at "Print File"
+constexpr int LastFunction = 10;     // drive and directory lists
+constexpr int LastFileFunction = 8;  // the file list stops at "Print File"
 
 // Status rows, written from their column and padded with blanks up to StatusEnd.
 constexpr int StatusRow = 19, FreeSpaceRow = 20, PathRow = 21, CountRow = 22;
 constexpr int StatusColumn = 4, CountColumn = 3, StatusEnd = 37;
 constexpr int StatusClearLeft = 3, StatusClearRight = 36;
-constexpr std::size_t ShownPath = 24;  // "Path is.." shows the path's last characters
+constexpr std::size_t ShownPath = 24;        // "Path is.." shows the path's last characters
 constexpr std::size_t FreeSpaceDigits = 26;  // the largest free space, with commas
 
 // The list window: line l (0-22) at row ListRowBase + l.
@@ -46,7 +46,7 @@ constexpr int FileItemWidth = 39, DriveItemWidth = 8;
 // first column: a cell left of the window would never be cleared.
 constexpr int MaxIndent = 2 * (DriveColumn - ListLeft);
 constexpr std::size_t ShownPathLine = ListRight - ListLeft + 1;  // columns 36-78
-constexpr int HighestDriveIndex = 20;       // 21 drives at most
+constexpr int HighestDriveIndex = 20;                            // 21 drives at most
 
 // The exit screen.
 constexpr int ExitTitleColumn = 32, ExitMakerColumn = 31;

@@ -15,25 +15,17 @@ const std::string& ErrorMessage(int number) {
     if (number >= errnum::DeviceTimeout && number <= errnum::OutOfPaper)
         return copytext::PrinterNotReady;
     switch (number) {
-        case errnum::FileNotFound:
-            return copytext::FileNotFound;
-        case errnum::FileAlreadyExists:
-            return copytext::FileAlreadyExists;
-        case errnum::DiskFull:
-            return copytext::DiskFull;
-        case errnum::BadFileName:
-            return copytext::BadFileName;
+        case errnum::FileNotFound: return copytext::FileNotFound;
+        case errnum::FileAlreadyExists: return copytext::FileAlreadyExists;
+        case errnum::DiskFull: return copytext::DiskFull;
+        case errnum::BadFileName: return copytext::BadFileName;
         case errnum::PermissionDenied:
         case errnum::DiskNotReady:
         case errnum::DiskMediaError:
-        case errnum::FeatureUnavailable:
-            return copytext::DriveNotReady;
-        case errnum::PathFileAccessError:
-            return copytext::DirectoryNotEmpty;
-        case errnum::PathNotFound:
-            return copytext::PathNotFound;
-        default:
-            return copytext::UndefinedError;
+        case errnum::FeatureUnavailable: return copytext::DriveNotReady;
+        case errnum::PathFileAccessError: return copytext::DirectoryNotEmpty;
+        case errnum::PathNotFound: return copytext::PathNotFound;
+        default: return copytext::UndefinedError;
     }
 }
 
@@ -122,12 +114,8 @@ bool KelpCopy::RunFlow() {
                     step = Step::Operation;
                 }
                 break;
-            case Step::Operation:
-                step = RunOperation();
-                break;
-            case Step::Exit:
-                ExitScreen();
-                return true;
+            case Step::Operation: step = RunOperation(); break;
+            case Step::Exit: ExitScreen(); return true;
         }
     }
 }
@@ -135,29 +123,18 @@ bool KelpCopy::RunFlow() {
 KelpCopy::Step KelpCopy::RunOperation() {
     switch (selection_.CurrentFunction()) {
         case Function::Copy:
-        case Function::Move:
-            CopyMarkedFiles();
-            break;
-        case Function::Erase:
-            Erase();
-            break;
-        case Function::Rename:
-            Rename();
-            break;
+        case Function::Move: CopyMarkedFiles(); break;
+        case Function::Erase: Erase(); break;
+        case Function::Rename: Rename(); break;
         case Function::Display:
             console_.SetColours(layout::White, layout::Black);
             console_.ClearScreen();
             ShowFile();
             DrawFrame();
             break;
-        case Function::Print:
-            ShowFile();
-            break;
-        case Function::MakeDirectory:
-            return MakeDirectory();
-        case Function::RemoveDirectory:
-            RemoveDirectory();
-            return Step::Directory;
+        case Function::Print: ShowFile(); break;
+        case Function::MakeDirectory: return MakeDirectory();
+        case Function::RemoveDirectory: RemoveDirectory(); return Step::Directory;
         case Function::NameSort:
         case Function::ExtensionSort:
         case Function::DateSort:  // the sorts take effect when the list is shown again

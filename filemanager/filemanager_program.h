@@ -25,8 +25,17 @@ namespace kelp {
 
 // The functions of the function box, in its order (function n on its line n).
 enum class Function {
-    NameSort, ExtensionSort, DateSort, Copy, Move, Erase, Rename, Display, Print,
-    MakeDirectory, RemoveDirectory,
+    NameSort,
+    ExtensionSort,
+    DateSort,
+    Copy,
+    Move,
+    Erase,
+    Rename,
+    Display,
+    Print,
+    MakeDirectory,
+    RemoveDirectory,
 };
 
 // Which area of the main screen takes the keys.
@@ -49,7 +58,7 @@ struct Selection {
     ListWindow drives{{copylayout::PageLines}};
     ListWindow directories{{copylayout::PageLines}};
     ListWindow files{{copylayout::PageLines, false, true}};  // "No Files" when empty
-    int listColumn = copylayout::DriveColumn;  // FileColumn for files
+    int listColumn = copylayout::DriveColumn;                // FileColumn for files
     bool armed = false;  // a left press on a list line: its release chooses
     Ending ending = Ending::Chosen;
     std::array<std::string, 2> titles;  // [0] "Select Function", [1] the list step
@@ -159,8 +168,7 @@ private:
     // The file list (file_list.cpp).
     // Fills `table` from the listing of the pattern in its element 0 with the attribute
     // of `kind`, dropping `skipped` entries (. and ..) of a directory list; the max index.
-    int ReadListing(std::vector<std::string>& table, std::size_t width, ListKind kind,
-                    int skipped);
+    int ReadListing(std::vector<std::string>& table, std::size_t width, ListKind kind, int skipped);
     void SelectFiles();
     void ReadFileList();
     void SortFiles();
@@ -211,8 +219,7 @@ private:
     void Rename();
     // Asks for a name on row 19 after `prompt`, at most `maximum` characters (12 a file
     // name, 8 a directory name); the default when the user entered nothing.
-    std::string NameEntry(const std::string& prompt, const std::string& defaultName,
-                          int maximum);
+    std::string NameEntry(const std::string& prompt, const std::string& defaultName, int maximum);
     // Where the flow goes on: the directory list, or the drive list when no directory was
     // made and the current one has no list of subdirectories to go back to.
     Step MakeDirectory();
@@ -241,8 +248,8 @@ private:
         int file = 0;   // the file being copied, 1-based
         int files = 0;  // how many are marked
         std::chrono::steady_clock::time_point started;
-        bool shown = false;  // the progress row has been written
-        std::chrono::steady_clock::time_point shownAt;  // last written
+        bool shown = false;                                  // the progress row has been written
+        std::chrono::steady_clock::time_point shownAt;       // last written
         std::chrono::steady_clock::time_point batchStarted;  // of the copies waiting
         std::vector<std::string> movedSources;  // to delete once their copies are placed
     };

@@ -23,9 +23,9 @@ inline const std::string LegendChange = "Change";
 inline const std::string LegendExit = "Exit";
 
 inline const std::array<std::string, 11> FunctionNames = {
-    "Name Sort",   "Extension Sort", "Date Sort",  "Copy File(s)",   "Move File(s)",
-    "Erase File(s)", "Rename File",  "Display File", "Print File", "Make Directory",
-    "Remove Directory",
+    "Name Sort",    "Extension Sort", "Date Sort",        "Copy File(s)",
+    "Move File(s)", "Erase File(s)",  "Rename File",      "Display File",
+    "Print File",   "Make Directory", "Remove Directory",
 };
 
 // Titles of the steps, shown on row 19 for the active area.

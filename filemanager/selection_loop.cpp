@@ -31,12 +31,9 @@ int Indent(const std::vector<std::string>& directories) {
 template <class S>
 auto& ShownList(S& selection) {
     switch (selection.listKind) {
-        case ListKind::Files:
-            return selection.files;
-        case ListKind::Directories:
-            return selection.directories;
-        case ListKind::Drives:
-            break;
+        case ListKind::Files: return selection.files;
+        case ListKind::Directories: return selection.directories;
+        case ListKind::Drives: break;
     }
     return selection.drives;
 }
@@ -64,8 +61,8 @@ ClickPlace ClickPlaceOf(const Selection& s, bool choosingDestination,
         if (s.listKind == ListKind::Drives) width = layout::DriveItemWidth;
         if (s.listKind == ListKind::Directories) {
             const auto i = static_cast<std::size_t>(index);
-            width = i < directories.size() ? static_cast<int>(RightTrimmed(directories[i]).size())
-                                           : 0;
+            width =
+                i < directories.size() ? static_cast<int>(RightTrimmed(directories[i]).size()) : 0;
             if (index == 0) indent = Indent(directories);
         }
         if (column >= s.listColumn - indent && column < s.listColumn + width - indent)
@@ -105,8 +102,7 @@ std::optional<SelectMeaning> ClickMeaning(const MouseHit& hit, const ClickPlace&
         case ClickPlace::Area::Exit:
             if (hit.press) return std::nullopt;
             return SelectMeaning{A::Back};
-        case ClickPlace::Area::None:
-            break;
+        case ClickPlace::Area::None: break;
     }
     return std::nullopt;
 }
@@ -226,39 +222,24 @@ bool KelpCopy::Apply(const SelectMeaning& meaning) {
             ToggleMark();
             action = SelectAction::Down;
             break;
-        default:
-            break;
+        default: break;
     }
     ListWindow& window = s.panel == Panel::List ? s.List() : s.functions;
     Redraw redraw = Redraw::Nothing;
     switch (action) {
-        case SelectAction::Up:
-            redraw = window.Up();
-            break;
-        case SelectAction::Down:
-            redraw = window.Down();
-            break;
-        case SelectAction::End:
-            redraw = window.End();
-            break;
-        case SelectAction::Home:
-            redraw = window.Home();
-            break;
-        case SelectAction::PageDown:
-            redraw = window.PageDown();
-            break;
-        case SelectAction::PageUp:
-            redraw = window.PageUp();
-            break;
+        case SelectAction::Up: redraw = window.Up(); break;
+        case SelectAction::Down: redraw = window.Down(); break;
+        case SelectAction::End: redraw = window.End(); break;
+        case SelectAction::Home: redraw = window.Home(); break;
+        case SelectAction::PageDown: redraw = window.PageDown(); break;
+        case SelectAction::PageUp: redraw = window.PageUp(); break;
         case SelectAction::SwitchPanel:
             if (!destination_.choosing) {
                 s.panel = s.panel == Panel::List ? Panel::Functions : Panel::List;
                 (s.panel == Panel::List ? s.List() : s.functions).Settle();
             }
             return false;
-        case SelectAction::Back:
-            s.ending = Ending::Back;
-            return true;
+        case SelectAction::Back: s.ending = Ending::Back; return true;
         case SelectAction::Choose:
             if (MarksFiles(s.CurrentFunction()) && files) {
                 // Enter on a file with none marked takes the highlighted one; no arrow.
@@ -266,8 +247,7 @@ bool KelpCopy::Apply(const SelectMeaning& meaning) {
                 destination_.sourcePath = currentPath_;
             }
             return true;
-        default:
-            return false;
+        default: return false;
     }
     if (redraw == Redraw::ScrolledUp || redraw == Redraw::ScrolledDown) {
         ScrollList(ScrollOf(redraw));
@@ -296,8 +276,8 @@ void KelpCopy::SelectionLoop() {
             PokeText(layout::ListRowBase + s.files.HighlightLine(), layout::MarkColumn,
                      std::string(1, layout::MarkArrow), layout::White, layout::Black);
         const int indent = PathIndent();
-        HighlightItem(ItemText(window.PreviousLine()), window.PreviousLine(), indent,
-                      layout::White, layout::Black);
+        HighlightItem(ItemText(window.PreviousLine()), window.PreviousLine(), indent, layout::White,
+                      layout::Black);
         HighlightItem(ItemText(window.HighlightLine()), window.HighlightLine(), indent,
                       layout::Black, layout::White);
         if (Apply(WaitSelection())) return;

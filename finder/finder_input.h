@@ -10,13 +10,19 @@
 namespace kelp {
 
 enum class EntryAction {
-    None,                        // a key the field does not take: the highlight is drawn again
-    Up, Down,                    // the drive choice
-    Search,                      // Enter: the name is checked, then searched for
-    Leave,                       // Esc: the program ends
-    Left, Right, Home, End,      // the field's cursor
-    Delete, Backspace, Insert,   // the field's text
-    Type,                        // a character of a name (8.3 characters and wildcards)
+    None,  // a key the field does not take: the highlight is drawn again
+    Up,
+    Down,    // the drive choice
+    Search,  // Enter: the name is checked, then searched for
+    Leave,   // Esc: the program ends
+    Left,
+    Right,
+    Home,
+    End,  // the field's cursor
+    Delete,
+    Backspace,
+    Insert,  // the field's text
+    Type,    // a character of a name (8.3 characters and wildcards)
 };
 
 enum class HitAction {

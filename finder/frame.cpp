@@ -59,8 +59,8 @@ void KelpFind::ShowStatus(const std::string& status, int foreground) {
 }
 
 void KelpFind::ClearWorkArea() {
-    ScrollWindow(machine_.screen, ScrollDirection::Up, 0, WorkTop - 1, WorkLeft - 1,
-                 WorkBottom - 1, WorkRight - 1, White, Black);
+    ScrollWindow(machine_.screen, ScrollDirection::Up, 0, WorkTop - 1, WorkLeft - 1, WorkBottom - 1,
+                 WorkRight - 1, White, Black);
 }
 
 std::string KelpFind::WaitAndDrain() {

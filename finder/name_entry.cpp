@@ -77,48 +77,44 @@ void KelpFind::InputLoop() {
 }
 
 void KelpFind::ScrollDriveList(ScrollDirection direction) {
-    ScrollWindow(machine_.screen, direction, 1, ListRow - 1, ListColumn - 1,
-                 ListRow + ListRows - 2, ListLastColumn - 1, White, Black);
+    ScrollWindow(machine_.screen, direction, 1, ListRow - 1, ListColumn - 1, ListRow + ListRows - 2,
+                 ListLastColumn - 1, White, Black);
 }
 
 void KelpFind::EditName(EntryAction action, const std::string& key) {
     std::string field = FieldText();
     switch (action) {
-    case EntryAction::Left:
-        cursorOffset_ = std::max(0, cursorOffset_ - 1);
-        break;
-    case EntryAction::Right:
-        if (cursorOffset_ < textLength_) ++cursorOffset_;
-        break;
-    case EntryAction::Home:
-        cursorOffset_ = 0;
-        break;
-    case EntryAction::End:
-        cursorOffset_ = textLength_ == FieldWidth ? FieldWidth - 1 : textLength_;
-        break;
-    case EntryAction::Backspace:
-    case EntryAction::Delete:
-        // Backspace on the first cell does nothing; elsewhere it is Del left of the cursor.
-        if (action == EntryAction::Backspace) {
-            if (cursorOffset_ == 0) break;
-            --cursorOffset_;
-        }
-        field.erase(static_cast<std::size_t>(cursorOffset_), 1);
-        field += ' ';
-        textLength_ = std::max(0, textLength_ - 1);
-        break;
-    case EntryAction::Insert:
-        if (textLength_ < FieldWidth) {
-            field.insert(static_cast<std::size_t>(cursorOffset_), 1, ' ');
-            field.pop_back();
-            ++textLength_;
-        }
-        break;
-    case EntryAction::Type:
-        if (cursorOffset_ < FieldWidth) field[static_cast<std::size_t>(cursorOffset_++)] = key[0];
-        break;
-    default:
-        break;
+        case EntryAction::Left: cursorOffset_ = std::max(0, cursorOffset_ - 1); break;
+        case EntryAction::Right:
+            if (cursorOffset_ < textLength_) ++cursorOffset_;
+            break;
+        case EntryAction::Home: cursorOffset_ = 0; break;
+        case EntryAction::End:
+            cursorOffset_ = textLength_ == FieldWidth ? FieldWidth - 1 : textLength_;
+            break;
+        case EntryAction::Backspace:
+        case EntryAction::Delete:
+            // Backspace on the first cell does nothing; elsewhere it is Del left of the cursor.
+            if (action == EntryAction::Backspace) {
+                if (cursorOffset_ == 0) break;
+                --cursorOffset_;
+            }
+            field.erase(static_cast<std::size_t>(cursorOffset_), 1);
+            field += ' ';
+            textLength_ = std::max(0, textLength_ - 1);
+            break;
+        case EntryAction::Insert:
+            if (textLength_ < FieldWidth) {
+                field.insert(static_cast<std::size_t>(cursorOffset_), 1, ' ');
+                field.pop_back();
+                ++textLength_;
+            }
+            break;
+        case EntryAction::Type:
+            if (cursorOffset_ < FieldWidth)
+                field[static_cast<std::size_t>(cursorOffset_++)] = key[0];
+            break;
+        default: break;
     }
     WriteField(field);
 }

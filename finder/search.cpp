@@ -55,7 +55,8 @@ bool KelpFind::ShowHits(DirectoryWalk& walk, DirEntry hit) {
     ShowStatus(findtext::EscToStop, Yellow);
     const std::string path = walk.Path();
     PrintAt(console_, LocationRow, TextColumn, std::string(LocationWidth, ' '));
-    const std::size_t from = path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
+    const std::size_t from =
+        path.size() > LocationPathLength ? path.size() - LocationPathLength : 0;
     PrintAt(console_, LocationRow, TextColumn, findtext::Location + path.substr(from));
     do {
         std::string record(RecordLength, ' ');

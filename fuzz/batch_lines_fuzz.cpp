@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t before = offset;
         const kelp::BatchRead read = kelp::ReadBatchLine(Source(), offset, line);
         if (read != kelp::BatchRead::Line) break;
-        Require(offset > before && offset <= size, "each line moves the offset on, within the file");
+        Require(offset > before && offset <= size,
+                "each line moves the offset on, within the file");
         Require(line.find('\n') == std::string::npos, "no line holds a line feed");
         Require(line.find('\x1a') == std::string::npos, "no line holds Ctrl-Z");
         Require(line.size() <= kelp::MaxBatchLine, "no line is longer than the limit");

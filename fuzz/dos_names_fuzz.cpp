@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> names;
     std::string_view pattern;
     for (std::size_t start = 0; start <= input.size();) {
-        const std::size_t end = std::min(input.find_first_of(std::string_view("\0/", 2), start), input.size());
+        const std::size_t end =
+            std::min(input.find_first_of(std::string_view("\0/", 2), start), input.size());
         const std::string_view piece = input.substr(start, end - start);
         if (start == 0) pattern = piece;
         if (!piece.empty() && piece != "." && piece != "..") names.push_back(piece);
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string_view> others;
     std::vector<std::string> othersDos;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        twin[i] = kelp::IsValidShortName(names[i]) &&
-                  !validSeen.insert(kelp::UpperName(names[i])).second;
+        twin[i] =
+            kelp::IsValidShortName(names[i]) && !validSeen.insert(kelp::UpperName(names[i])).second;
         if (twin[i]) continue;
         others.push_back(names[i]);
         othersDos.push_back(dosNames[i]);

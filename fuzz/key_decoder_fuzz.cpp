@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal/key_decoder.h"
 
 using kelp::fuzz::Require;
 
@@ -22,9 +22,10 @@ namespace {
 const std::vector<std::string>& DecodedKeys() {
     using namespace kelp;
     static const std::vector<std::string> decoded = {
-        keys::F1,   keys::F2,   keys::F3,   keys::F4,   keys::F5,    keys::Home,  keys::Up,
-        keys::PgUp, keys::Left, keys::Right, keys::End, keys::Down,  keys::PgDn,  keys::Ins,
-        keys::Del,  keys::AltF2, keys::Enter, keys::Backspace, keys::extended(15), std::string{}};
+        keys::F1,    keys::F2,    keys::F3,        keys::F4,           keys::F5,
+        keys::Home,  keys::Up,    keys::PgUp,      keys::Left,         keys::Right,
+        keys::End,   keys::Down,  keys::PgDn,      keys::Ins,          keys::Del,
+        keys::AltF2, keys::Enter, keys::Backspace, keys::extended(15), std::string{}};
     return decoded;
 }
 
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (byte == 0xFE) {
             const unsigned long state = next() | (next() << 8) | (next() << 16);
             const int row = static_cast<int>(next()) - 8, column = static_cast<int>(next()) - 8;
-            for (const kelp::MouseAction& a : kelp::DecodeMouse(state, row, column)) Deliver(a, mouse);
+            for (const kelp::MouseAction& a : kelp::DecodeMouse(state, row, column))
+                Deliver(a, mouse);
         } else if (byte == 0xFD) {
             const char32_t c = (next() << 16 | next() << 8 | next()) & 0x1FFFFF;
             decoder.feed(c);

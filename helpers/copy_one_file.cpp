@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/disk/dos_errno.h"
-#include "platform/dos_error.h"
 #include "platform/disk/dos_names.h"
+#include "platform/dos_error.h"
 #include "platform/host_calls.h"
 
 namespace kelp {
@@ -97,8 +97,9 @@ int FindTarget(Dos& dos, const std::string& destination, CopyState& state, std::
     if (IsDriveRoot(destination)) return doscode::AccessDenied;
     if (const int error = dos.OpenParent(destination, false, state.directory, name); error != 0)
         return error;
-    lookError =
-        dos.host().fstatat(state.directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    lookError = dos.host().fstatat(state.directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                    ? 0
+                    : errno;
     return 0;
 }
 
@@ -149,17 +150,23 @@ public:
     // `ranged`: whether to try the kernel's copy first.
     ByteCopy(HostCalls& host, const CopyState& state, std::string& buffer, std::uint64_t total,
              bool ranged, const CopyProgress& progress)
-        : host_(host), state_(state), block_(buffer.data()), blockSize_(buffer.size()),
-          ranged_(ranged), total_(total), progress_(progress) {}
+        : host_(host),
+          state_(state),
+          block_(buffer.data()),
+          blockSize_(buffer.size()),
+          ranged_(ranged),
+          total_(total),
+          progress_(progress) {}
 
     // Up to `count` bytes, fewer at the end of the source; `done` counts them on from
     // the offset of the first. A code of copycode.
     int copy(std::uint64_t count) {
         for (std::uint64_t left = count; left > 0;) {
             if (progress_ && !progress_(done, total_)) return copycode::Cancelled;
-            const ssize_t got = ranged_ ? host_.copyFileRange(state_.source, state_.target.fd(),
-                                                              std::min<std::uint64_t>(left, RangeBlock))
-                                        : -1;
+            const ssize_t got = ranged_
+                                    ? host_.copyFileRange(state_.source, state_.target.fd(),
+                                                          std::min<std::uint64_t>(left, RangeBlock))
+                                    : -1;
             if (got > 0) {
                 done += static_cast<std::uint64_t>(got);
                 left -= static_cast<std::uint64_t>(got);
@@ -263,10 +270,10 @@ Rename MovedByRename(Dos& dos, const std::string& source, const struct stat& sou
     std::string sourceName;
     if (dos.OpenParent(source, false, sourceDirectory, sourceName) != 0) return Rename::NotDone;
     const UniqueFd held(sourceDirectory);
-    const int moved =
-        existing ? host.renameat(sourceDirectory, sourceName.c_str(), state.directory, target.c_str())
-                 : RenameNoReplace(host, sourceDirectory, sourceName.c_str(), state.directory,
-                                   target.c_str());
+    const int moved = existing ? host.renameat(sourceDirectory, sourceName.c_str(), state.directory,
+                                               target.c_str())
+                               : RenameNoReplace(host, sourceDirectory, sourceName.c_str(),
+                                                 state.directory, target.c_str());
     if (moved == 0) return Rename::Done;
     return errno == EEXIST ? Rename::Taken : Rename::NotDone;
 }
@@ -294,7 +301,8 @@ struct PlacedDirectory {
 // thrown away, as it is at any other failure.
 int Place(Dos& dos, PendingFile& file, const std::string& destination, const std::string& name,
           const FileId& written, PlacedDirectory& directory) {
-    if (const std::string path = DirectoryOf(destination); !directory.fd || directory.path != path) {
+    if (const std::string path = DirectoryOf(destination);
+        !directory.fd || directory.path != path) {
         int fd = -1;
         directory = PlacedDirectory{};
         if (dos.OpenDirectory(path, fd) != 0) {
@@ -391,9 +399,8 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
 }
 
 // One copy or move, after releasing what a cut-off one left.
-void Transfer(Dos& dos, CopyState& state, const std::string& source,
-              const std::string& destination, std::string& buffer, int& result,
-              const CopyProgress& progress, bool* renamed) {
+void Transfer(Dos& dos, CopyState& state, const std::string& source, const std::string& destination,
+              std::string& buffer, int& result, const CopyProgress& progress, bool* renamed) {
     const bool cleanUp = result == copycode::CleanUp;
     Release(dos.host(), state, cleanUp);
     if (cleanUp) {
@@ -413,8 +420,8 @@ void CopyOneFile(Dos& dos, CopyState& state, const std::string& source,
 }
 
 void MoveOneFile(Dos& dos, CopyState& state, const std::string& source,
-                 const std::string& destination, std::string& buffer, int& result,
-                 bool& renamed, const CopyProgress& progress) {
+                 const std::string& destination, std::string& buffer, int& result, bool& renamed,
+                 const CopyProgress& progress) {
     renamed = false;
     Transfer(dos, state, source, destination, buffer, result, progress, &renamed);
 }

@@ -85,8 +85,8 @@ void CopyOneFile(Dos& dos, CopyState& state, const std::string& source,
 // made since the check is never replaced (15). Otherwise it is copied as above and
 // `renamed` is cleared, and the caller deletes the source once the copy is in place.
 void MoveOneFile(Dos& dos, CopyState& state, const std::string& source,
-                 const std::string& destination, std::string& buffer, int& result,
-                 bool& renamed, const CopyProgress& progress = {});
+                 const std::string& destination, std::string& buffer, int& result, bool& renamed,
+                 const CopyProgress& progress = {});
 
 // Puts the copies waiting in `state` into place, in their order, after one flush of their
 // file system (one fdatasync for a single copy). `placed` is how many are in place now;

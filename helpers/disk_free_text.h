@@ -8,8 +8,8 @@ namespace kelp {
 
 // Writes the free bytes of `drive` (0 = current, 1 = A, ...) with thousands commas into
 // the rightmost characters of `text`, keeping the characters to their left; a text too
-// short for the whole number is lengthened to hold it exactly. Leaves the text as it was for a drive without
-// a disk.
+// short for the whole number is lengthened to hold it exactly. Leaves the text as it was for a
+// drive without a disk.
 void DiskFreeText(Dos& dos, std::string& text, int drive);
 
 }  // namespace kelp

@@ -75,8 +75,8 @@ void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
     FindState search;
     DirEntry entry;
     std::size_t index = 0;
-    for (int code = dos.FindFirst(pattern, static_cast<std::uint8_t>(attribute), search, entry,
-                                  true);
+    for (int code =
+             dos.FindFirst(pattern, static_cast<std::uint8_t>(attribute), search, entry, true);
          code == 0; code = dos.FindNext(search, entry)) {
         if ((entry.attribute & ~attr::Archive) == attribute)
             WriteListingRecord(Element(table, ++index), entry, directories);

@@ -40,8 +40,8 @@ CommandParts AnalyseCommand(const std::string& runLine) {
         parts.runLine.pop_back();
     }
     const std::size_t blank = parts.runLine.find(' ');
-    parts.programWord = blank != std::string::npos && blank > 0 ? parts.runLine.substr(0, blank)
-                                                                : parts.runLine;
+    parts.programWord =
+        blank != std::string::npos && blank > 0 ? parts.runLine.substr(0, blank) : parts.runLine;
     const std::string& word = parts.programWord;
     if (EndsInBat(word)) parts.batchPrefix = menutext::BatchPrefix;
     if (word.size() >= 2 && word[1] == ':') parts.driveLine = word.substr(0, 2);
@@ -59,7 +59,9 @@ bool HoldsCommand(const CommandParts& command) {
 std::string LoopBatchText(const CommandParts& command, const std::string& homeDrive,
                           const std::string& homeDirectory) {
     std::string text;
-    auto line = [&text](const std::string& content) { text += OneLine(content) + menutext::LineEnd; };
+    auto line = [&text](const std::string& content) {
+        text += OneLine(content) + menutext::LineEnd;
+    };
     line(menutext::EchoOff);
     line(menutext::LoopLabel);
     line(menutext::MenuProgram);
@@ -100,8 +102,7 @@ void KelpMenu::EndRun(const CommandParts& command) {
     } catch (DosError& error) {
         if (!lastTry) throw;
         files_.CloseAllFiles();
-        throw std::runtime_error(menutext::LoopBatchFailed + error.what() +
-                                 menutext::LoopEnds);
+        throw std::runtime_error(menutext::LoopBatchFailed + error.what() + menutext::LoopEnds);
     }
     console_.SetColours(15, 0);
     console_.ClearScreen();

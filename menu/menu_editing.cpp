@@ -21,8 +21,8 @@ void KelpMenu::EditItem() {
     PrintAt(console_, MessageRow, CommandLeadColumn,
             menutext::CommandLead + Padded(command(item), CommandWidth));
     for (;;) {
-        title(item) = PromptField(MessageRow, MessageColumn, menutext::TitlePrompt, title(item),
-                                  TitleWidth);
+        title(item) =
+            PromptField(MessageRow, MessageColumn, menutext::TitlePrompt, title(item), TitleWidth);
         if (!title(item).empty()) break;
         console_.Beep();
     }

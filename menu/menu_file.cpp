@@ -51,10 +51,12 @@ void MenuDefinition::SetDefaults() {
 // raising it again brings them back.
 std::string MenuFileText(const MenuDefinition& menu) {
     std::string text;
-    auto line = [&text](const std::string& content) { text += OneLine(content) + menutext::LineEnd; };
+    auto line = [&text](const std::string& content) {
+        text += OneLine(content) + menutext::LineEnd;
+    };
     std::string numbers;
-    for (int value : {menu.startItem, menu.page, menu.lastPage, menu.background, menu.letters,
-                      menu.highlights})
+    for (int value :
+         {menu.startItem, menu.page, menu.lastPage, menu.background, menu.letters, menu.highlights})
         numbers += NumberField(value);
     line(numbers);
     line(menu.menuTitle);
@@ -86,10 +88,10 @@ void KelpMenu::LoadMenuFile() {
         menu_.background = std::clamp(NumberAt(header, 9, 3), 0, 7);
         // Letters in the background's colour would hide the items and the set-up rows,
         // highlights the title, clock, date, page label and legend keys.
-        menu_.letters = VisibleColour(std::clamp(NumberAt(header, 12, 3), 0, 15),
-                                      menu_.background, menucolour::White);
-        menu_.highlights = VisibleColour(std::clamp(NumberAt(header, 15), 0, 15),
-                                         menu_.background, menucolour::BrightWhite);
+        menu_.letters = VisibleColour(std::clamp(NumberAt(header, 12, 3), 0, 15), menu_.background,
+                                      menucolour::White);
+        menu_.highlights = VisibleColour(std::clamp(NumberAt(header, 15), 0, 15), menu_.background,
+                                         menucolour::BrightWhite);
     }
     menu_.menuTitle = files_.LineInput(file);
 
@@ -120,7 +122,8 @@ void KelpMenu::SaveMenuFile() {
 // The bytes of a file as they are on the disk.
 std::string KelpMenu::WholeFile(const std::string& path) {
     const int file = files_.OpenFile(path, FileMode::Random);
-    std::string bytes = files_.ReadBytes(file, 0, static_cast<std::size_t>(files_.FileLength(file)));
+    std::string bytes =
+        files_.ReadBytes(file, 0, static_cast<std::size_t>(files_.FileLength(file)));
     files_.CloseFile(file);
     return bytes;
 }

@@ -15,16 +15,29 @@ namespace kelp {
 
 enum class MenuAction {
     None,  // a key without a meaning, a press beside a title: the highlight is drawn again
-    Up, Down, Home, End,
+    Up,
+    Down,
+    Home,
+    End,
     Choose,        // a press on an item: the highlight on it
     ChooseAndRun,  // a first letter: the first item with it runs
     Run,           // Enter, or a release on an item: the highlighted item runs
-    NextPage, PreviousPage, Edit, Delete, Add, DosCommand, Setup, Leave,
+    NextPage,
+    PreviousPage,
+    Edit,
+    Delete,
+    Add,
+    DosCommand,
+    Setup,
+    Leave,
 };
 
 enum class SetupAction {
     None,  // as the menu's
-    Up, Down, Home, End,
+    Up,
+    Down,
+    Home,
+    End,
     Choose,  // a press on a row: the highlight on it
     Change,  // the highlighted row's value
     Leave,
@@ -62,8 +75,7 @@ inline std::optional<int> ListLineOf(const MouseHit& hit, const menulayout::List
 // Whether the hit is on `text` as the list shows it, not on the blanks right of it.
 inline bool OnText(const MouseHit& hit, const menulayout::ListPlace& place,
                    const std::string& text) {
-    return place.column <= hit.column &&
-           hit.column < place.column + static_cast<int>(text.size());
+    return place.column <= hit.column && hit.column < place.column + static_cast<int>(text.size());
 }
 
 // Moves `list` for the actions both screens share (Up, Down, Home, End, Choose); false,
@@ -71,23 +83,12 @@ inline bool OnText(const MouseHit& hit, const menulayout::ListPlace& place,
 template <class Action>
 bool MoveList(ListWindow& list, const Meaning<Action>& meaning) {
     switch (meaning.action) {
-    case Action::Up:
-        list.Up();
-        return true;
-    case Action::Down:
-        list.Down();
-        return true;
-    case Action::Home:
-        list.Home();
-        return true;
-    case Action::End:
-        list.End();
-        return true;
-    case Action::Choose:
-        list.Choose(meaning.line);
-        return true;
-    default:
-        return false;
+        case Action::Up: list.Up(); return true;
+        case Action::Down: list.Down(); return true;
+        case Action::Home: list.Home(); return true;
+        case Action::End: list.End(); return true;
+        case Action::Choose: list.Choose(meaning.line); return true;
+        default: return false;
     }
 }
 
@@ -96,9 +97,8 @@ bool MoveList(ListWindow& list, const Meaning<Action>& meaning) {
 // release on a line's text is `releaseOnText`, when the screen gives it one, on the legend
 // row its word's action; the right button's release is Leave. Other clicks mean nothing.
 template <class Action, std::size_t N>
-std::optional<Meaning<Action>> ClickMeaning(const MouseHit& hit,
-                                            const menulayout::ListPlace& place, int count,
-                                            const std::function<std::string(int)>& text,
+std::optional<Meaning<Action>> ClickMeaning(const MouseHit& hit, const menulayout::ListPlace& place,
+                                            int count, const std::function<std::string(int)>& text,
                                             std::optional<Action> releaseOnText,
                                             const std::array<WordAction<Action>, N>& words) {
     if (hit.button == MouseButton::Right) {

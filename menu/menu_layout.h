@@ -75,7 +75,7 @@ constexpr int EditLegendColumn = 6;
 constexpr int CommandLeadColumn = 31;  // " - " and the command, while the title is edited
 constexpr int EditedTitleColumn = 11;  // the title as kept, after its prompt
 constexpr int CommandColumn = 34, CommandWidth = 42;
-constexpr int DosLineWidth = 69;         // the F4 prompt and its field, to column 74
+constexpr int DosLineWidth = 69;              // the F4 prompt and its field, to column 74
 constexpr std::size_t LongestDosPrompt = 49;  // leaves the F4 field at least 20 cells
 
 // The set-up screen.

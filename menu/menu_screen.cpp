@@ -163,8 +163,8 @@ void KelpMenu::ShowClock(int clockColour) {
     const DateTime now = machine_.clock.now();
     UseHighlights();
     PrintAt(console_, ClockRow, DateColumn,
-            " " + TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" +
-                std::to_string(now.year) + " ");
+            " " + TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + std::to_string(now.year) +
+                " ");
     int hour = now.hour;
     const std::string& suffix = hour > 11 ? menutext::Afternoon : menutext::Morning;
     if (hour > 12) hour -= 12;
@@ -224,9 +224,9 @@ void KelpMenu::MenuLoop() {
 // on it (run), a release on a legend word, and the right button (Esc).
 std::optional<Meaning<MenuAction>> KelpMenu::MenuMeaningOf(const InputEvent& input) const {
     if (const MouseHit* hit = std::get_if<MouseHit>(&input))
-        return ClickMeaning(*hit, ItemList, items_.Count(),
-                            [this](int line) { return ItemText(line); },
-                            std::optional(MenuAction::Run), MenuWords);
+        return ClickMeaning(
+            *hit, ItemList, items_.Count(), [this](int line) { return ItemText(line); },
+            std::optional(MenuAction::Run), MenuWords);
     const std::string& key = KeyOf(input);
     if (IsLetterKey(key)) {
         for (int i = 0; i < items_.Count(); ++i)
@@ -239,43 +239,33 @@ std::optional<Meaning<MenuAction>> KelpMenu::MenuMeaningOf(const InputEvent& inp
 void KelpMenu::Do(const Meaning<MenuAction>& meaning) {
     if (MoveList(items_, meaning)) return;
     switch (meaning.action) {
-    case MenuAction::ChooseAndRun:
-        items_.Choose(meaning.line);
-        RunSelectedItem();
-        break;
-    case MenuAction::Run:
-        RunSelectedItem();
-        break;
-    case MenuAction::NextPage:
-        items_.SetHighlight(0);
-        menu_.page = menu_.page >= menu_.lastPage ? 0 : menu_.page + 1;
-        ShowPage();
-        break;
-    case MenuAction::PreviousPage:
-        items_.SetHighlight(0);
-        menu_.page = menu_.page == 0 ? menu_.lastPage : menu_.page - 1;
-        ShowPage();
-        break;
-    case MenuAction::Edit:
-        if (!title(items_.HighlightIndex()).empty()) EditItem();
-        break;
-    case MenuAction::Add:
-        if (items_.Count() < items_.Rows()) AddItem();
-        break;
-    case MenuAction::Delete:
-        DeleteItem();
-        break;
-    case MenuAction::Setup:
-        SetupScreen();
-        break;
-    case MenuAction::Leave:
-        EndRun(LeaveLoopCommand());
-        break;
-    case MenuAction::DosCommand:
-        DosCommand();
-        break;
-    default:  // the moves, and None
-        break;
+        case MenuAction::ChooseAndRun:
+            items_.Choose(meaning.line);
+            RunSelectedItem();
+            break;
+        case MenuAction::Run: RunSelectedItem(); break;
+        case MenuAction::NextPage:
+            items_.SetHighlight(0);
+            menu_.page = menu_.page >= menu_.lastPage ? 0 : menu_.page + 1;
+            ShowPage();
+            break;
+        case MenuAction::PreviousPage:
+            items_.SetHighlight(0);
+            menu_.page = menu_.page == 0 ? menu_.lastPage : menu_.page - 1;
+            ShowPage();
+            break;
+        case MenuAction::Edit:
+            if (!title(items_.HighlightIndex()).empty()) EditItem();
+            break;
+        case MenuAction::Add:
+            if (items_.Count() < items_.Rows()) AddItem();
+            break;
+        case MenuAction::Delete: DeleteItem(); break;
+        case MenuAction::Setup: SetupScreen(); break;
+        case MenuAction::Leave: EndRun(LeaveLoopCommand()); break;
+        case MenuAction::DosCommand: DosCommand(); break;
+        default:  // the moves, and None
+            break;
     }
 }
 

@@ -30,16 +30,13 @@ constexpr std::array<WordAction<SetupAction>, 3> SetupWords = {{
 
 std::string KelpMenu::SetupRowText(int row) const {
     switch (row) {
-    case Pages:
-        return Console::NumberString(menu_.lastPage + 1) + " " + menutext::PagesLabel;
-    case Background:
-        return menutext::ColourNames[menu_.background] + " " + menutext::ColourLabels[0];
-    case Letters:
-        return menutext::ColourNames[menu_.letters] + " " + menutext::ColourLabels[1];
-    case Highlights:
-        return menutext::ColourNames[menu_.highlights] + " " + menutext::ColourLabels[2];
-    default:
-        return menutext::TitleLabel + " " + menu_.menuTitle.substr(0, SetupTitleWidth);
+        case Pages: return Console::NumberString(menu_.lastPage + 1) + " " + menutext::PagesLabel;
+        case Background:
+            return menutext::ColourNames[menu_.background] + " " + menutext::ColourLabels[0];
+        case Letters: return menutext::ColourNames[menu_.letters] + " " + menutext::ColourLabels[1];
+        case Highlights:
+            return menutext::ColourNames[menu_.highlights] + " " + menutext::ColourLabels[2];
+        default: return menutext::TitleLabel + " " + menu_.menuTitle.substr(0, SetupTitleWidth);
     }
 }
 
@@ -57,18 +54,18 @@ void KelpMenu::SetupScreen() {
             menu_.letters, [this](const InputEvent& input) { return SetupMeaningOf(input); });
         if (MoveList(rows, meaning)) continue;
         switch (meaning.action) {
-        case SetupAction::Change:
-            ChangeSetupRow(rows.HighlightIndex());
-            // The title's field was 30 cells: from then on the highlight blanks as many.
-            if (rows.HighlightIndex() == Title) place.blankWidth = SetupTitleWidth;
-            break;
-        case SetupAction::Leave:
-            // The whole menu screen again, in the new colours.
-            DrawFrame();
-            LoopEntry();
-            return;
-        default:  // the moves, and None
-            break;
+            case SetupAction::Change:
+                ChangeSetupRow(rows.HighlightIndex());
+                // The title's field was 30 cells: from then on the highlight blanks as many.
+                if (rows.HighlightIndex() == Title) place.blankWidth = SetupTitleWidth;
+                break;
+            case SetupAction::Leave:
+                // The whole menu screen again, in the new colours.
+                DrawFrame();
+                LoopEntry();
+                return;
+            default:  // the moves, and None
+                break;
         }
     }
 }
@@ -81,8 +78,7 @@ void KelpMenu::DrawSetupScreen() {
     for (std::size_t i = 0; i < menutext::Notice.size(); ++i)
         if (!menutext::Notice[i].empty())
             PrintAt(console_, NoticeRow + static_cast<int>(i),
-                    i < NoticeFullLines ? NoticeColumn : IndentedNoticeColumn,
-                    menutext::Notice[i]);
+                    i < NoticeFullLines ? NoticeColumn : IndentedNoticeColumn, menutext::Notice[i]);
     PrintAt(console_, SelectionRow, SelectionColumn, menutext::SetupSelection);
     UseLetters();
     DrawKeyLegend(SetupLegendColumn, menutext::SetupLegend, menutext::SetupLegendNames);
@@ -95,33 +91,27 @@ void KelpMenu::DrawSetupScreen() {
 // and the right button (Esc).
 std::optional<Meaning<SetupAction>> KelpMenu::SetupMeaningOf(const InputEvent& input) const {
     if (const MouseHit* hit = std::get_if<MouseHit>(&input))
-        return ClickMeaning(*hit, SetupList, SetupRows,
-                            [this](int row) { return SetupRowText(row); },
-                            std::optional<SetupAction>(), SetupWords);
+        return ClickMeaning(
+            *hit, SetupList, SetupRows, [this](int row) { return SetupRowText(row); },
+            std::optional<SetupAction>(), SetupWords);
     return Meaning<SetupAction>{ActionOfKey(SetupKeys, KeyOf(input))};
 }
 
 void KelpMenu::ChangeSetupRow(int row) {
     switch (row) {
-    case Pages:
-        menu_.lastPage = menu_.lastPage == MenuDefinition::Pages - 1 ? 0 : menu_.lastPage + 1;
-        if (menu_.page > menu_.lastPage) menu_.page = menu_.lastPage;
-        break;
-    case Background:
-        menu_.background = (menu_.background + 1) % menucolour::Backgrounds;
-        break;
-    case Letters:
-        menu_.letters = (menu_.letters + 1) % menucolour::Colours;
-        break;
-    case Highlights:
-        menu_.highlights = (menu_.highlights + 1) % menucolour::Colours;
-        break;
-    case Title:
-        menu_.menuTitle = PromptField(SetupList.firstRow + Title, SetupList.column,
-                                      menutext::NewTitlePrompt, menu_.menuTitle, SetupTitleWidth);
-        break;
-    default:
-        break;
+        case Pages:
+            menu_.lastPage = menu_.lastPage == MenuDefinition::Pages - 1 ? 0 : menu_.lastPage + 1;
+            if (menu_.page > menu_.lastPage) menu_.page = menu_.lastPage;
+            break;
+        case Background: menu_.background = (menu_.background + 1) % menucolour::Backgrounds; break;
+        case Letters: menu_.letters = (menu_.letters + 1) % menucolour::Colours; break;
+        case Highlights: menu_.highlights = (menu_.highlights + 1) % menucolour::Colours; break;
+        case Title:
+            menu_.menuTitle =
+                PromptField(SetupList.firstRow + Title, SetupList.column, menutext::NewTitlePrompt,
+                            menu_.menuTitle, SetupTitleWidth);
+            break;
+        default: break;
     }
 }
 

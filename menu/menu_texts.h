@@ -61,8 +61,7 @@ inline const std::string Afternoon = " pm";
 inline const std::string SetupLegend = std::string(" F1 - Modify") + std::string(17, ' ') +
                                        "\x18\x19" + " - Select" + std::string(19, ' ') +
                                        "ESC - Exit  ";
-inline const std::vector<LegendName> SetupLegendNames = {
-    {7, "F1"}, {35, "\x18\x19"}, {65, "ESC"}};
+inline const std::vector<LegendName> SetupLegendNames = {{7, "F1"}, {35, "\x18\x19"}, {65, "ESC"}};
 inline const std::string SetupHeading = " KELP MENU Ver.2.0 ";
 inline const std::string MakerLine = "Kelp suite - menu, file manager and finder";
 // Lines 1-3 start at column 7, lines 4-7 at column 31.
@@ -81,8 +80,8 @@ inline const std::array<std::string, 3> ColourLabels = {"Background", "Letters",
 inline const std::string TitleLabel = "Menu Title is....";
 inline const std::string NewTitlePrompt = "Enter New Title.. ";
 inline const std::array<std::string, 16> ColourNames = {
-    "Black", "Blue",       "Green",       "Cyan",       "Red",       "Magenta",
-    "Brown", "White",      "Grey",        "Light Blue", "Light Green", "Light Cyan",
+    "Black",     "Blue",          "Green",  "Cyan",         "Red",         "Magenta",
+    "Brown",     "White",         "Grey",   "Light Blue",   "Light Green", "Light Cyan",
     "Light Red", "Light Magenta", "Yellow", "Bright White",
 };
 

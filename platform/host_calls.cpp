@@ -2,16 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <linux/openat2.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -48,9 +48,8 @@ int openResolved(int dirFd, const char* path, int flags, mode_t mode, std::uint6
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode : 0;
     how.resolve = resolve;
-    return retried([&] {
-        return static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how));
-    });
+    return retried(
+        [&] { return static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how)); });
 }
 
 }  // namespace
@@ -82,7 +81,9 @@ ssize_t RealHostCalls::copyFileRange(int in, int out, size_t count) {
 }
 
 off_t RealHostCalls::lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
-int RealHostCalls::adviseSequential(int fd) { return ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+int RealHostCalls::adviseSequential(int fd) {
+    return ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
 int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
 int RealHostCalls::syncfs(int fd) { return ::syncfs(fd); }
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
@@ -126,7 +127,9 @@ int RealHostCalls::mkdirat(int dirFd, const char* name, mode_t mode) {
 }
 
 int RealHostCalls::fstatvfs(int fd, struct statvfs* st) { return ::fstatvfs(fd, st); }
-int RealHostCalls::futimens(int fd, const struct timespec times[2]) { return ::futimens(fd, times); }
+int RealHostCalls::futimens(int fd, const struct timespec times[2]) {
+    return ::futimens(fd, times);
+}
 int RealHostCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int RealHostCalls::fchdir(int fd) { return ::fchdir(fd); }
 

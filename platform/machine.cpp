@@ -25,9 +25,7 @@ void Machine::idle() {
     terminal.idle(screen, keyboard, mouse, untilNextSecond + milliseconds(2));
 }
 
-void Machine::refresh() {
-    terminal.idle(screen, keyboard, mouse, std::chrono::milliseconds(0));
-}
+void Machine::refresh() { terminal.idle(screen, keyboard, mouse, std::chrono::milliseconds(0)); }
 
 void Machine::beep() { terminal.beep(); }
 

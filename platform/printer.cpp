@@ -84,8 +84,7 @@ bool HostPrinter::Disconnect() {
     fd_ = -1;
     if (command_ > 0) {
         int status = 0;
-        while (::waitpid(command_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(command_, &status, 0) < 0 && errno == EINTR) {}
         ended = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         command_ = 0;
     }

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/terminal/curses_terminal.h"
 #include "platform/setting_error.h"
+#include "platform/terminal/curses_terminal.h"
 
 namespace kelp {
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "platform/terminal/curses_terminal.h"
 #include "platform/disk/dos.h"
 #include "platform/machine.h"
+#include "platform/terminal/curses_terminal.h"
 
 namespace kelp {
 
@@ -18,7 +18,7 @@ enum class StartIn { AnyDirectory, ADriveDirectory };
 // The settings read at start: KELP_DRIVES, KELP_FLOPPIES, KELP_MOUSE and KELP_LINES.
 struct StartSettings {
     DosConfig drives;
-    bool mouse = true;        // KELP_MOUSE: unset, empty or 1; 0 turns reporting off
+    bool mouse = true;                   // KELP_MOUSE: unset, empty or 1; 0 turns reporting off
     BoxLines lines = BoxLines::Unicode;  // KELP_LINES: unset or empty, single, ascii
 };
 

@@ -14,8 +14,8 @@ class SettingError : public std::runtime_error {
 public:
     // "KELP_FLOPPIES: cannot read "3" (1 or 2)"
     SettingError(std::string_view setting, std::string_view value, std::string_view expected)
-        : std::runtime_error(std::string(setting) + ": cannot read \"" + Printable(value) +
-                             "\" (" + std::string(expected) + ")") {}
+        : std::runtime_error(std::string(setting) + ": cannot read \"" + Printable(value) + "\" (" +
+                             std::string(expected) + ")") {}
 
 private:
     // Control characters of the value shown as '?', so that the line cannot act on a terminal.

@@ -84,9 +84,9 @@ void CloseSignalPipe() {
 
 const std::vector<int>& EndingSignals() {
     static const std::vector<int> signals = [] {
-        std::vector<int> list = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2,
-                                 SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
-                                 SIGIO,   SIGPWR,  SIGSTKFLT};
+        std::vector<int> list = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
+                                 SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                                 SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
         list.insert(list.end(), std::begin(CrashSignals), std::end(CrashSignals));
         for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) list.push_back(s);
         return list;
@@ -136,8 +136,7 @@ int TerminalSignals::descriptor() const { return signalPipe[0]; }
 
 void TerminalSignals::drain() {
     char bytes[64];
-    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {}
 }
 
 bool TerminalSignals::take(int signal) {

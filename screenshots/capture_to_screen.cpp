@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/curses_terminal.h"
-#include "platform/screen.h"
 
 namespace {
 
@@ -39,21 +39,33 @@ int PcColourOf(int colour) {
 void ApplySgr(const std::string& parameters, Pen& pen) {
     std::vector<int> values;
     std::istringstream in(parameters);
-    for (std::string part; std::getline(in, part, ';');) values.push_back(part.empty() ? 0 : std::stoi(part));
+    for (std::string part; std::getline(in, part, ';');)
+        values.push_back(part.empty() ? 0 : std::stoi(part));
     if (values.empty()) values.push_back(0);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int v = values[i];
-        if (v == 0) pen = Pen{};
-        else if (v == 1) pen.bold = true;
-        else if (v == 22) pen.bold = false;
-        else if (v == 7) pen.reverse = true;
-        else if (v == 27) pen.reverse = false;
-        else if (v >= 30 && v <= 37) pen.foreground = PcColourOf(v - 30);
-        else if (v >= 90 && v <= 97) pen.foreground = PcColourOf(v - 90 + 8);
-        else if (v == 39) pen.foreground = DefaultForeground;
-        else if (v >= 40 && v <= 47) pen.background = PcColourOf(v - 40);
-        else if (v >= 100 && v <= 107) pen.background = PcColourOf(v - 100 + 8);
-        else if (v == 49) pen.background = DefaultBackground;
+        if (v == 0)
+            pen = Pen{};
+        else if (v == 1)
+            pen.bold = true;
+        else if (v == 22)
+            pen.bold = false;
+        else if (v == 7)
+            pen.reverse = true;
+        else if (v == 27)
+            pen.reverse = false;
+        else if (v >= 30 && v <= 37)
+            pen.foreground = PcColourOf(v - 30);
+        else if (v >= 90 && v <= 97)
+            pen.foreground = PcColourOf(v - 90 + 8);
+        else if (v == 39)
+            pen.foreground = DefaultForeground;
+        else if (v >= 40 && v <= 47)
+            pen.background = PcColourOf(v - 40);
+        else if (v >= 100 && v <= 107)
+            pen.background = PcColourOf(v - 100 + 8);
+        else if (v == 49)
+            pen.background = DefaultBackground;
         else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
             const int colour = values[i + 2] < 16 ? PcColourOf(values[i + 2]) : DefaultForeground;
             (v == 38 ? pen.foreground : pen.background) = colour;
@@ -83,7 +95,8 @@ char32_t NextCharacter(const std::string& text, std::size_t& i) {
 int main() {
     std::map<char32_t, std::uint8_t> cp437;
     for (int code = 255; code >= 1; --code)
-        cp437[kelp::Cp437ToUnicode(static_cast<std::uint8_t>(code))] = static_cast<std::uint8_t>(code);
+        cp437[kelp::Cp437ToUnicode(static_cast<std::uint8_t>(code))] =
+            static_cast<std::uint8_t>(code);
     cp437[U' '] = ' ';
 
     std::array<std::uint8_t, kelp::Screen::Rows * kelp::Screen::Columns * 2> memory{};
@@ -97,7 +110,8 @@ int main() {
         int column = 0;
         for (std::size_t i = 0; i < line.size();) {
             if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-                const std::size_t end = line.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
+                const std::size_t end = line.find_first_of(
+                    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~", i + 2);
                 if (end == std::string::npos) break;
                 if (line[end] == 'm') ApplySgr(line.substr(i + 2, end - i - 2), pen);
                 i = end + 1;
@@ -110,8 +124,10 @@ int main() {
             if (pen.bold && foreground < 8) foreground += 8;
             if (pen.reverse) std::swap(foreground, background);
             // Bit 7 is a bright background, as the picture tool reads it with iCE colours.
-            const auto attribute = (background & 7) << 4 | (background >= 8 ? 0x80 : 0) | foreground;
-            const std::size_t cell = (static_cast<std::size_t>(row) * kelp::Screen::Columns + column) * 2;
+            const auto attribute =
+                (background & 7) << 4 | (background >= 8 ? 0x80 : 0) | foreground;
+            const std::size_t cell =
+                (static_cast<std::size_t>(row) * kelp::Screen::Columns + column) * 2;
             memory[cell] = found == cp437.end() ? '?' : found->second;
             memory[cell + 1] = static_cast<std::uint8_t>(attribute);
             ++column;

@@ -172,8 +172,8 @@ std::string Shell::HostNameOf(const std::string& dosPath) {
     std::string here;
     if (dos_.HostPath(dosPath, host) != 0) return dosPath;
     // A path from the current directory stays one, in the host's form.
-    const bool relative = dosPath.find(':') == std::string::npos && dosPath.front() != '\\' &&
-                          dosPath.front() != '/';
+    const bool relative =
+        dosPath.find(':') == std::string::npos && dosPath.front() != '\\' && dosPath.front() != '/';
     if (relative && dos_.HostPath(".", here) == 0 && here.size() < host.size() &&
         host.compare(0, here.size(), here) == 0 && (here == "/" || host[here.size()] == '/'))
         return host.substr(here == "/" ? 1 : here.size() + 1);
@@ -184,14 +184,14 @@ void Shell::For(const std::string& rest) {
     // for %v in (set) do command
     const std::string text = TrimLeadingBlanks(rest);
     std::size_t at = 2;
-    const bool variable = text.size() > 2 && text[0] == '%' && text[1] != '%' &&
-                          (text[2] == ' ' || text[2] == '\t');
+    const bool variable =
+        text.size() > 2 && text[0] == '%' && text[1] != '%' && (text[2] == ' ' || text[2] == '\t');
     const bool in = variable && EqualsIgnoreCase(NextWord(text, at), "IN");
     const auto open = text.find_first_not_of(Blanks, at);
     const auto close = text.find(')', at);
     std::size_t after = close == std::string::npos ? text.size() : close + 1;
-    const bool set = in && open != std::string::npos && text[open] == '(' &&
-                     close != std::string::npos;
+    const bool set =
+        in && open != std::string::npos && text[open] == '(' && close != std::string::npos;
     if (!set || !EqualsIgnoreCase(NextWord(text, after), "DO")) {
         PrintLine(shelltext::SyntaxError);
         return;

@@ -17,9 +17,7 @@ bool IsVariableNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct SetVariableText {
     std::string value;
@@ -126,8 +124,8 @@ bool NeedsHostShell(std::string_view line) {
         const bool sign = c == '<' || c == '>';
         const bool numbered = sign && i > 0 && IsDigit(line[i - 1]) &&
                               (i == 1 || line[i - 2] == ' ' || line[i - 2] == '\t');
-        needs = needs || HostOnly.find(c) != std::string_view::npos ||
-                (c == '$' && next == '(') || (c == '|' && next == '|') ||
+        needs = needs || HostOnly.find(c) != std::string_view::npos || (c == '$' && next == '(') ||
+                (c == '|' && next == '|') ||
                 (c == '\\' && (next == '<' || next == '>' || next == '|')) || numbered ||
                 (sign && (next == '<' || next == '&' || next == '(' || next == '|')) ||
                 (c == '<' && next == '>');

@@ -32,7 +32,8 @@ std::vector<std::string> SplitPipeline(std::string_view line);
 bool NeedsHostShell(std::string_view line);
 
 // A name as one word of a host command line that the host shell takes literally: quoted
-// unless it holds only letters, digits and . _ - + @ % : , / = (and ~ but at its start or after : or =).
+// unless it holds only letters, digits and . _ - + @ % : , / = (and ~ but at its start or after :
+// or =).
 std::string QuotedForHostShell(std::string_view name);
 
 // The first word of a line and where it ends; double quotes group blanks into it and are

@@ -49,8 +49,8 @@ private:
 }  // namespace
 
 void Shell::Redirected(const Redirection& redirection, const std::function<void()>& command) {
-    const int input = redirection.input ? OpenRedirection(*redirection.input, false, false)
-                                        : setup_.input;
+    const int input =
+        redirection.input ? OpenRedirection(*redirection.input, false, false) : setup_.input;
     if (input < 0) {
         PrintLine(shelltext::FileNotFound);
         return;
@@ -128,9 +128,7 @@ void Shell::ClearScreen(const std::string&) {
     if (::isatty(setup_.output)) Write(shelltext::ClearTerminal);
 }
 
-void Shell::Pause(const std::string&) {
-    WaitForKey();
-}
+void Shell::Pause(const std::string&) { WaitForKey(); }
 
 bool Shell::WaitForKey() {
     Print(shelltext::PressAnyKey);

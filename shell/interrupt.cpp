@@ -20,9 +20,7 @@ InterruptsHeld::InterruptsHeld() {
     ::sigprocmask(SIG_BLOCK, &set, &old_);
 }
 
-InterruptsHeld::~InterruptsHeld() {
-    ::sigprocmask(SIG_SETMASK, &old_, nullptr);
-}
+InterruptsHeld::~InterruptsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 bool InterruptPending() {
     sigset_t pending;

@@ -38,8 +38,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
             return arguments;
         }
-        case Parsed::Kind::SecondInterpreter:
-            return {setup_.shellProgram, "/c", command.rest};
+        case Parsed::Kind::SecondInterpreter: return {setup_.shellProgram, "/c", command.rest};
         case Parsed::Kind::Batch:  // a batch file in a pipe runs in a second interpreter
             return {setup_.shellProgram, "/c", command.plain};
         case Parsed::Kind::Host: {
@@ -50,8 +49,7 @@ std::vector<std::string> Shell::PipelineProgram(const Parsed& command) {
             }
             return {HostShell, "-c", ForHostShell(command.plain)};
         }
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -89,8 +87,7 @@ void Shell::RunPipeline(const std::vector<std::string>& commands) {
             place(i);
             if (!arguments.empty()) {
                 Redirected(parsed[i].redirection, [&] {
-                    const auto pid = StartChild(
-                        arguments, ChildPlace{setup_.input, setup_.output});
+                    const auto pid = StartChild(arguments, ChildPlace{setup_.input, setup_.output});
                     if (pid) children.push_back(*pid);
                     if (i + 1 == count) last = pid;
                     started = started && pid.has_value();

@@ -121,9 +121,7 @@ std::optional<ProgramFile> Runnable(const std::string& name, const std::string& 
     return std::nullopt;
 }
 
-bool HasPath(const std::string& word) {
-    return word.find_first_of("\\/:") != std::string::npos;
-}
+bool HasPath(const std::string& word) { return word.find_first_of("\\/:") != std::string::npos; }
 
 // The word without its .exe, .com or .bat ending, when it has one.
 std::optional<std::string> WithoutEnding(const std::string& word) {
@@ -332,20 +330,17 @@ HostLookup LookUpInHostShell(const std::string& word) {
     // command -v names a program by its path, anything else of the shell by its name.
     const auto status = RunChild(
         {HostShell, "-c",
-         "case $(command -v -- \"$1\" 2>/dev/null) in /*) exit 0;; '') exit 1;; esac; exit 2",
-         "sh", word},
+         "case $(command -v -- \"$1\" 2>/dev/null) in /*) exit 0;; '') exit 1;; esac; exit 2", "sh",
+         word},
         ChildPlace{quiet, quiet});
     ::close(quiet);
     if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT)
         return HostLookup::Interrupted;
     if (!status || !WIFEXITED(*status)) return HostLookup::Missing;
     switch (WEXITSTATUS(*status)) {
-        case 0:
-            return HostLookup::Program;
-        case 2:
-            return HostLookup::ShellOwn;
-        default:
-            return HostLookup::Missing;
+        case 0: return HostLookup::Program;
+        case 2: return HostLookup::ShellOwn;
+        default: return HostLookup::Missing;
     }
 }
 

@@ -65,8 +65,9 @@ void Shell::SecondInterpreter(const std::string& line) {
     const UniqueFd moved(place ? ::fcntl(place.get(), F_DUPFD_CLOEXEC, PlaceDescriptor + 1) : -1);
     ChildPlace child{setup_.input, setup_.output};
     child.place = moved.get();
-    if (moved) child.environment.push_back(std::string(PlaceVariable) + "=" +
-                                           std::to_string(PlaceDescriptor));
+    if (moved)
+        child.environment.push_back(std::string(PlaceVariable) + "=" +
+                                    std::to_string(PlaceDescriptor));
     if (!forValue_.dos.empty()) {
         child.environment.push_back(std::string(ForNameVariable) + "=" + forValue_.dos);
         child.environment.push_back(std::string(ForHostVariable) + "=" + forValue_.host);

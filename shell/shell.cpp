@@ -27,9 +27,7 @@ namespace {
 constexpr std::string_view CommandDelimiters = " \t\\/.;,=+";
 constexpr std::size_t MaxCallDepth = 64;  // batch files calling batch files, at most
 
-bool IsMenuWord(std::string_view word) {
-    return EqualsIgnoreCase(word, shelltext::MenuProgram);
-}
+bool IsMenuWord(std::string_view word) { return EqualsIgnoreCase(word, shelltext::MenuProgram); }
 
 // A line without the @ that hides its echo.
 std::string WithoutEchoMark(std::string_view line) {
@@ -39,12 +37,9 @@ std::string WithoutEchoMark(std::string_view line) {
 
 std::string_view CriticalErrorText(int number) {
     switch (number) {
-        case errnum::DiskNotReady:
-            return shelltext::DriveNotReady;
-        case errnum::DiskMediaError:
-            return shelltext::DataError;
-        default:
-            return shelltext::GeneralFailure;
+        case errnum::DiskNotReady: return shelltext::DriveNotReady;
+        case errnum::DiskMediaError: return shelltext::DataError;
+        default: return shelltext::GeneralFailure;
     }
 }
 
@@ -147,9 +142,7 @@ void Shell::RunBatches(std::size_t depth) {
         std::string line;
         Batch& batch = batches_.back();
         switch (ReadBatchLine(batch.source, batch.offset, line)) {
-            case BatchRead::Line:
-                Execute(line, true);
-                break;
+            case BatchRead::Line: Execute(line, true); break;
             case BatchRead::Missing:
                 PrintLine(shelltext::BatchFileMissing);
                 EndBatchJob();
@@ -158,9 +151,7 @@ void Shell::RunBatches(std::size_t depth) {
                 PrintLine(shelltext::LineTooLong);
                 EndBatchJob();
                 break;
-            case BatchRead::End:
-                batches_.pop_back();
-                break;
+            case BatchRead::End: batches_.pop_back(); break;
         }
     }
 }
@@ -183,13 +174,9 @@ void Shell::EnterBatch(Batch batch, bool called) {
     if (called) echo_ = echo;  // a called batch file leaves its caller's echo as it was
 }
 
-void Shell::EndBatchJob() {
-    batches_.clear();
-}
+void Shell::EndBatchJob() { batches_.clear(); }
 
-void Shell::RunLine(const std::string& line) {
-    Execute(line, false);
-}
+void Shell::RunLine(const std::string& line) { Execute(line, false); }
 
 void Shell::Execute(std::string line, bool fromBatch) {
     line = TrimLeadingBlanks(line);
@@ -263,7 +250,7 @@ Shell::Parsed Shell::Parse(const std::string& text) {
     command.menu = IsMenuWord(first.word);
     command.arguments = SplitBlanks(std::string_view(line).substr(first.end));
     command.program = FindProgram(dos_, first.word, setup_.programDirectory);
-    command.kind = !command.program       ? Parsed::Kind::Host
+    command.kind = !command.program         ? Parsed::Kind::Host
                    : command.program->batch ? Parsed::Kind::Batch
                                             : Parsed::Kind::Program;
     return command;
@@ -283,8 +270,7 @@ void Shell::Dispatch(const std::string& line) {
 
 void Shell::RunParsed(const Parsed& command, bool called) {
     switch (command.kind) {
-        case Parsed::Kind::Empty:
-            return;
+        case Parsed::Kind::Empty: return;
         case Parsed::Kind::Drive:
             SelectDrive(
                 static_cast<char>(std::toupper(static_cast<unsigned char>(command.rest[0]))));
@@ -326,8 +312,7 @@ void Shell::RunHost(const std::string& line, bool menu, bool simple) {
         if (!program && lookup != HostLookup::ShellOwn) {
             // Ctrl-C during the lookup is one during the program: the batch job is asked,
             // as for a wait status of SIGINT.
-            AfterChild(lookup == HostLookup::Missing ? std::nullopt
-                                                     : std::optional<int>(SIGINT),
+            AfterChild(lookup == HostLookup::Missing ? std::nullopt : std::optional<int>(SIGINT),
                        menu);
             return;
         }
@@ -345,8 +330,7 @@ void Shell::AfterChild(const std::optional<int>& status, bool menu) {
     if (menu && !succeeded) {
         menuFailed_ = true;
         EndBatchJob();
-    } else if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT &&
-               !batches_.empty()) {
+    } else if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGINT && !batches_.empty()) {
         PrintLine("");
         AskTerminate();
     }
@@ -375,10 +359,10 @@ std::string Shell::HostRootOf(const std::string& hostPath) {
         const std::string root = DriveRoot(dos_, std::string(1, letter) + ":");
         if (root.empty()) continue;
         const std::string canonical = fs::weakly_canonical(root, error).string();
-        const bool holds = directory == canonical ||
-                           (directory.compare(0, canonical.size(), canonical) == 0 &&
-                            directory.size() > canonical.size() &&
-                            directory[canonical.size()] == '/');
+        const bool holds =
+            directory == canonical ||
+            (directory.compare(0, canonical.size(), canonical) == 0 &&
+             directory.size() > canonical.size() && directory[canonical.size()] == '/');
         if (holds && canonical.size() > best.size()) best = canonical;
     }
     return best;

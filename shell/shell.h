@@ -45,7 +45,7 @@ private:
         BatchSource source;
         std::uint64_t offset = 0;
         std::vector<std::string> parameters;  // %0 first, as shift has left them
-        std::uint64_t entry = 0;  // which entry into a batch file this is
+        std::uint64_t entry = 0;              // which entry into a batch file this is
     };
     using Command = void (Shell::*)(const std::string& rest);
     struct BuiltIn {
@@ -59,12 +59,12 @@ private:
         enum class Kind { Empty, Drive, BuiltIn, SecondInterpreter, Program, Batch, Host };
         Kind kind = Kind::Empty;
         Redirection redirection;
-        std::string plain;     // the command without its redirections
+        std::string plain;  // the command without its redirections
         Command builtIn = nullptr;
-        std::string rest;      // a built-in's text after its name; command /c's line
+        std::string rest;  // a built-in's text after its name; command /c's line
         std::optional<ProgramFile> program;
         std::vector<std::string> arguments;  // a program's words after its name
-        bool menu = false;     // the program is kelpmenu
+        bool menu = false;                   // the program is kelpmenu
     };
     Parsed Parse(const std::string& text);
 
@@ -167,12 +167,12 @@ private:
     UniqueFd loopLock_;           // the loop's directory, locked
     std::vector<Batch> batches_;  // the batch files called, the running one last
     bool echo_ = true;
-    bool lineShown_ = false;      // the running batch line was echoed
+    bool lineShown_ = false;  // the running batch line was echoed
     bool exit_ = false;
-    bool menuFailed_ = false;     // the last menu run could not start or failed
-    int errorLevel_ = 0;          // the exit status of the last program
-    std::uint64_t entries_ = 0;   // batch files entered so far
-    ForValue forValue_;           // what a for loop has put into the command it runs now
+    bool menuFailed_ = false;    // the last menu run could not start or failed
+    int errorLevel_ = 0;         // the exit status of the last program
+    std::uint64_t entries_ = 0;  // batch files entered so far
+    ForValue forValue_;          // what a for loop has put into the command it runs now
 };
 
 }  // namespace kelp

@@ -5,13 +5,9 @@
 
 namespace kelp {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsLetter(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
 std::string TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(Blanks);
@@ -39,9 +35,7 @@ std::string ToLower(std::string_view text) {
     return lower;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return ToUpper(a) == ToUpper(b);
-}
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return ToUpper(a) == ToUpper(b); }
 
 bool HasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/dos_names.h"
+#include "platform/dos_error.h"
 #include "platform/setting_error.h"
 
 namespace kelp {
@@ -19,9 +19,9 @@ namespace {
 
 // File systems whose mount points are System entries, so that a walk never enters them.
 constexpr std::array<std::string_view, 21> PseudoFileSystems = {
-    "proc",   "sysfs",    "devtmpfs",  "devpts",      "cgroup",    "cgroup2",  "securityfs",
-    "debugfs", "tracefs", "pstore",    "bpf",         "configfs",  "fusectl",  "mqueue",
-    "hugetlbfs", "binfmt_misc", "autofs", "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
+    "proc",      "sysfs",       "devtmpfs", "devpts",   "cgroup",    "cgroup2",    "securityfs",
+    "debugfs",   "tracefs",     "pstore",   "bpf",      "configfs",  "fusectl",    "mqueue",
+    "hugetlbfs", "binfmt_misc", "autofs",   "efivarfs", "selinuxfs", "rpc_pipefs", "nsfs"};
 
 constexpr std::string_view OutsideDrivesText = "lies outside every drive of KELP_DRIVES (";
 constexpr std::string_view DriveEntryForm = "each entry is LETTER=DIRECTORY, as C=/home/me";
@@ -56,8 +56,7 @@ std::unordered_set<std::string> pseudoMountPoints() {
         std::istringstream fields(line);
         std::string id, parent, device, root, mountPoint, word;
         fields >> id >> parent >> device >> root >> mountPoint;
-        while (fields >> word && word != "-") {
-        }
+        while (fields >> word && word != "-") {}
         std::string type;
         fields >> type;
         if (std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), type) !=
@@ -87,8 +86,7 @@ DosConfig DosConfig::parse(const std::string& drives, const std::string& floppie
         const char l = letter.size() == 1 ? UpperName(letter)[0] : '\0';
         if (equals == std::string::npos || l < 'A' || l > 'Z' || root.empty())
             throw SettingError("KELP_DRIVES", item, DriveEntryForm);
-        if (!roots[l - 'A'].empty())
-            throw SettingError("KELP_DRIVES", item, DriveTwiceText);
+        if (!roots[l - 'A'].empty()) throw SettingError("KELP_DRIVES", item, DriveTwiceText);
         roots[l - 'A'] = root;
     }
     // Only an unset or empty table gives the default; one of commas alone maps nothing.
@@ -176,8 +174,8 @@ void Dos::Impl::startIn(std::string directory) {
         d.dosDir.push_back(parent ? dosNameOf(parent.get(), part) : ShortNameAlone(part));
         d.hostDir.push_back(part);
         if (parent)
-            parent = UniqueFd(host->openat(parent.get(), part.c_str(),
-                                           O_PATH | O_DIRECTORY | O_NOFOLLOW, 0));
+            parent = UniqueFd(
+                host->openat(parent.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, 0));
     }
 }
 

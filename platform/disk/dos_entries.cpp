@@ -28,9 +28,11 @@ int Dos::Rename(const std::string& from, const std::string& to) {
     const int sourceParent = m.parentOf(source), targetParent = m.parentOf(target);
     std::string name = target.hostParts.back();
     if (target.exists) {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         const bool same =
-            m.host->fstatat(sourceParent, source.hostParts.back().c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+            m.host->fstatat(sourceParent, source.hostParts.back().c_str(), &a,
+                            AT_SYMLINK_NOFOLLOW) == 0 &&
             m.host->fstatat(targetParent, name.c_str(), &b, AT_SYMLINK_NOFOLLOW) == 0 &&
             a.st_dev == b.st_dev && a.st_ino == b.st_ino;
         if (!same) return doscode::AccessDenied;  // never over an existing name

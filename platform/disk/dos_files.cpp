@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/disk/dos_errno.h"
+#include "platform/disk/pending_file.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
-#include "platform/disk/pending_file.h"
 
 namespace kelp {
 
@@ -30,8 +30,7 @@ void checkName(const std::string& path) {
         const char c = path[i];
         if (static_cast<unsigned char>(c) < 32) throw DosError(errnum::BadFileName);
         if (c == ':' && i == 1) continue;
-        if (ForbiddenInName.find(c) != std::string_view::npos)
-            throw DosError(errnum::BadFileName);
+        if (ForbiddenInName.find(c) != std::string_view::npos) throw DosError(errnum::BadFileName);
     }
     if (path.empty() || path.back() == '\\' || path.back() == '/' || path.back() == ':')
         throw DosError(errnum::BadFileName);
@@ -86,22 +85,19 @@ int DosFiles::OpenFile(const std::string& path, FileMode mode) {
     int handle = 0;
     int code = 0;
     switch (mode) {
-    case FileMode::Input:
-        code = dos_.Open(path, AccessMode::Read, handle);
-        break;
-    case FileMode::Output:
-        code = dos_.Create(path, 0, handle);
-        break;
-    case FileMode::Append:
-    case FileMode::Random:
-        code = existed ? dos_.Open(path, AccessMode::ReadWrite, handle) : dos_.Create(path, 0, handle);
-        if (mode == FileMode::Random && code == doscode::AccessDenied) {
-            std::uint8_t attribute = 0;
-            // A read-only file can still be read.
-            if (dos_.GetAttributes(path, attribute) == 0 && (attribute & attr::ReadOnly))
-                code = dos_.Open(path, AccessMode::Read, handle);
-        }
-        break;
+        case FileMode::Input: code = dos_.Open(path, AccessMode::Read, handle); break;
+        case FileMode::Output: code = dos_.Create(path, 0, handle); break;
+        case FileMode::Append:
+        case FileMode::Random:
+            code = existed ? dos_.Open(path, AccessMode::ReadWrite, handle)
+                           : dos_.Create(path, 0, handle);
+            if (mode == FileMode::Random && code == doscode::AccessDenied) {
+                std::uint8_t attribute = 0;
+                // A read-only file can still be read.
+                if (dos_.GetAttributes(path, attribute) == 0 && (attribute & attr::ReadOnly))
+                    code = dos_.Open(path, AccessMode::Read, handle);
+            }
+            break;
     }
     fail(FileOperation::Open, code);
     if (mode == FileMode::Append) {

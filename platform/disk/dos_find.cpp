@@ -20,7 +20,7 @@ constexpr std::size_t StatBatch = 4096;
 }  // namespace
 
 Dos::Impl::DirectoryTable* Dos::Impl::tableOf(Resolved& r, UniqueFd& directory, DosCall call,
-                                               int& code) {
+                                              int& code) {
     if (DirectoryTable* table = currentTable(r.st)) return table;
     if (!directory) directory = readableDirectory(r);
     DirectoryTable* table = directory ? readTable(directory.get(), r.st) : nullptr;
@@ -34,8 +34,8 @@ bool Dos::Impl::isPseudoMount(const std::string& directory, std::string_view nam
 }
 
 // The attribute of an entry from its (followed) stat.
-std::uint8_t Dos::Impl::attributeOf(std::string_view name, const struct stat& st,
-                                    bool leavesDrive, bool pseudoMount) const {
+std::uint8_t Dos::Impl::attributeOf(std::string_view name, const struct stat& st, bool leavesDrive,
+                                    bool pseudoMount) const {
     std::uint8_t a = 0;
     if (leavesDrive) {
         a = attr::System;

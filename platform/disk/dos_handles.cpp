@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_impl.h"
+#include "platform/dos_error.h"
 
 namespace kelp {
 
@@ -62,7 +62,9 @@ int Dos::Open(const std::string& path, AccessMode mode, int& handle) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolveExisting(path, r)) return code;
-    const int flags = mode == AccessMode::Read ? O_RDONLY : mode == AccessMode::Write ? O_WRONLY : O_RDWR;
+    const int flags = mode == AccessMode::Read    ? O_RDONLY
+                      : mode == AccessMode::Write ? O_WRONLY
+                                                  : O_RDWR;
     UniqueFd fd;
     if (const int code = m.openFile(r, flags, 0, fd)) return code;
     return m.addHandle(fd.release(), mode, handle);

@@ -41,9 +41,9 @@ bool InsideRoot(const std::string& path, const std::string& root);
 struct Dos::Impl {
     struct Drive {
         bool mapped = false;
-        std::string root;                   // canonical host directory
-        std::vector<std::string> hostDir;   // current directory: host names below root
-        std::vector<std::string> dosDir;    // and their DOS names
+        std::string root;                  // canonical host directory
+        std::vector<std::string> hostDir;  // current directory: host names below root
+        std::vector<std::string> dosDir;   // and their DOS names
     };
     struct Handle {
         int fd;
@@ -55,21 +55,21 @@ struct Dos::Impl {
         int drive = 0;
         std::vector<std::string> hostParts, dosParts;
         std::vector<std::string> typedParts;  // the path as the caller spelled it
-        std::string host;        // full host path (last part as given when missing)
+        std::string host;                     // full host path (last part as given when missing)
         bool exists = false;
-        bool badName = false;    // the last part holds a wildcard or control character
-        bool link = false;       // the last part is a symbolic link
+        bool badName = false;      // the last part holds a wildcard or control character
+        bool link = false;         // the last part is a symbolic link
         bool leavesDrive = false;  // a symbolic link out of the drive or dangling
-        struct stat st {};       // lstat, or stat of a link's target inside the drive
-        bool pinned = false;     // reached as a subdirectory a listing saw (resolveListed):
-                                 // only its stat taken, nothing opened yet
+        struct stat st {};         // lstat, or stat of a link's target inside the drive
+        bool pinned = false;       // reached as a subdirectory a listing saw (resolveListed):
+                                   // only its stat taken, nothing opened yet
         // Set by a caller that will read the directory it names: Always when it will stat
         // its entries too, IfNotKept when only a listing not kept would be read.
         enum class Reading { No, IfNotKept, Always } toRead = Reading::No;
-        UniqueFd readable;       // a pinned directory opened for reading, when opened so
-        UniqueFd root;           // the drive's root, when open (rootOf)
-        UniqueFd parent;         // the directory the last part is in (O_PATH), when open
-        UniqueFd directory;      // the entry itself when it is a directory (O_PATH)
+        UniqueFd readable;   // a pinned directory opened for reading, when opened so
+        UniqueFd root;       // the drive's root, when open (rootOf)
+        UniqueFd parent;     // the directory the last part is in (O_PATH), when open
+        UniqueFd directory;  // the entry itself when it is a directory (O_PATH)
         bool isRoot() const { return hostParts.empty(); }
         // An existing directory, reached without leaving the drive.
         bool isDirectory() const { return exists && !leavesDrive && S_ISDIR(st.st_mode); }
@@ -167,8 +167,7 @@ struct Dos::Impl {
         // Makes the change `call` in the directory open as `dirFd`, noting what it adds
         // (of `type`) or removes when it succeeds (answers 0 or more).
         template <typename Call>
-        int noted(int dirFd, const char* added, const char* removed, unsigned char type,
-                  Call call);
+        int noted(int dirFd, const char* added, const char* removed, unsigned char type, Call call);
         // Makes the rename `call` of `from` in `fromDir` to `to` in `toDir`, noting it in both.
         template <typename Call>
         int movedEntry(int fromDir, const char* from, int toDir, const char* to, Call call);

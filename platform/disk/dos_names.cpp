@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace kelp {
@@ -205,12 +205,14 @@ struct AliasSource {
         std::copy_n(stem.begin(), stemLength, text.begin());
         text[stemLength] = '~';
         std::uint64_t value = this->value(form, step);
-        for (std::size_t i = stemLength + form.hashLength; i > stemLength; value /= HashDigits.size())
+        for (std::size_t i = stemLength + form.hashLength; i > stemLength;
+             value /= HashDigits.size())
             text[i--] = HashDigits[value % HashDigits.size()];
         std::size_t at = stemLength + form.hashLength + 1;
         if (!extension.empty()) {
             text[at++] = '.';
-            std::copy(extension.begin(), extension.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy(extension.begin(), extension.end(),
+                      text.begin() + static_cast<std::ptrdiff_t>(at));
         }
         return text;
     }
@@ -309,15 +311,15 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
                 if (!g.bits.empty()) {
                     std::uint64_t& word = g.bits[value / 64];
                     const std::uint64_t bit = std::uint64_t{1} << (value % 64);
-                    if ((word & bit) != 0 || (keptAliasLike && taken.contains(candidate)))
-                        continue;
+                    if ((word & bit) != 0 || (keptAliasLike && taken.contains(candidate))) continue;
                     word |= bit;
                 } else {
                     if (!taken.insert(candidate)) continue;
                     g.values.push_back(static_cast<std::uint16_t>(value));
                     if (g.values.size() == BitmapFrom) {
                         g.bits.assign((shortForm.values + 63) / 64, 0);
-                        for (std::uint16_t v : g.values) g.bits[v / 64] |= std::uint64_t{1} << (v % 64);
+                        for (std::uint16_t v : g.values)
+                            g.bits[v / 64] |= std::uint64_t{1} << (v % 64);
                         g.values = {};
                     }
                 }
@@ -416,9 +418,8 @@ NameTable::NameTable(std::vector<Entry> entries) {
     entries = {};
     byHost_.resize(slots_.size());
     for (std::size_t i = 0; i < byHost_.size(); ++i) byHost_[i] = static_cast<std::uint32_t>(i);
-    std::sort(byHost_.begin(), byHost_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return slots_[a].name < slots_[b].name;
-    });
+    std::sort(byHost_.begin(), byHost_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return slots_[a].name < slots_[b].name; });
     asMade_ = true;
 }
 
@@ -453,10 +454,9 @@ NameTable::Text NameTable::dosKey(const Slot& slot) const {
 }
 
 std::size_t NameTable::position(std::string_view hostName) const {
-    const auto it = std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
-                                     [&](std::uint32_t id, std::string_view n) {
-                                         return slots_[id].name < n;
-                                     });
+    const auto it =
+        std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
+                         [&](std::uint32_t id, std::string_view n) { return slots_[id].name < n; });
     return it != byHost_.end() && slots_[*it].name == hostName
                ? static_cast<std::size_t>(it - byHost_.begin())
                : std::string_view::npos;
@@ -464,10 +464,9 @@ std::size_t NameTable::position(std::string_view hostName) const {
 
 std::size_t NameTable::holderOf(const Text& key) {
     indexDos();
-    const auto it = std::lower_bound(byDos_.begin(), byDos_.end(), key,
-                                     [&](std::uint32_t id, const Text& k) {
-                                         return dosKey(slots_[id]) < k;
-                                     });
+    const auto it =
+        std::lower_bound(byDos_.begin(), byDos_.end(), key,
+                         [&](std::uint32_t id, const Text& k) { return dosKey(slots_[id]) < k; });
     return it != byDos_.end() && dosKey(slots_[*it]) == key ? *it : std::string_view::npos;
 }
 
@@ -475,9 +474,9 @@ std::string_view NameTable::dosName(std::size_t k) {
     if (!aliasesCurrent_) makeAliases();
     const Slot& slot = slots_[byHost_[k]];
     if (slot.alias[0] == '\0') return slot.name;
-    return {slot.alias.data(), static_cast<std::size_t>(
-                                   std::find(slot.alias.begin(), slot.alias.end(), '\0') -
-                                   slot.alias.begin())};
+    return {slot.alias.data(),
+            static_cast<std::size_t>(std::find(slot.alias.begin(), slot.alias.end(), '\0') -
+                                     slot.alias.begin())};
 }
 
 const std::string* NameTable::find(std::string_view typed) {
@@ -485,8 +484,7 @@ const std::string* NameTable::find(std::string_view typed) {
         return &slots_[byHost_[at]].name;
     indexUpper();
     const auto [low, high] = std::equal_range(
-        byUpper_.begin(), byUpper_.end(), typed,
-        [&](const auto& a, const auto& b) {
+        byUpper_.begin(), byUpper_.end(), typed, [&](const auto& a, const auto& b) {
             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
                 return compareUpper(slots_[a].name, b) < 0;
             else
@@ -550,7 +548,7 @@ bool NameTable::addAlias(std::uint32_t id) {
         // The first valid name of those equal but for case keeps its spelling.
         const std::string* kept = nullptr;
         for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
-                                        [&](std::uint32_t other, const std::string& n) {
+                                        [&](std::uint32_t other, const std::string&n) {
                                             return compareUpper(slots_[other].name, n) < 0;
                                         });
              it != byUpper_.end() && compareUpper(slots_[*it].name, slot.name) == 0; ++it) {
@@ -577,8 +575,8 @@ bool NameTable::addAlias(std::uint32_t id) {
             }
             const Slot& other = slots_[holder];
             const bool otherTwin = other.alias[0] != '\0' && IsValidShortName(other.name);
-            const bool earlier = other.alias[0] == '\0' ||
-                                 (otherTwin == twin ? other.name < slot.name : !otherTwin);
+            const bool earlier =
+                other.alias[0] == '\0' || (otherTwin == twin ? other.name < slot.name : !otherTwin);
             if (!earlier) return false;
         }
     }
@@ -653,8 +651,8 @@ void NameTable::remove(std::string_view hostName) {
                                               [&](std::uint32_t other, const std::string& n) {
                                                   return compareUpper(slots_[other].name, n) < 0;
                                               });
-            for (auto it = low; it != byUpper_.end() &&
-                                compareUpper(slots_[*it].name, slot.name) == 0 && !others;
+            for (auto it = low;
+                 it != byUpper_.end() && compareUpper(slots_[*it].name, slot.name) == 0 && !others;
                  ++it)
                 others = IsValidShortName(slots_[*it].name);
         }

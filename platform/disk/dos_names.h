@@ -65,7 +65,7 @@ private:
     using Text = std::array<char, 12>;  // an upper-case DOS name, NUL-padded
     struct Slot {
         std::string name;
-        Text alias{};         // empty when the name is its own DOS name
+        Text alias{};  // empty when the name is its own DOS name
         unsigned char type = 0;
         bool live = true;
         bool moved = false;  // its alias is not its first: it tried others
@@ -86,10 +86,10 @@ private:
     std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name, once indexed
     std::vector<std::uint32_t> byDos_;    // by DOS name, once indexed
     bool upperIndexed_ = false;
-    bool dosIndexed_ = false;             // only while the aliases are current
-    std::vector<std::uint32_t> moved_;    // live moved slots, while the aliases are current
+    bool dosIndexed_ = false;           // only while the aliases are current
+    std::vector<std::uint32_t> moved_;  // live moved slots, while the aliases are current
     bool aliasesCurrent_ = false;
-    bool asMade_ = false;                 // no name made, typed again or gone since
+    bool asMade_ = false;  // no name made, typed again or gone since
     std::size_t dead_ = 0;
 };
 

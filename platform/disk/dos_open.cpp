@@ -20,7 +20,7 @@ constexpr int MaxLinks = 40;  // as the kernel allows on one path
 
 std::string Canonical(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                                &std::free);
+                                                               &std::free);
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
@@ -43,9 +43,7 @@ int Refuse(int fd, int error) {
     return -1;
 }
 
-std::string DescriptorPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 void splitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
     std::vector<std::string> split;
@@ -93,8 +91,7 @@ UniqueFd walkBeneath(HostCalls& host, int rootFd, const std::string& root,
         if (!S_ISLNK(st.st_mode) || (last && (flags & O_NOFOLLOW))) {
             // Opened without following: a link put in its place since is not followed.
             if (last) return UniqueFd(host.openat(top(), name.c_str(), flags | O_NOFOLLOW, mode));
-            const int fd =
-                host.openat(top(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, 0);
+            const int fd = host.openat(top(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW, 0);
             if (fd < 0) return UniqueFd();
             stack.emplace_back(fd);
             continue;
@@ -144,9 +141,8 @@ UniqueFd OpenBeneath(HostCalls& host, int rootFd, const std::string& root,
     // system's renames.
     const int fd = root == "/" ? host.openat(rootFd, path, flags, mode)
                                : host.openBeneath(rootFd, path, flags, mode);
-    if (fd >= 0 ||
-        (errno != ENAMETOOLONG && (root == "/" || (errno != EXDEV && errno != ENOSYS &&
-                                                   errno != EPERM && errno != EAGAIN))))
+    if (fd >= 0 || (errno != ENAMETOOLONG && (root == "/" || (errno != EXDEV && errno != ENOSYS &&
+                                                              errno != EPERM && errno != EAGAIN))))
         return UniqueFd(fd);
     return walkBeneath(host, rootFd, root, relative, flags, mode);
 }

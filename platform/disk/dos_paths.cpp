@@ -26,10 +26,10 @@
 #include <cerrno>
 #include <sstream>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_impl.h"
-#include "platform/disk/dos_open.h"
 #include "platform/disk/dos_names.h"
+#include "platform/disk/dos_open.h"
+#include "platform/dos_error.h"
 
 namespace kelp {
 
@@ -90,7 +90,6 @@ std::string listedKey(int drive, const std::vector<std::string>& typedParts, std
 
 }  // namespace
 
-
 UniqueFd Dos::Impl::openRoot(int drive) {
     return UniqueFd(host->open(drives[drive].root.c_str(), O_PATH | O_DIRECTORY, 0));
 }
@@ -136,8 +135,7 @@ bool Dos::Impl::lookup(int dirFd, const struct stat* directoryStat, const std::s
         if (!table) return false;
     }
     const std::string* match = table->names.find(name);
-    if (!match || host->fstatat(dirFd, match->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
+    if (!match || host->fstatat(dirFd, match->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     hostName = *match;
     return true;
 }
@@ -251,7 +249,8 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
         if (end == std::string::npos) end = rest.size();
         std::string part = rest.substr(at, end - at);
         // "NAME." is NAME, as on DOS: a final dot with nothing after it is no extension.
-        if (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != std::string::npos)
+        if (part.size() > 1 && part.back() == '.' &&
+            part.find_first_not_of('.') != std::string::npos)
             part.pop_back();
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         at = end + 1;
@@ -270,8 +269,8 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
     // The directory reached so far, opened beneath the root; its stat is taken only when
     // it is needed. A current directory that is gone or leads out of the drive now is
     // no directory to start from.
-    UniqueFd directory = openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts),
-                                     O_PATH | O_DIRECTORY, 0);
+    UniqueFd directory =
+        openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts), O_PATH | O_DIRECTORY, 0);
     if (!directory) return doscode::PathNotFound;
     r.leavesDrive = false;
     r.link = false;
@@ -340,9 +339,9 @@ int Dos::Impl::resolveExisting(const std::string& path, Resolved& r) {
 
 int Dos::Impl::parentOf(Resolved& r) {
     if (!r.parent && !r.isRoot())
-        r.parent = openBeneath(r.drive, rootOf(r),
-                               RelativeHostPath(r.hostParts, r.hostParts.size() - 1),
-                               O_PATH | O_DIRECTORY, 0);
+        r.parent =
+            openBeneath(r.drive, rootOf(r), RelativeHostPath(r.hostParts, r.hostParts.size() - 1),
+                        O_PATH | O_DIRECTORY, 0);
     return r.parent.get();
 }
 
@@ -381,19 +380,20 @@ int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::s
     if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
     if (followLink && r.exists && r.link) {
         // The target, reached beneath the root, by its real path (no link left in it).
-        const UniqueFd target = m.openBeneath(r.drive, m.rootOf(r), RelativeHostPath(r.hostParts),
-                                              O_PATH, 0);
+        const UniqueFd target =
+            m.openBeneath(r.drive, m.rootOf(r), RelativeHostPath(r.hostParts), O_PATH, 0);
         std::string real;
         const std::string& root = m.drives[r.drive].root;
         if (!target ||
-            m.host->realpath(("/proc/self/fd/" + std::to_string(target.get())).c_str(), real) != 0 ||
+            m.host->realpath(("/proc/self/fd/" + std::to_string(target.get())).c_str(), real) !=
+                0 ||
             !InsideRoot(real, root) || real.size() <= root.size())
             return doscode::AccessDenied;
         const std::size_t cut = real.rfind('/');
         const std::size_t below = root == "/" ? 1 : root.size() + 1;  // where the parts start
-        r.parent = m.openBeneath(r.drive, m.rootOf(r),
-                                 real.substr(0, cut).substr(std::min(cut, below)),
-                                 O_PATH | O_DIRECTORY, 0);
+        r.parent =
+            m.openBeneath(r.drive, m.rootOf(r), real.substr(0, cut).substr(std::min(cut, below)),
+                          O_PATH | O_DIRECTORY, 0);
         r.hostParts.back() = real.substr(cut + 1);
     }
     if (m.parentOf(r) < 0) return doscode::PathNotFound;

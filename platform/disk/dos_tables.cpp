@@ -81,7 +81,8 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
         kept->ours = false;
         return kept;
     }
-    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(std::move(names))};
+    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false,
+                         NameTable(std::move(names))};
     const std::size_t weight = fresh.names.size();
     return &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
 }

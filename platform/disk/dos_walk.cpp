@@ -9,17 +9,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/dos_names.h"
+#include "platform/dos_error.h"
 #include "platform/host_calls.h"
 
 namespace kelp {
@@ -73,7 +73,7 @@ struct Node {
 
     // What reading it gave; written by its reader before it is marked read.
     bool opened = false;
-    std::vector<Candidate> candidates;          // byte order of host names
+    std::vector<Candidate> candidates;            // byte order of host names
     std::vector<std::shared_ptr<Node>> children;  // byte order of host names
 
     // Held open by the reader that read it (`owner`, in that reader's own table of
@@ -81,7 +81,7 @@ struct Node {
     // The owner opens children beneath it; other readers open theirs from the root.
     int fd = -1;  // -1: not held
     unsigned owner = 0;
-    bool claimed = false;  // by a reader; under the walk's lock
+    bool claimed = false;   // by a reader; under the walk's lock
     std::size_t index = 0;  // place in breadth-first order
     std::atomic<std::size_t> fdUsers{0};
     std::atomic<bool> read{false};
@@ -175,7 +175,7 @@ struct DirectoryWalk::State {
     NamePattern pattern;
     const std::size_t keptLimit = keptDirectoriesLimit();
     std::atomic<std::size_t> kept{0};  // directories held open
-    unsigned joined = 0;                // readers that took part so far
+    unsigned joined = 0;               // readers that took part so far
     // Per reader: directories of its own that others were the last to be done with, to be
     // closed by it. Under the lock.
     std::vector<std::vector<int>> closeLater = std::vector<std::vector<int>>(readers);
@@ -184,19 +184,19 @@ struct DirectoryWalk::State {
     std::condition_variable readersWake;  // more to read, room ahead, or the end
     std::condition_variable slowWake;     // the disk is read, or the end: for the others
     const unsigned quick = quickReaderCount();
-    unsigned allowed = quick;     // readers that take part: the first ones
-    std::size_t quietBatches = 0;  // read in a row without the disk
-    std::condition_variable shownWake;    // the next directory is ready
+    unsigned allowed = quick;                 // readers that take part: the first ones
+    std::size_t quietBatches = 0;             // read in a row without the disk
+    std::condition_variable shownWake;        // the next directory is ready
     std::deque<std::shared_ptr<Node>> queue;  // breadth-first, from the next one to show
-    std::size_t shown = 0;       // directories handed out: the index of queue.front()
-    std::size_t nextToRead = 0;  // the first directory no reader took
-    std::size_t takenAhead = 0;  // directories taken from there on
+    std::size_t shown = 0;                    // directories handed out: the index of queue.front()
+    std::size_t nextToRead = 0;               // the first directory no reader took
+    std::size_t takenAhead = 0;               // directories taken from there on
     // Directories to read, in breadth-first order: per reader those whose parent it holds
     // open (it opens them beneath it; another would open them from the root), and those
     // whose parent is held by none.
     std::vector<std::deque<Node*>> own = std::vector<std::deque<Node*>>(readers);
     std::deque<Node*> unheld;
-    std::size_t processed = 0;   // directories whose children are queued
+    std::size_t processed = 0;  // directories whose children are queued
     std::atomic<bool> stop{false};
     unsigned idleReaders = 0;  // waiting for work
     bool showWaiting = false;  // Next waits for the directory to show
@@ -373,7 +373,8 @@ struct DirectoryWalk::State {
     // from its names without a list of them.
     static std::string hostPathOf(const Node& node) {
         std::size_t length = 0;
-        for (const Node* n = &node; n->parent; n = n->parent.get()) length += n->hostName.size() + 1;
+        for (const Node* n = &node; n->parent; n = n->parent.get())
+            length += n->hostName.size() + 1;
         std::string path(length ? length - 1 : 0, '/');
         std::size_t end = path.size();
         for (const Node* n = &node; n->parent; n = n->parent.get()) {
@@ -410,8 +411,9 @@ struct DirectoryWalk::State {
         const std::vector<std::string> parts = partsOf(node);
         UniqueFd fd(openBelow(rootFd, "", parts.empty() ? ReadFlags : O_PATH | O_DIRECTORY));
         for (std::size_t i = 0; fd && i < parts.size(); ++i)
-            fd.reset(openBelow(fd.get(), parts[i],
-                               i + 1 == parts.size() ? ReadFlags : O_PATH | O_DIRECTORY | O_NOFOLLOW));
+            fd.reset(
+                openBelow(fd.get(), parts[i],
+                          i + 1 == parts.size() ? ReadFlags : O_PATH | O_DIRECTORY | O_NOFOLLOW));
         return fd.release();
     }
 
@@ -534,8 +536,8 @@ struct DirectoryWalk::State {
             if (e.role == Scratch::Entry::None || !hasLowerCase(s.name(e)) ||
                 !IsValidShortName(s.name(e)))
                 continue;
-            const auto [first, last] = std::equal_range(s.hashes.begin(), s.hashes.end(),
-                                                        upperHash(s.name(e)));
+            const auto [first, last] =
+                std::equal_range(s.hashes.begin(), s.hashes.end(), upperHash(s.name(e)));
             if (last - first > 1) return true;
         }
         return false;

@@ -8,17 +8,22 @@ namespace {
 
 // Code page 437, byte by byte.
 constexpr std::array<char32_t, 256> Cp437 = {
-    U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~',
-    U'\u2302',
+    U' ',      U'!',      U'"',      U'#',      U'$',      U'%',      U'&',      U'\'',
+    U'(',      U')',      U'*',      U'+',      U',',      U'-',      U'.',      U'/',
+    U'0',      U'1',      U'2',      U'3',      U'4',      U'5',      U'6',      U'7',
+    U'8',      U'9',      U':',      U';',      U'<',      U'=',      U'>',      U'?',
+    U'@',      U'A',      U'B',      U'C',      U'D',      U'E',      U'F',      U'G',
+    U'H',      U'I',      U'J',      U'K',      U'L',      U'M',      U'N',      U'O',
+    U'P',      U'Q',      U'R',      U'S',      U'T',      U'U',      U'V',      U'W',
+    U'X',      U'Y',      U'Z',      U'[',      U'\\',     U']',      U'^',      U'_',
+    U'`',      U'a',      U'b',      U'c',      U'd',      U'e',      U'f',      U'g',
+    U'h',      U'i',      U'j',      U'k',      U'l',      U'm',      U'n',      U'o',
+    U'p',      U'q',      U'r',      U's',      U't',      U'u',      U'v',      U'w',
+    U'x',      U'y',      U'z',      U'{',      U'|',      U'}',      U'~',      U'\u2302',
     U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
     U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
     U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
@@ -55,17 +60,43 @@ static_assert(sizeof AsciiLow == 33 && sizeof AsciiHigh == 129);
 // joins. Double lines have no ACS form of their own and share the single ones.
 char LineDrawing(std::uint8_t code) {
     switch (code) {
-    case 179: case 186: return 'x';                        // up and down
-    case 196: case 205: return 'q';                        // left and right
-    case 180: case 181: case 182: case 185: return 'u';    // up, down, left
-    case 195: case 198: case 199: case 204: return 't';    // up, down, right
-    case 193: case 202: case 207: case 208: return 'v';    // left, right, up
-    case 194: case 203: case 209: case 210: return 'w';    // left, right, down
-    case 183: case 184: case 187: case 191: return 'k';    // down and left
-    case 201: case 213: case 214: case 218: return 'l';    // down and right
-    case 188: case 189: case 190: case 217: return 'j';    // up and left
-    case 192: case 200: case 211: case 212: return 'm';    // up and right
-    default: return 'n';                                   // all four
+        case 179:
+        case 186: return 'x';  // up and down
+        case 196:
+        case 205: return 'q';  // left and right
+        case 180:
+        case 181:
+        case 182:
+        case 185: return 'u';  // up, down, left
+        case 195:
+        case 198:
+        case 199:
+        case 204: return 't';  // up, down, right
+        case 193:
+        case 202:
+        case 207:
+        case 208: return 'v';  // left, right, up
+        case 194:
+        case 203:
+        case 209:
+        case 210: return 'w';  // left, right, down
+        case 183:
+        case 184:
+        case 187:
+        case 191: return 'k';  // down and left
+        case 201:
+        case 213:
+        case 214:
+        case 218: return 'l';  // down and right
+        case 188:
+        case 189:
+        case 190:
+        case 217: return 'j';  // up and left
+        case 192:
+        case 200:
+        case 211:
+        case 212: return 'm';  // up and right
+        default: return 'n';   // all four
     }
 }
 

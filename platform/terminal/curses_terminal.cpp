@@ -12,16 +12,16 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/terminal/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal/cp437.h"
 #include "platform/terminal_signals.h"
 
 namespace kelp {
@@ -48,19 +48,19 @@ struct Sequence {
     int code;
 };
 const Sequence ExtraSequences[] = {
-    {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
-    {"\033[F", KEY_END},    {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
-    {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
-    {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
-    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},  {"\033OP", KEY_F(1)},
-    {"\033OQ", KEY_F(2)},   {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
-    {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
-    {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
-    {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
-    {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},
+    {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},    {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},
+    {"\033[F", KEY_END},      {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
+    {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},     {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
+    {"\033[5~", KEY_PPAGE},   {"\033[6~", KEY_NPAGE}, {"\033OP", KEY_F(1)},
+    {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)},   {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},
+    {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)}, {"\033[20~", KEY_F(9)},
+    {"\033[21~", KEY_F(10)},  {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},    {"\033[[D", KEY_F(4)},  {"\033[[E", KEY_F(5)},
     {"\033[1;3Q", KEY_F(50)},
 };
 
@@ -76,33 +76,42 @@ CellStyle StyleOf(std::uint8_t attribute, int colours) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
     const bool blink = (attribute & 0x80) != 0;
-    if (colours >= 16) return {TerminalColour(foreground), TerminalColour(background), false, blink};
-    return {TerminalColour(foreground & 7), TerminalColour(background), (foreground & 8) != 0, blink};
+    if (colours >= 16)
+        return {TerminalColour(foreground), TerminalColour(background), false, blink};
+    return {TerminalColour(foreground & 7), TerminalColour(background), (foreground & 8) != 0,
+            blink};
 }
 
 std::string KeyStringOf(bool functionKey, int code) {
     if (!functionKey) return code < 0 ? std::string{} : CharacterKey(static_cast<char32_t>(code));
     switch (code) {
-    case KEY_UP: return keys::Up;
-    case KEY_DOWN: return keys::Down;
-    case KEY_LEFT: return keys::Left;
-    case KEY_RIGHT: return keys::Right;
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return keys::Home;
-    case KEY_END: case KEY_C1: case KEY_SELECT: return keys::End;
-    case KEY_PPAGE: case KEY_A3: return keys::PgUp;
-    case KEY_NPAGE: case KEY_C3: return keys::PgDn;
-    case KEY_IC: return keys::Ins;
-    case KEY_DC: return keys::Del;
-    case KEY_BACKSPACE: return keys::Backspace;
-    case KEY_ENTER: return keys::Enter;
-    case KEY_BTAB: return keys::extended(15);
-    default: break;
+        case KEY_UP: return keys::Up;
+        case KEY_DOWN: return keys::Down;
+        case KEY_LEFT: return keys::Left;
+        case KEY_RIGHT: return keys::Right;
+        case KEY_HOME:
+        case KEY_A1:
+        case KEY_FIND: return keys::Home;
+        case KEY_END:
+        case KEY_C1:
+        case KEY_SELECT: return keys::End;
+        case KEY_PPAGE:
+        case KEY_A3: return keys::PgUp;
+        case KEY_NPAGE:
+        case KEY_C3: return keys::PgDn;
+        case KEY_IC: return keys::Ins;
+        case KEY_DC: return keys::Del;
+        case KEY_BACKSPACE: return keys::Backspace;
+        case KEY_ENTER: return keys::Enter;
+        case KEY_BTAB: return keys::extended(15);
+        default: break;
     }
     // Function keys: F1-F10, F11-F12, and with Shift, Ctrl and Alt as xterm numbers them.
     struct Range {
         int first, last, scanCode;
     };
-    constexpr Range Ranges[] = {{1, 10, 59}, {11, 12, 133}, {13, 22, 84}, {25, 34, 94}, {49, 58, 104}};
+    constexpr Range Ranges[] = {
+        {1, 10, 59}, {11, 12, 133}, {13, 22, 84}, {25, 34, 94}, {49, 58, 104}};
     for (const Range& r : Ranges)
         if (code >= KEY_F(r.first) && code <= KEY_F(r.last))
             return keys::extended(r.scanCode + code - KEY_F(r.first));
@@ -292,8 +301,9 @@ void CursesTerminal::drawCell(int row, int column, const Cell& cell) {
     } else {
         chtype shown = static_cast<unsigned char>(plain.character);
         if (plain.lineDrawing)
-            shown = lines_ == BoxLines::Ascii ? static_cast<chtype>(LineDrawingAscii(plain.character))
-                                              : NCURSES_ACS(plain.character);
+            shown = lines_ == BoxLines::Ascii
+                        ? static_cast<chtype>(LineDrawingAscii(plain.character))
+                        : NCURSES_ACS(plain.character);
         mvwaddch(stdscr, row, column, shown | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
     }
 }
@@ -342,7 +352,8 @@ void CursesTerminal::render(const Screen& screen) {
         for (int row = 0; row < Screen::Rows; ++row)
             for (int column = 0; column < Screen::Columns; ++column) {
                 const Cell& cell = screen.at(row, column);
-                Cell& shown = shown_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+                Cell& shown =
+                    shown_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
                 if (repaint_ || cell != shown) {
                     drawCell(row, column, cell);
                     shown = cell;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/key_decoder.h"
 #include "platform/screen.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal_signals.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/terminal/cp437.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/terminal/cp437.h"
 
 namespace kelp {
 
@@ -22,9 +22,7 @@ std::string KeypadKey(int letter) {
 
 // What a terminal whose Alt sends Esc sends after it for Alt with a key: any character
 // but Esc and the controls, and Enter, Backspace and Tab.
-bool IsAltKey(int c) {
-    return c >= 32 || c == '\r' || c == '\b' || c == '\t';
-}
+bool IsAltKey(int c) { return c >= 32 || c == '\r' || c == '\b' || c == '\t'; }
 
 bool IsSequenceFinal(int c) { return c >= 0x40 && c <= 0x7E; }
 bool IsSequenceMiddle(int c) { return c >= 0x20 && c <= 0x3F; }
@@ -42,17 +40,15 @@ std::string CharacterKey(char32_t character) {
 
 void KeyDecoder::release() {
     switch (held_) {
-    case Held::Nothing:
-    case Held::Mouse:  // the rest of its report follows, in this read or the next
-        return;
-    case Held::Escape:
-        pushKey(keys::Esc);
-        break;
-    case Held::Ss3:
-    case Held::Csi:
-        // Cut off: Alt with O or [ (no key), then what followed as the keys it was.
-        for (char c : sequence_.substr(1)) pushKey(std::string(1, c));
-        break;
+        case Held::Nothing:
+        case Held::Mouse:  // the rest of its report follows, in this read or the next
+            return;
+        case Held::Escape: pushKey(keys::Esc); break;
+        case Held::Ss3:
+        case Held::Csi:
+            // Cut off: Alt with O or [ (no key), then what followed as the keys it was.
+            for (char c : sequence_.substr(1)) pushKey(std::string(1, c));
+            break;
     }
     held_ = Held::Nothing;
     sequence_.clear();
@@ -79,50 +75,50 @@ void KeyDecoder::feedKey(const std::string& key) {
 
 void KeyDecoder::step(const std::string& key, int c) {
     switch (held_) {
-    case Held::Nothing:
-        break;
-    case Held::Mouse:  // a key the library decoded: the report was cut off
-        held_ = Held::Nothing;
-        mouseBytes_.clear();
-        break;
-    case Held::Escape:
-        if (key == keys::F2) {
+        case Held::Nothing: break;
+        case Held::Mouse:  // a key the library decoded: the report was cut off
             held_ = Held::Nothing;
-            pushKey(keys::AltF2);
-            return;
-        }
-        if (c == 'O' || c == '[') {
-            held_ = c == 'O' ? Held::Ss3 : Held::Csi;
-            sequence_ = key;
-            return;
-        }
-        if (IsAltKey(c)) {
-            held_ = Held::Nothing;  // Alt with this key, which no program knows
-            return;
-        }
-        release();
-        break;
-    case Held::Ss3:
-    case Held::Csi:
-        if (held_ == Held::Csi && IsSequenceMiddle(c)) {
-            sequence_ += key;
-            return;
-        }
-        if (IsSequenceFinal(c)) {
-            const bool ss3 = held_ == Held::Ss3;
-            const std::string sequence = std::exchange(sequence_, {});
-            held_ = Held::Nothing;
-            if (ss3) {
-                if (std::string keypad = KeypadKey(c); !keypad.empty()) pushKey(std::move(keypad));
-            } else if (sequence == "[" && c == 'M') {
-                held_ = Held::Mouse;
-            } else if (sequence.starts_with("[<") && (c == 'M' || c == 'm')) {
-                sgrReport(sequence.substr(2), c == 'm');
+            mouseBytes_.clear();
+            break;
+        case Held::Escape:
+            if (key == keys::F2) {
+                held_ = Held::Nothing;
+                pushKey(keys::AltF2);
+                return;
             }
-            return;
-        }
-        release();
-        break;
+            if (c == 'O' || c == '[') {
+                held_ = c == 'O' ? Held::Ss3 : Held::Csi;
+                sequence_ = key;
+                return;
+            }
+            if (IsAltKey(c)) {
+                held_ = Held::Nothing;  // Alt with this key, which no program knows
+                return;
+            }
+            release();
+            break;
+        case Held::Ss3:
+        case Held::Csi:
+            if (held_ == Held::Csi && IsSequenceMiddle(c)) {
+                sequence_ += key;
+                return;
+            }
+            if (IsSequenceFinal(c)) {
+                const bool ss3 = held_ == Held::Ss3;
+                const std::string sequence = std::exchange(sequence_, {});
+                held_ = Held::Nothing;
+                if (ss3) {
+                    if (std::string keypad = KeypadKey(c); !keypad.empty())
+                        pushKey(std::move(keypad));
+                } else if (sequence == "[" && c == 'M') {
+                    held_ = Held::Mouse;
+                } else if (sequence.starts_with("[<") && (c == 'M' || c == 'm')) {
+                    sgrReport(sequence.substr(2), c == 'm');
+                }
+                return;
+            }
+            release();
+            break;
     }
     if (key == keys::Esc)
         held_ = Held::Escape;
@@ -148,7 +144,7 @@ void KeyDecoder::sgrReport(const std::string& parameters, bool released) {
 }
 
 void KeyDecoder::mouseReport(int code, int column, int row, bool released) {
-    code &= ~(4 | 8 | 16);  // Shift, Alt and Ctrl held with the button
+    code &= ~(4 | 8 | 16);                     // Shift, Alt and Ctrl held with the button
     if (code < 0 || (code & 32) != 0) return;  // the pointer moved: not asked for
     if ((code & 64) != 0) {
         // A wheel step moves as the arrow keys do; sideways steps and releases do nothing.

@@ -53,7 +53,7 @@ private:
     Held held_ = Held::Nothing;
     std::string sequence_;         // the characters after a held Esc
     std::vector<int> mouseBytes_;  // of an Esc [ M report, less 32 each
-    int buttonDown_ = -1;  // of the last press: an Esc [ M release names no button
+    int buttonDown_ = -1;          // of the last press: an Esc [ M release names no button
 };
 
 // The button state of a mouse report, laid out as curses lays out its mmask_t (version

@@ -4,12 +4,12 @@
 // stand before it); when the program waits and nothing is left, ScriptEnded is thrown so
 // that a test can drive a whole program and then inspect the screen it left. A refresh
 // (idle with timeout 0) delivers nothing.
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
-#include <deque>
 
 #include "platform/mouse_driver.h"
 #include "platform/terminal/terminal.h"

@@ -50,8 +50,8 @@ TEST(InformationOptions, AnswerOnStandardOutputWithStatusZeroAndWriteNothing) {
             const test::TemporaryDirectory home("kelp-options");
             const std::string dir = home.path().string();
             // No terminal at all: the answer must not need one.
-            const auto run = RunCommand({"env", "-C", dir, "HOME=" + dir, "KELP_DRIVES=C=" + dir,
-                                         Program(name), option});
+            const auto run = RunCommand(
+                {"env", "-C", dir, "HOME=" + dir, "KELP_DRIVES=C=" + dir, Program(name), option});
             EXPECT_EQ(run.status, 0);
             ExpectAnswer(name, option, run.output);
             EXPECT_TRUE(IsEmptyDirectory(home.path()));
@@ -61,7 +61,8 @@ TEST(InformationOptions, AnswerOnStandardOutputWithStatusZeroAndWriteNothing) {
 
 TEST(InformationOptions, AnAnswerThatCannotBeWrittenIsAFailure) {
     for (const auto& name : Programs) {
-        const auto run = RunCommand({"sh", "-c", "exec \"$0\" --version >/dev/full", Program(name)});
+        const auto run =
+            RunCommand({"sh", "-c", "exec \"$0\" --version >/dev/full", Program(name)});
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_NE(run.output.find(name + ": write error"), std::string::npos) << run.output;
     }
@@ -115,8 +116,8 @@ TEST(InformationOptions, LeaveTheTerminalAlone) {
 // value, status 2, before the terminal or any file is touched.
 TEST(Settings, AValueThatCannotBeReadIsRefusedBeforeAnythingIsTouched) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"KELP_DRIVES", "bogus"},  {"KELP_DRIVES", "C:/srv/x"}, {"KELP_DRIVES", "C=/tmp,D:/srv/x"},
-        {"KELP_DRIVES", "=/srv"},  {"KELP_FLOPPIES", "3"},      {"KELP_MOUSE", "off"},
+        {"KELP_DRIVES", "bogus"}, {"KELP_DRIVES", "C:/srv/x"}, {"KELP_DRIVES", "C=/tmp,D:/srv/x"},
+        {"KELP_DRIVES", "=/srv"}, {"KELP_FLOPPIES", "3"},      {"KELP_MOUSE", "off"},
         {"KELP_LINES", "double"},
     };
     for (const auto& name : Programs) {
@@ -129,8 +130,10 @@ TEST(Settings, AValueThatCannotBeReadIsRefusedBeforeAnythingIsTouched) {
                                          setting + "=" + value, Program(name)});
             EXPECT_EQ(run.status, 2);
             const std::string entry = value.starts_with("C=/tmp,") ? value.substr(7) : value;
-            EXPECT_EQ(run.output.rfind(name + ": " + setting + ": cannot read \"" + entry + "\" (", 0),
-                      0u) << run.output;
+            EXPECT_EQ(
+                run.output.rfind(name + ": " + setting + ": cannot read \"" + entry + "\" (", 0),
+                0u)
+                << run.output;
             EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
             EXPECT_TRUE(IsEmptyDirectory(home.path()));
         }
@@ -160,7 +163,7 @@ TEST(OtherArguments, StillStartTheProgram) {
     struct Case {
         std::string name;
         std::vector<std::string> arguments;
-        std::string screen;     // what the started program shows
+        std::string screen;      // what the started program shows
         std::string lastScreen;  // after Esc, where one more key ends it; empty: Esc ends it
     };
     const std::vector<Case> cases{

@@ -32,7 +32,8 @@ TEST(Launcher, PlacesTheLoopInTheDataDirectoryOverTheHome) {
     };
     for (const Case& c : cases) {
         const LoopPlace place = LoopPlaceOf(c.home, c.dataHome, c.drives);
-        SCOPED_TRACE(std::string(c.home ? c.home : "(unset)") + " " + (c.dataHome ? c.dataHome : ""));
+        SCOPED_TRACE(std::string(c.home ? c.home : "(unset)") + " " +
+                     (c.dataHome ? c.dataHome : ""));
         EXPECT_EQ(place.directory, c.place.directory);
         EXPECT_EQ(place.drives, c.place.drives);
         EXPECT_EQ(place.problem, c.place.problem);

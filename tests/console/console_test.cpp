@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"OneTooManyStartsOnTheNextRow", 5, 75, "0123456", false, 6, 1, 6, 8},
         PrintCase{"ExactFitLeavesTheWrapPending", 5, 75, "012345", false, 5, 75, 6, 1},
         PrintCase{"LastCellOfRow25IsPendingOnRow24", 25, 80, "x", false, 25, 80, 24, 1},
-        PrintCase{"LongTextFromColumn1WrapsWithoutLineEnd", 3, 1, std::string(85, 'b'), false,
-                  3, 1, 4, 6},
+        PrintCase{"LongTextFromColumn1WrapsWithoutLineEnd", 3, 1, std::string(85, 'b'), false, 3, 1,
+                  4, 6},
         PrintCase{"EmptyTextWithLineEndOnlyEndsTheLine", 5, 75, "", true, 5, 75, 6, 1},
         PrintCase{"EmptyTextChangesNothing", 7, 40, "", false, 7, 40, 7, 40}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -119,8 +119,8 @@ TEST_F(ConsoleTest, NumberTextHasASignCharacterAndPrintingAddsABlank) {
     struct {
         long value;
         std::string text;
-    } const cases[] = {{5, " 5"}, {-5, "-5"}, {0, " 0"}, {-12, "-12"}, {32767, " 32767"},
-                       {LONG_MIN, std::to_string(LONG_MIN)}};
+    } const cases[] = {{5, " 5"},    {-5, "-5"},        {0, " 0"},
+                       {-12, "-12"}, {32767, " 32767"}, {LONG_MIN, std::to_string(LONG_MIN)}};
     for (const auto& c : cases) EXPECT_EQ(Console::NumberString(c.value), c.text);
 
     console.StartConsole();
@@ -151,7 +151,8 @@ TEST_F(ConsoleTest, ColoursMakeTheCellAttribute) {
         console.SetColours(c.foreground, c.background);
         console.SetCursor(1, 1);
         console.PrintText("x");
-        EXPECT_EQ(screen().at(0, 0).attribute, c.attribute) << c.foreground << " on " << c.background;
+        EXPECT_EQ(screen().at(0, 0).attribute, c.attribute)
+            << c.foreground << " on " << c.background;
         EXPECT_EQ(console.attribute(), c.attribute);
     }
 }

@@ -59,19 +59,25 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"NothingKeepsTheEntryValues", {}, {}},
         OrderCase{"LeftPressGivesItsCell", {{true, 0, 13, 40}}, {{1, 40, 13}}},
         OrderCase{"LeftThenRightPress", {{true, 1, 2, 2}, {true, 0, 1, 1}}, {{1, 1, 1}, {2, 2, 2}}},
-        OrderCase{"PressBeforeRelease", {{false, 0, 3, 3}, {true, 1, 4, 4}},
+        OrderCase{"PressBeforeRelease",
+                  {{false, 0, 3, 3}, {true, 1, 4, 4}},
                   {{1, 3, 3}, {2, 4, 4}, {4, 3, 3}}},
         // a fast click, which the terminal library reports as a release alone
         OrderCase{"ReleaseWithoutItsPressIsBoth", {{false, 0, 5, 6}}, {{1, 6, 5}, {4, 6, 5}}},
-        OrderCase{"ReleaseAfterItsPressIsOnlyARelease", {{true, 0, 1, 1}, {false, 0, 5, 6}},
+        OrderCase{"ReleaseAfterItsPressIsOnlyARelease",
+                  {{true, 0, 1, 1}, {false, 0, 5, 6}},
                   {{1, 1, 1}, {4, 6, 5}}},
-        OrderCase{"ClickIsPressThenRelease", {{true, 0, 5, 5}, {false, 0, 7, 9}},
-                  {{1, 5, 5}, {4, 9, 7}}},
-        OrderCase{"LastPositionOfSeveralPresses", {{true, 2, 1, 1}, {true, 2, 25, 80}},
-                  {{3, 80, 25}}},
+        OrderCase{
+            "ClickIsPressThenRelease", {{true, 0, 5, 5}, {false, 0, 7, 9}}, {{1, 5, 5}, {4, 9, 7}}},
+        OrderCase{
+            "LastPositionOfSeveralPresses", {{true, 2, 1, 1}, {true, 2, 25, 80}}, {{3, 80, 25}}},
         OrderCase{"AllSixInOrder",
-                  {{false, 2, 6, 6}, {false, 1, 5, 5}, {false, 0, 4, 4}, {true, 2, 3, 3},
-                   {true, 1, 2, 2}, {true, 0, 1, 1}},
+                  {{false, 2, 6, 6},
+                   {false, 1, 5, 5},
+                   {false, 0, 4, 4},
+                   {true, 2, 3, 3},
+                   {true, 1, 2, 2},
+                   {true, 0, 1, 1}},
                   {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

@@ -25,7 +25,8 @@ TEST(ScrollWindow, FillAttributeIsFormedInEightBits) {
     for (const auto& c : cases) {
         Screen screen;
         ScrollWindow(screen, ScrollDirection::Up, 0, 2, 3, 2, 3, c.foreground, c.background);
-        EXPECT_EQ(screen.at(2, 3), (Cell{' ', c.attribute})) << c.foreground << " on " << c.background;
+        EXPECT_EQ(screen.at(2, 3), (Cell{' ', c.attribute}))
+            << c.foreground << " on " << c.background;
     }
 }
 
@@ -38,8 +39,7 @@ TEST(ScrollWindow, ZeroLinesBlanksOnlyTheRectangle) {
         for (int column = 0; column < Screen::Columns; ++column) {
             const bool inside = row >= 16 && row <= 21 && column >= 2 && column <= 68;
             const Cell expected = inside ? Cell{' ', 0x1E} : before.at(row, column);
-            ASSERT_EQ(screen.at(row, column), expected)
-                << row << "," << column;
+            ASSERT_EQ(screen.at(row, column), expected) << row << "," << column;
         }
     EXPECT_EQ(screen.cursorRow(), 5);
     EXPECT_EQ(screen.cursorColumn(), 6);
@@ -58,7 +58,8 @@ TEST(ScrollWindow, ScrollsTheRectangleDownOrUpAndBlanksWhatComesFree) {
         Screen screen = patterned();
         ScrollWindow(screen, c.direction, c.lines, 0, 10, 9, 13, 7, 1);
         std::string column;
-        for (int row = 0; row < 10; ++row) column += static_cast<char>(screen.at(row, 10).character);
+        for (int row = 0; row < 10; ++row)
+            column += static_cast<char>(screen.at(row, 10).character);
         EXPECT_EQ(column, c.column) << static_cast<int>(c.direction) << " by " << c.lines;
         EXPECT_EQ(screen.at(10, 10).character, 'K');  // below the rectangle
         EXPECT_EQ(screen.at(0, 9).character, 'A');    // left of it

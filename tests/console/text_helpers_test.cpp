@@ -43,9 +43,8 @@ TEST(RightTrimmed, DropsTrailingBlanksOnly) {
     struct {
         std::string text, trimmed;
     } const cases[] = {
-        {"", ""},           {"   ", ""},           {"AB  ", "AB"},
-        {"  AB  ", "  AB"}, {"A B ", "A B"},       {"AB\t", "AB\t"},
-        {"AB\0 "s, "AB\0"s}, {"NAME    .TXT", "NAME    .TXT"},
+        {"", ""},        {"   ", ""},      {"AB  ", "AB"},      {"  AB  ", "  AB"},
+        {"A B ", "A B"}, {"AB\t", "AB\t"}, {"AB\0 "s, "AB\0"s}, {"NAME    .TXT", "NAME    .TXT"},
     };
     for (const auto& c : cases) EXPECT_EQ(RightTrimmed(c.text), c.trimmed) << '"' << c.text << '"';
 }

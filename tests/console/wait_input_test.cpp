@@ -14,11 +14,11 @@ using WaitInputTest = ConsoleTest;
 std::vector<InputEvent> AllInputs(Console& console, bool mouse, int* passes = nullptr) {
     std::vector<InputEvent> inputs;
     try {
-        for (;;) inputs.push_back(WaitInput(console, mouse, [&] {
-            if (passes != nullptr) ++*passes;
-        }));
-    } catch (const ScriptEnded&) {
-    }
+        for (;;)
+            inputs.push_back(WaitInput(console, mouse, [&] {
+                if (passes != nullptr) ++*passes;
+            }));
+    } catch (const ScriptEnded&) {}
     return inputs;
 }
 

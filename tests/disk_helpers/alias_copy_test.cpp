@@ -41,8 +41,7 @@ TEST_F(DiskTest, MovingFilesByTheirAliasesMovesExactlyThoseFiles) {
         std::string buffer(100, ' ');
         int result = 0;
         bool renamed = false;
-        MoveOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result,
-                    renamed);
+        MoveOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result, renamed);
         ASSERT_EQ(result, copycode::Copied) << name;
         if (!renamed) {
             ASSERT_EQ(d.Delete("C:\\SRC\\" + name), 0) << name;

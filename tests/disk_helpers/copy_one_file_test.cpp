@@ -188,33 +188,33 @@ const std::string LongName = "C:\\SRC\\" + std::string(54, 'A') + ".TXT";  // 65
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, CopyRefusal,
-    ::testing::Values(
-        RefusalCase{"buffer_of_64", "C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", 64,
-                    copycode::BufferTooShort},
-        RefusalCase{"source_name_of_65", LongName, "C:\\DST\\A.TXT", 100,
-                    copycode::SourcePathNotFound},
-        RefusalCase{"source_path_missing", "C:\\NONE\\A.TXT", "C:\\DST\\A.TXT", 100,
-                    copycode::SourcePathNotFound},
-        RefusalCase{"source_missing", "C:\\SRC\\NONE.TXT", "C:\\DST\\A.TXT", 100,
-                    copycode::SourceNotFound},
-        RefusalCase{"source_directory", "C:\\SRC\\SUB", "C:\\DST\\A.TXT", 100,
-                    copycode::SourceIsDirectory},
-        RefusalCase{"source_root", "C:\\", "C:\\DST\\A.TXT", 100, copycode::SourceIsDirectory},
-        RefusalCase{"destination_name_of_65", "C:\\SRC\\A.TXT", LongName, 100,
-                    copycode::DestinationPathNotFound},
-        RefusalCase{"destination_path_missing", "C:\\SRC\\A.TXT", "C:\\NONE\\A.TXT", 100,
-                    copycode::DestinationPathNotFound},
-        RefusalCase{"destination_with_blank", "C:\\SRC\\A.TXT", "C:\\DST\\A B.TXT", 100,
-                    copycode::DestinationNotFound},
-        RefusalCase{"destination_with_wildcard", "C:\\SRC\\A.TXT", "C:\\DST\\A*.TXT", 100,
-                    copycode::DestinationNotFound},
-        RefusalCase{"destination_directory", "C:\\SRC\\A.TXT", "C:\\DST\\DIR", 100,
-                    copycode::DestinationIsDirectory},
-        RefusalCase{"destination_root", "C:\\SRC\\A.TXT", "C:\\", 100,
-                    copycode::DestinationIsDirectory},
-        // Also for root, whom the kernel would let write.
-        RefusalCase{"destination_read_only", "C:\\SRC\\A.TXT", "C:\\DST\\RO.TXT", 100,
-                    copycode::DestinationReadOnly}),
+    ::testing::Values(RefusalCase{"buffer_of_64", "C:\\SRC\\A.TXT", "C:\\DST\\A.TXT", 64,
+                                  copycode::BufferTooShort},
+                      RefusalCase{"source_name_of_65", LongName, "C:\\DST\\A.TXT", 100,
+                                  copycode::SourcePathNotFound},
+                      RefusalCase{"source_path_missing", "C:\\NONE\\A.TXT", "C:\\DST\\A.TXT", 100,
+                                  copycode::SourcePathNotFound},
+                      RefusalCase{"source_missing", "C:\\SRC\\NONE.TXT", "C:\\DST\\A.TXT", 100,
+                                  copycode::SourceNotFound},
+                      RefusalCase{"source_directory", "C:\\SRC\\SUB", "C:\\DST\\A.TXT", 100,
+                                  copycode::SourceIsDirectory},
+                      RefusalCase{"source_root", "C:\\", "C:\\DST\\A.TXT", 100,
+                                  copycode::SourceIsDirectory},
+                      RefusalCase{"destination_name_of_65", "C:\\SRC\\A.TXT", LongName, 100,
+                                  copycode::DestinationPathNotFound},
+                      RefusalCase{"destination_path_missing", "C:\\SRC\\A.TXT", "C:\\NONE\\A.TXT",
+                                  100, copycode::DestinationPathNotFound},
+                      RefusalCase{"destination_with_blank", "C:\\SRC\\A.TXT", "C:\\DST\\A B.TXT",
+                                  100, copycode::DestinationNotFound},
+                      RefusalCase{"destination_with_wildcard", "C:\\SRC\\A.TXT", "C:\\DST\\A*.TXT",
+                                  100, copycode::DestinationNotFound},
+                      RefusalCase{"destination_directory", "C:\\SRC\\A.TXT", "C:\\DST\\DIR", 100,
+                                  copycode::DestinationIsDirectory},
+                      RefusalCase{"destination_root", "C:\\SRC\\A.TXT", "C:\\", 100,
+                                  copycode::DestinationIsDirectory},
+                      // Also for root, whom the kernel would let write.
+                      RefusalCase{"destination_read_only", "C:\\SRC\\A.TXT", "C:\\DST\\RO.TXT", 100,
+                                  copycode::DestinationReadOnly}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.what; });
 
 TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
@@ -224,15 +224,14 @@ TEST_F(CopyTest, SameFileUnderAnotherNameIsRefusedAndKept) {
     Mount({{'D', (root / "SRC").string()}});
     const auto before = Tree(root);
     const std::vector<std::pair<std::string, std::string>> pairs = {
-        {"C:\\SRC\\A.TXT", "C:\\SRC\\A.TXT"},       // the very same name
-        {"C:\\SRC\\A.TXT", "C:\\src\\a.txt"},       // case
-        {"C:\\SRC\\A.TXT", "D:\\A.TXT"},            // another drive letter on the directory
-        {"C:\\SRC\\A.TXT", "C:\\SRC\\LINK.TXT"},    // a hard link
-        {"C:\\SRC\\A.TXT", "C:\\VIA\\A.TXT"},       // a directory link
+        {"C:\\SRC\\A.TXT", "C:\\SRC\\A.TXT"},            // the very same name
+        {"C:\\SRC\\A.TXT", "C:\\src\\a.txt"},            // case
+        {"C:\\SRC\\A.TXT", "D:\\A.TXT"},                 // another drive letter on the directory
+        {"C:\\SRC\\A.TXT", "C:\\SRC\\LINK.TXT"},         // a hard link
+        {"C:\\SRC\\A.TXT", "C:\\VIA\\A.TXT"},            // a directory link
         {"C:\\SRC\\MYNO~72O.TXT", "D:\\myno~72o.txt"}};  // an alias
     for (const auto& [source, destination] : pairs) {
-        EXPECT_EQ(Copy(source, destination), copycode::SameFile)
-            << source << " " << destination;
+        EXPECT_EQ(Copy(source, destination), copycode::SameFile) << source << " " << destination;
         ExpectNothingHeld();
     }
     EXPECT_EQ(Tree(root), before);

@@ -45,7 +45,8 @@ public:
 
 private:
     void count(int dirFd) {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         if (::fstat(dirFd, &a) == 0 && ::stat(watched.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
             a.st_dev == b.st_dev)
             ++reads;
@@ -125,10 +126,10 @@ bool ClockPastTimesOf(const fs::path& directory) {
     for (int i = 0; i < 2000; ++i) {
         std::ofstream(probe).put('x');
         struct stat made {};
-        const bool past = stat(probe.c_str(), &made) == 0 &&
-                          (made.st_ctim.tv_sec > dir.st_ctim.tv_sec ||
-                           (made.st_ctim.tv_sec == dir.st_ctim.tv_sec &&
-                            made.st_ctim.tv_nsec > dir.st_ctim.tv_nsec));
+        const bool past =
+            stat(probe.c_str(), &made) == 0 && (made.st_ctim.tv_sec > dir.st_ctim.tv_sec ||
+                                                (made.st_ctim.tv_sec == dir.st_ctim.tv_sec &&
+                                                 made.st_ctim.tv_nsec > dir.st_ctim.tv_nsec));
         fs::remove(probe);
         if (past) return true;
         usleep(1000);

@@ -111,15 +111,15 @@ TEST_P(CutOffCopy, LeavesTheDestinationAsItWas) {
     EXPECT_EQ(Tree(base / "d"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, CutOffCopy,
-    ::testing::Values(CutOff{SIGTERM, true}, CutOff{SIGKILL, true}, CutOff{SIGTERM, false},
-                      CutOff{SIGHUP, false}, CutOff{SIGINT, false}, CutOff{SIGQUIT, false},
-                      CutOff{SIGSEGV, false}, CutOff{SIGKILL, false}),
-    [](const ::testing::TestParamInfo<CutOff>& param) {
-        return std::string(sigabbrev_np(param.param.signal)) +
-               (param.param.unnamed ? "_unnamed" : "_named");
-    });
+INSTANTIATE_TEST_SUITE_P(Signals, CutOffCopy,
+                         ::testing::Values(CutOff{SIGTERM, true}, CutOff{SIGKILL, true},
+                                           CutOff{SIGTERM, false}, CutOff{SIGHUP, false},
+                                           CutOff{SIGINT, false}, CutOff{SIGQUIT, false},
+                                           CutOff{SIGSEGV, false}, CutOff{SIGKILL, false}),
+                         [](const ::testing::TestParamInfo<CutOff>& param) {
+                             return std::string(sigabbrev_np(param.param.signal)) +
+                                    (param.param.unnamed ? "_unnamed" : "_named");
+                         });
 
 }  // namespace
 }  // namespace kelp

@@ -86,13 +86,13 @@ public:
     int writeErrno = 0;  // errno of every write (or kernel copy) after the first `goodWrites`
     int goodWrites = 0;
     int writes = 0;
-    int readErrno = 0;       // errno of every read and kernel copy
-    int rangeErrno = 0;      // errno of every kernel copy, as a file system without one
+    int readErrno = 0;             // errno of every read and kernel copy
+    int rangeErrno = 0;            // errno of every kernel copy, as a file system without one
     std::size_t rangeLimit = 100;  // bytes at most per kernel copy, so that a copy takes several
-    int syncErrno = 0;       // errno of every fdatasync
-    int createErrno = 0;     // errno of every open that creates, named or unnamed
-    int renameErrno = 0;     // errno of every rename
-    bool writeThrows = false;  // the drive goes away during a write
+    int syncErrno = 0;             // errno of every fdatasync
+    int createErrno = 0;           // errno of every open that creates, named or unnamed
+    int renameErrno = 0;           // errno of every rename
+    bool writeThrows = false;      // the drive goes away during a write
     bool fakeFreeSpace = false;
     unsigned long long freeBytes = 0;
 

@@ -39,10 +39,16 @@ TEST(DriveList, OffersTheDrivesUpToTheHighestThatAnswers) {
     } const cases[] = {
         {"one floppy drive skips B", {{'C', present}}, 1, 99, "AC"},
         {"two floppy drives", {{'C', present}}, 2, 99, "ABC"},
-        {"drives below the highest are offered unasked", {{'C', present}, {'E', present}}, 1, 99,
+        {"drives below the highest are offered unasked",
+         {{'C', present}, {'E', present}},
+         1,
+         99,
          "ACDE"},
         {"a mapped drive without its directory does not answer",
-         {{'C', present}, {'E', missing}}, 1, 99, "AC"},
+         {{'C', present}, {'E', missing}},
+         1,
+         99,
+         "AC"},
         {"nothing answers: A alone", {{'C', missing}}, 1, 99, "A"},
         {"every letter, no limit", allLetters, 1, 99, "ACDEFGHIJKLMNOPQRSTUVWXYZ"},
         {"every letter, kelpcopy's 21", allLetters, 1, 20, "ACDEFGHIJKLMNOPQRSTUV"},
@@ -68,8 +74,11 @@ TEST(DriveList, LetterAndNumberOfEachIndex) {
         int index;
         const char* text;
         int number;
-    } const cases[] = {{one, 0, "A:", 1}, {one, 1, "C:", 3}, {one, 3, "E:", 5},
-                       {two, 1, "B:", 2}, {two, 3, "D:", 4}};
+    } const cases[] = {{one, 0, "A:", 1},
+                       {one, 1, "C:", 3},
+                       {one, 3, "E:", 5},
+                       {two, 1, "B:", 2},
+                       {two, 3, "D:", 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.list.Text(c.index), c.text);
         EXPECT_EQ(c.list.Number(c.index), c.number) << c.text;

@@ -74,9 +74,9 @@ TEST_F(DiskTest, DirectoryListingShowsDotEntriesFirstAndOnlyNames) {
     // A directory table of 12-character elements: new ones are made as long.
     std::vector<std::string> table = {Pattern("C:\\SUB\\*.*"), Blanks(12)};
     ListDirectory(Mount(), attr::Directory, table);
-    const std::vector<std::string> expected = {
-        Pattern("C:\\SUB\\*.*"), ".           ", "..          ", "ALPHA       ",
-        "beta        ", '\0' + Blanks(11)};
+    const std::vector<std::string> expected = {Pattern("C:\\SUB\\*.*"), ".           ",
+                                               "..          ",          "ALPHA       ",
+                                               "beta        ",          '\0' + Blanks(11)};
     EXPECT_EQ(table, expected);
 }
 
@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeCase{999, "ABCDEFGHIJK", "ABCDEFGH999"},
                       FreeCase{1500000000ULL, Blanks(11), "1,500,000,000"},
                       FreeCase{50000000000ULL, Blanks(11), "50,000,000,000"},
-                      FreeCase{1234567, "abcde", "1,234,567"},
-                      FreeCase{1234, "abcd", "1,234"}),
+                      FreeCase{1234567, "abcde", "1,234,567"}, FreeCase{1234, "abcd", "1,234"}),
     [](const ::testing::TestParamInfo<FreeCase>& param) {
         const FreeCase& c = param.param;
         return std::to_string(c.bytes) + "_in_" + std::to_string(c.text.size()) +

@@ -33,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SortOrder,
     ::testing::Values(
         // Equal keys keep their old order, whatever follows the key.
-        SortCase{"equal keys", 2, 5, 0, {"BB3", "AA1", "BB1", "AA2", "BB2"},
+        SortCase{"equal keys",
+                 2,
+                 5,
+                 0,
+                 {"BB3", "AA1", "BB1", "AA2", "BB2"},
                  {"AA1", "AA2", "BB3", "BB1", "BB2"}},
         // Unsigned bytes: blank < digits < upper case < lower case < bytes above 127.
         SortCase{"bytes", 1, 5, 0, {"a", "\xe9", "A", "1", " "}, {" ", "1", "A", "a", "\xe9"}},
@@ -41,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"count 0", 3, 0, 0, {"C", "B", "A"}, {"C", "B", "A"}},
         SortCase{"count 1", 3, 1, 0, {"C", "B", "A"}, {"C", "B", "A"}},
         // Only the run moves: elements before and after it stay.
-        SortCase{"run in the middle", 1, 3, 1, {"Z", "C", "B", "A", "0"},
-                 {"Z", "A", "B", "C", "0"}},
+        SortCase{
+            "run in the middle", 1, 3, 1, {"Z", "C", "B", "A", "0"}, {"Z", "A", "B", "C", "0"}},
         // A count past the table's end sorts what the table holds.
         SortCase{"count past the end", 1, 9, 1, {"Z", "C", "A"}, {"Z", "A", "C"}},
         // A shorter element compares the characters it has and goes before longer ones.

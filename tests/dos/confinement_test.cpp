@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_files.h"
+#include "platform/dos_error.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace kelp {
@@ -93,13 +93,13 @@ TEST_P(ConfinementTest, LinksThatLeadOutAreSystemEntriesThatNothingPassesThrough
     File("in/deep/f.txt", "inside");
     const std::string up = "../../" + outside.filename().string();
     const std::string through = root.string() + "/in/../../" + outside.filename().string();
-    fs::create_directory_symlink(up, root / "in" / "up");                // relative, climbing out
-    fs::create_directory_symlink(outside, root / "abs");                  // absolute, outside
-    fs::create_directory_symlink(through, root / "through");              // the root, then out
-    fs::create_directory_symlink("abs", root / "chain");                  // a link to a link out
-    fs::create_symlink(outside / "f.txt", root / "file");                 // a file outside
-    fs::create_directory_symlink(root / "in" / "deep", root / "back");    // absolute, inside
-    fs::create_directory_symlink("in/../in/deep", root / "relative");     // relative, inside
+    fs::create_directory_symlink(up, root / "in" / "up");               // relative, climbing out
+    fs::create_directory_symlink(outside, root / "abs");                // absolute, outside
+    fs::create_directory_symlink(through, root / "through");            // the root, then out
+    fs::create_directory_symlink("abs", root / "chain");                // a link to a link out
+    fs::create_symlink(outside / "f.txt", root / "file");               // a file outside
+    fs::create_directory_symlink(root / "in" / "deep", root / "back");  // absolute, inside
+    fs::create_directory_symlink("in/../in/deep", root / "relative");   // relative, inside
     auto dos = Make();
     const auto before = OutsideNow();
     for (const std::string link : {"IN\\UP", "ABS", "THROUGH", "CHAIN", "FILE"}) {
@@ -109,7 +109,8 @@ TEST_P(ConfinementTest, LinksThatLeadOutAreSystemEntriesThatNothingPassesThrough
         int handle = 0, fd = -1;
         FindState state;
         DirEntry entry;
-        EXPECT_EQ(dos->FindFirst(link + "\\*.*", 0x16, state, entry), doscode::PathNotFound) << link;
+        EXPECT_EQ(dos->FindFirst(link + "\\*.*", 0x16, state, entry), doscode::PathNotFound)
+            << link;
         EXPECT_NE(dos->Open(link + "\\F.TXT", AccessMode::Read, handle), 0) << link;
         EXPECT_NE(dos->Open(link, AccessMode::Read, handle), 0) << link;
         EXPECT_NE(dos->OpenHostFile(link, O_WRONLY | O_TRUNC, fd), 0) << link;

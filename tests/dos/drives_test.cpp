@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_files.h"
+#include "platform/dos_error.h"
 #include "platform/setting_error.h"
 #include "tests/dos/dos_fixture.h"
 
@@ -20,8 +20,10 @@ TEST(DriveTable, IsReadFromItsSettingText) {
     };
     const Case cases[] = {
         {"", "", {{'C', "/"}}, 1},
-        {"A=/media/usb,C=/,D=/home/me/work", "2",
-         {{'A', "/media/usb"}, {'C', "/"}, {'D', "/home/me/work"}}, 2},
+        {"A=/media/usb,C=/,D=/home/me/work",
+         "2",
+         {{'A', "/media/usb"}, {'C', "/"}, {'D', "/home/me/work"}},
+         2},
         {" d = /tmp/../tmp/ , c=/ ", " 2 ", {{'C', "/"}, {'D', "/tmp"}}, 2},
         {"C=/,,F=/usr//share/.,", "1", {{'C', "/"}, {'F', "/usr/share"}}, 1},
         {" ", " ", {{'C', "/"}}, 1},
@@ -55,7 +57,8 @@ TEST(DriveTable, RefusesAValueItCannotRead) {
         {"7=/z", "", entry("7=/z")},
         {"C=/,E=", "", entry("E=")},
         {",,,", "", entry(",,,")},
-        {"C=/tmp,c=/", "", "KELP_DRIVES: cannot read \"c=/\" (a drive letter mapped a second time)"},
+        {"C=/tmp,c=/", "",
+         "KELP_DRIVES: cannot read \"c=/\" (a drive letter mapped a second time)"},
         {"C=/", "3", "KELP_FLOPPIES: cannot read \"3\" (1 or 2)"},
         {"C=/", "one", "KELP_FLOPPIES: cannot read \"one\" (1 or 2)"},
         {"\x1b]0;x\x07", "", entry("?]0;x?")},
@@ -166,7 +169,8 @@ TEST_F(DosTest, ADirectoryMadeBesideTheHomeDirectoryNeverTakesItsAlias) {
 TEST_F(DosTest, ADirectoryInAnUnlistableParentIsShownByAnAliasOfItsNameAlone) {
     struct Unlistable : RealHostCalls {
         static bool Locked(int dirFd) {
-            return fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() == "locked";
+            return fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() ==
+                   "locked";
         }
         int listNames(int dirFd, std::vector<std::string>& names) override {
             if (Locked(dirFd)) return errno = EACCES, -1;
@@ -198,7 +202,8 @@ TEST_F(DosTest, AStartOutsideEveryDriveOrInADeletedDirectoryIsToldAndNotTakenFor
               "kelpmenu: " + elsewhere.path().string() +
                   " lies outside every drive of KELP_DRIVES (" + table + "); nothing is written");
 
-    const std::string gone = "kelpshell: the current directory is gone (deleted); nothing is written";
+    const std::string gone =
+        "kelpshell: the current directory is gone (deleted); nothing is written";
     Dir("deleted");
     fs::current_path(root / "deleted");
     fs::remove(root / "deleted");

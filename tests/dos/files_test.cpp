@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_files.h"
+#include "platform/dos_error.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace kelp {
@@ -30,7 +30,9 @@ std::vector<std::string> HostNames(const fs::path& directory) {
 
 TEST_F(DosTest, LineInputEndsLinesAtCrLfOrLfAndTheFileAtCtrlZ) {
     File("menu.lst", "one\r\ntwo\nthree\rstill\r\n\r\nlast");
-    File("eof.txt", "a\r\nb\x1a" "hidden\r\n");
+    File("eof.txt",
+         "a\r\nb\x1a"
+         "hidden\r\n");
     File("empty.txt", "");
     auto dos = MakeDos();
     DosFiles files(*dos);
@@ -76,13 +78,13 @@ TEST_F(DosTest, OpeningFilesFailsWithRunTimeErrors) {
         int error;
     };
     const Case cases[] = {
-        {"MISSING.TXT", FileMode::Input, 53},  {"NODIR\\A.TXT", FileMode::Input, 76},
+        {"MISSING.TXT", FileMode::Input, 53},   {"NODIR\\A.TXT", FileMode::Input, 76},
         {"NODIR\\A.TXT", FileMode::Output, 76}, {"DIR", FileMode::Input, 75},
-        {"LOCKED.TXT", FileMode::Output, 75},  {"LOCKED.TXT", FileMode::Append, 75},
-        {"A*.TXT", FileMode::Input, 64},       {"A?.TXT", FileMode::Output, 64},
-        {"A+B.TXT", FileMode::Output, 64},     {"A;B", FileMode::Input, 64},
-        {"C:\\A:B", FileMode::Output, 64},     {"A\x01.TXT", FileMode::Output, 64},
-        {"[X].TXT", FileMode::Random, 64},     {"A|B", FileMode::Append, 64},
+        {"LOCKED.TXT", FileMode::Output, 75},   {"LOCKED.TXT", FileMode::Append, 75},
+        {"A*.TXT", FileMode::Input, 64},        {"A?.TXT", FileMode::Output, 64},
+        {"A+B.TXT", FileMode::Output, 64},      {"A;B", FileMode::Input, 64},
+        {"C:\\A:B", FileMode::Output, 64},      {"A\x01.TXT", FileMode::Output, 64},
+        {"[X].TXT", FileMode::Random, 64},      {"A|B", FileMode::Append, 64},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOf([&] { files.OpenFile(c.path, c.mode); }), c.error) << c.path;
@@ -234,8 +236,8 @@ TEST_F(DosTest, HostRefusalsReachTheProgramsAsTheirErrorNumbers) {
          [&] { files.MakeDirectory("NEW"); }, 61},
         {"remove a busy directory", &FaultyHost::rmdirError, EBUSY,
          [&] { files.RemoveDirectory("DIR"); }, 76},
-        {"delete refused", &FaultyHost::unlinkError, EPERM,
-         [&] { files.DeleteFiles("A.TXT"); }, 75},
+        {"delete refused", &FaultyHost::unlinkError, EPERM, [&] { files.DeleteFiles("A.TXT"); },
+         75},
     };
     for (const Case& c : cases) {
         host.*c.call = c.error;
@@ -267,7 +269,8 @@ TEST_F(DosTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
         config.startDirectory = disk.string();
         Dos dos(config);
         DosFiles files(dos);
-        const int error = ErrorOf([&] { files.WriteWholeFile("MENU.LST", std::string(200000, 'x')); });
+        const int error =
+            ErrorOf([&] { files.WriteWholeFile("MENU.LST", std::string(200000, 'x')); });
         int handle = 0;
         std::size_t done = 0;
         const std::string big(200000, 'y');

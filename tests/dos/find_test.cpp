@@ -19,7 +19,8 @@ TEST_F(DosTest, FindListsInByteOrderWithDotEntriesOnlyInSubdirectories) {
     Dir("Sub");
     File("Sub/y");
     auto dos = MakeDos();
-    EXPECT_EQ(Names(*dos, "C:\\*.*"), (std::vector<std::string>{"B.TXT", "Sub", "a.txt", "B~QOZ.TXT"}));
+    EXPECT_EQ(Names(*dos, "C:\\*.*"),
+              (std::vector<std::string>{"B.TXT", "Sub", "a.txt", "B~QOZ.TXT"}));
     EXPECT_EQ(Names(*dos, "C:\\SUB\\*.*"), (std::vector<std::string>{".", "..", "y"}));
     EXPECT_EQ(Names(*dos, "sub/*.*", 0), (std::vector<std::string>{"y"}));
     EXPECT_EQ(Names(*dos, "\\*.TXT"), (std::vector<std::string>{"B.TXT", "a.txt", "B~QOZ.TXT"}));
@@ -120,9 +121,12 @@ TEST_F(DosTest, LookupsIgnoreCaseAndTakeAliases) {
         const char* host;
     };
     const Case cases[] = {
-        {"REPORT.TXT", "Report.Txt"}, {"report.txt", "Report.Txt"},
-        {"README", "README"},         {"Readme", "Readme"},
-        {"readme", "README"},         {"READ~XGN", "Readme"},
+        {"REPORT.TXT", "Report.Txt"},
+        {"report.txt", "Report.Txt"},
+        {"README", "README"},
+        {"Readme", "Readme"},
+        {"readme", "README"},
+        {"READ~XGN", "Readme"},
         {"quar~zkk.txt", "quarterly report.txt"},
         {"QUARTERLY REPORT.TXT", "quarterly report.txt"},
     };
@@ -168,8 +172,10 @@ TEST_F(DosTest, TimesComeFromTheModificationTimeClampedToTheDosRange) {
     File("old");
     File("now");
     File("far");
-    auto stamp = [&](const char* name, int year, int month, int day, int hour, int minute, int second) {
-        ASSERT_TRUE(test::SetLocalTime(root / name, year, month, day, hour, minute, second)) << name;
+    auto stamp = [&](const char* name, int year, int month, int day, int hour, int minute,
+                     int second) {
+        ASSERT_TRUE(test::SetLocalTime(root / name, year, month, day, hour, minute, second))
+            << name;
     };
     stamp("old", 1975, 6, 1, 12, 0, 0);
     stamp("now", 2026, 3, 5, 13, 7, 9);

@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/dos_error.h"
 #include "platform/disk/dos_files.h"
 #include "platform/disk/dos_names.h"
+#include "platform/dos_error.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/no_unnamed_files.h"
 

@@ -16,19 +16,31 @@ TEST(WildcardPattern, MatchesByTheEightPlusThreeRule) {
         bool matches;
     };
     const Case cases[] = {
-        {"README", "README.TXT", false}, {"README", "README", true},
-        {"*.*", "README.TXT", true},     {"*.*", "A", true},
-        {"*.*", "..", true},             {"*", "README.TXT", false},
-        {"*", "README", true},           {"READ*.*", "README.TXT", true},
-        {"READ*.*", "READ.ME", true},    {"READ*.*", "README", true},
-        {"READ*.*", "REA.TXT", false},   {"A?C.B*", "ABC.BAT", true},
-        {"A?C.B*", "AXC.B", true},       {"A?C.B*", "AC.B", false},
-        {"AB?.TXT", "AB.TXT", true},     {"AB?.TXT", "ABCD.TXT", false},
-        {"readme.txt", "README.TXT", true}, {"*.TXT", "notes.txt", true},
-        {"???????????", "ANYNAME.EXT", false}, {"????????.???", "ANYNAME.EXT", true},
-        {"*.", "MAKEFILE", true},        {"*.", "A.B", false},
+        {"README", "README.TXT", false},
+        {"README", "README", true},
+        {"*.*", "README.TXT", true},
+        {"*.*", "A", true},
+        {"*.*", "..", true},
+        {"*", "README.TXT", false},
+        {"*", "README", true},
+        {"READ*.*", "README.TXT", true},
+        {"READ*.*", "READ.ME", true},
+        {"READ*.*", "README", true},
+        {"READ*.*", "REA.TXT", false},
+        {"A?C.B*", "ABC.BAT", true},
+        {"A?C.B*", "AXC.B", true},
+        {"A?C.B*", "AC.B", false},
+        {"AB?.TXT", "AB.TXT", true},
+        {"AB?.TXT", "ABCD.TXT", false},
+        {"readme.txt", "README.TXT", true},
+        {"*.TXT", "notes.txt", true},
+        {"???????????", "ANYNAME.EXT", false},
+        {"????????.???", "ANYNAME.EXT", true},
+        {"*.", "MAKEFILE", true},
+        {"*.", "A.B", false},
         {"LONGERNAME.TXT", "LONGERNA.TXT", true},  // parts cut at 8 and 3
-        {"?", "..", false},              {"X*", "XY~K3Q.TXT", false},
+        {"?", "..", false},
+        {"X*", "XY~K3Q.TXT", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NamePattern(c.pattern).matches(c.name), c.matches)
@@ -41,12 +53,13 @@ TEST(ShortName, ValidNamesKeepTheirSpelling) {
         bool valid;
     };
     const Case cases[] = {
-        {"Makefile", true},    {"notes.txt", true},   {"A", true},        {"ABCDEFGH.IJK", true},
-        {"!#$%&'()", true},    {"-@^_`{}~.~", true},  {"ABCDEFGHI", false}, {"A.BCDE", false},
-        {"A.B.C", false},      {".bashrc", false},    {"name.", false},   {"my file", false},
-        {"a+b", false},        {"a,b", false},        {"a;b", false},     {"a=b", false},
-        {"a[b]", false},       {"\"q\"", false},      {"caf\xc3\xa9", false}, {"tab\tx", false},
-        {"", false},
+        {"Makefile", true},     {"notes.txt", true}, {"A", true},
+        {"ABCDEFGH.IJK", true}, {"!#$%&'()", true},  {"-@^_`{}~.~", true},
+        {"ABCDEFGHI", false},   {"A.BCDE", false},   {"A.B.C", false},
+        {".bashrc", false},     {"name.", false},    {"my file", false},
+        {"a+b", false},         {"a,b", false},      {"a;b", false},
+        {"a=b", false},         {"a[b]", false},     {"\"q\"", false},
+        {"caf\xc3\xa9", false}, {"tab\tx", false},   {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidShortName(c.name), c.valid) << c.name;
 }
@@ -75,7 +88,8 @@ TEST(ShortName, AliasesAreMadeFromTheHostNameAlone) {
     for (const Case& c : cases) {
         EXPECT_EQ(ShortNames(c.hosts), c.dos) << c.hosts.front();
         for (std::size_t i = 0; i < c.hosts.size(); ++i) {
-            if (c.hosts[i] == "Readme" || c.hosts[i] == "readme") continue;  // twins need the listing
+            if (c.hosts[i] == "Readme" || c.hosts[i] == "readme")
+                continue;  // twins need the listing
             EXPECT_EQ(ShortNameAlone(c.hosts[i]), c.dos[i]) << c.hosts[i];
         }
     }
@@ -143,7 +157,8 @@ TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
 TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
     std::vector<std::string> hosts;
     for (int c = 1; c < 256; ++c)
-        if (c != '/') hosts.push_back("x" + std::string(1, static_cast<char>(c)) + "y z?*.\\:e\x01");
+        if (c != '/')
+            hosts.push_back("x" + std::string(1, static_cast<char>(c)) + "y z?*.\\:e\x01");
     std::sort(hosts.begin(), hosts.end());
     const std::vector<std::string_view> views(hosts.begin(), hosts.end());
     for (const auto& name : ShortNames(views)) {
@@ -156,8 +171,9 @@ TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
 // that make clashes, case twins and moved aliases common.
 TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
     std::mt19937 random(26);
-    const std::vector<std::string> pieces = {"m", "M", "e", "E~JPC", "long name ", "LONG~PAE.TXT",
-                                             "\xfc", "a", "b c", ".txt", ".TXT", "~"};
+    const std::vector<std::string> pieces = {
+        "m",    "M", "e",   "E~JPC", "long name ", "LONG~PAE.TXT",
+        "\xfc", "a", "b c", ".txt",  ".TXT",       "~"};
     std::set<std::string> present;
     NameTable table;
     for (int round = 0; round < 3000; ++round) {
@@ -185,8 +201,9 @@ TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
                 return std::string(hosts[static_cast<std::size_t>(
                     std::find(upperHosts.begin(), upperHosts.end(), typed) - upperHosts.begin())]);
             const auto dos = std::find(upperDos.begin(), upperDos.end(), typed);
-            return dos == upperDos.end() ? "(none)"
-                                         : std::string(hosts[static_cast<std::size_t>(dos - upperDos.begin())]);
+            return dos == upperDos.end()
+                       ? "(none)"
+                       : std::string(hosts[static_cast<std::size_t>(dos - upperDos.begin())]);
         };
         ASSERT_EQ(table.size(), hosts.size());
         for (std::size_t k = 0; k < hosts.size(); ++k) {
@@ -202,7 +219,8 @@ TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
 }
 
 TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
-    NameTable table({{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
+    NameTable table(
+        {{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
     const auto found = [&](const char* typed) {
         const std::string* name = table.find(typed);
         return name ? *name : std::string("(none)");

@@ -1,7 +1,7 @@
 // Rename never replaces a file that another program made between the check for an
 // existing name and the rename, with the kernel's no-replace rename or without it.
-#include "platform/dos_error.h"
 #include "platform/disk/dos_files.h"
+#include "platform/dos_error.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/racing_writer.h"
 

@@ -40,7 +40,7 @@ TEST_F(DosTest, OpenAndCreateAnswerAsDosDoes) {
     int handle = 0;
     struct Case {
         const char* path;
-        int open;    // for writing
+        int open;  // for writing
         int create;
     };
     const Case cases[] = {

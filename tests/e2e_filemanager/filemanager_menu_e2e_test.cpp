@@ -18,9 +18,9 @@ TEST(FileManagerEndToEnd, DosFunctionsStartsKelpcopyAndItsExitScreenLeadsBackToT
 
     // A: is the first drive of the list, highlighted at start: every step below is one key
     // that waits for its screen (keys typed ahead of the screen are dropped).
-    test::TmuxSession tmux(test::MenuLoopCommand,
-                           {.environment = {{"KELP_DRIVES", "A=" + dir.string()}},
-                            .directory = dir.string()});
+    test::TmuxSession tmux(
+        test::MenuLoopCommand,
+        {.environment = {{"KELP_DRIVES", "A=" + dir.string()}}, .directory = dir.string()});
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.waitFor("Find a File"));
     tmux.sendKeys({"Enter"});  // "DOS Functions", the first item
@@ -57,9 +57,9 @@ TEST(FileManagerEndToEnd, CtrlCLeavesKelpcopyAndTheMenuComesBack) {
     if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
     const test::TemporaryDirectory temporary("kelpcopy-e2e-break");
     const std::filesystem::path dir = temporary.path();
-    test::TmuxSession tmux(test::MenuLoopCommand,
-                           {.environment = {{"KELP_DRIVES", "A=" + dir.string()}},
-                            .directory = dir.string()});
+    test::TmuxSession tmux(
+        test::MenuLoopCommand,
+        {.environment = {{"KELP_DRIVES", "A=" + dir.string()}}, .directory = dir.string()});
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.waitFor("Find a File"));
     tmux.sendKeys({"Enter"});

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/tmux_session.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tmux_session.h"
 
 namespace kelp {
 namespace {
@@ -18,9 +18,9 @@ TEST(FinderInATerminal, FindsAFileOnTheDriveAndEndsOnEsc) {
     fs::create_directories(drive / "SUB");
     std::ofstream(drive / "SUB" / "NOTES.TXT") << "notes";
 
-    TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpfind"},
-                     {.environment = {{"KELP_DRIVES", "C=" + drive.string()}},
-                      .directory = drive.string()});
+    TmuxSession tmux(
+        std::vector<std::string>{KELP_BIN_DIR "/kelpfind"},
+        {.environment = {{"KELP_DRIVES", "C=" + drive.string()}}, .directory = drive.string()});
     ASSERT_TRUE(tmux.waitFor("Filename to find.."));
     // Keys typed ahead are thrown away, so each one waits for its effect.
     const std::string before = tmux.capture(true);

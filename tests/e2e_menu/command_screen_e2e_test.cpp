@@ -10,7 +10,8 @@ TEST(MenuLoopTerminal, ACommandsOutputStartsOnAClearedScreen) {
     if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
     const test::TemporaryDirectory temporary("kelp-e2e");
     const std::string dir = temporary.path().string();
-    test::TmuxSession tmux("echo EARLIER-OUTPUT; PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
+    test::TmuxSession tmux("echo EARLIER-OUTPUT; PATH='" KELP_BIN_DIR
+                           "':\"$PATH\"; export PATH; "
                            "kelpshell; exec sh",
                            {.environment = {{"KELP_DRIVES", "C=" + dir}}, .directory = dir});
     ASSERT_TRUE(tmux.started());

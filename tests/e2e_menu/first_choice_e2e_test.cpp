@@ -30,9 +30,9 @@ TEST(MenuLoopEndToEnd, TheFirstChoiceOfALoopWithoutPickBatIsRunNotLost) {
         std::ofstream(dir / "menu.lst", std::ios::binary)
             << " 0  0  5  0  7  15 \r\n*** KELP-MENU ***\r\n"
             << " 0  0 Touch it\r\ntouch made.txt\r\n 1  0 Find a File\r\nKelpfind.exe\r\n";
-        test::TmuxSession tmux(test::MenuLoopCommand,
-                               {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
-                                .directory = dir.string()});
+        test::TmuxSession tmux(
+            test::MenuLoopCommand,
+            {.environment = {{"KELP_DRIVES", "C=" + dir.string()}}, .directory = dir.string()});
         ASSERT_TRUE(tmux.started()) << c.name;
         ASSERT_TRUE(tmux.waitFor("Touch it")) << c.name << "\n" << tmux.capture();
         tmux.sendKeys(c.keys);

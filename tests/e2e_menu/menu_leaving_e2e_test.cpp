@@ -62,7 +62,8 @@ protected:
     static void AcknowledgeError(const test::TmuxSession& tmux, const std::string& message) {
         ASSERT_TRUE(tmux.waitFor(message));
         tmux.sendKeys({"Space"});
-        ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Error #") == std::string::npos; }));
+        ASSERT_TRUE(tmux.waitFor(
+            [](const std::string& s) { return s.find("Error #") == std::string::npos; }));
     }
 
     const test::TemporaryDirectory temporary{"kelp-e2e-leave"};
@@ -103,8 +104,10 @@ TEST_F(LeavingTheLoop, APickBatThatCannotBeWrittenEndsTheLoopWithTheMenusMessage
     // The line, longer than the pane, as one.
     std::string screen = tmux->capture();
     std::erase(screen, '\n');
-    EXPECT_NE(screen.find("kelpmenu: cannot write pick.bat (error 75: Permission denied): the menu loop ends"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find(
+            "kelpmenu: cannot write pick.bat (error 75: Permission denied): the menu loop ends"),
+        std::string::npos)
         << tmux->capture();
     EXPECT_EQ(LinesOf(dir / "count.txt"), 1) << "the last command did not run again";
 }

@@ -2,8 +2,8 @@
 // comes back after it, and Esc leaves the loop for the shell.
 #include <filesystem>
 
-#include "tests/support/tmux_session.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tmux_session.h"
 
 namespace kelp {
 namespace {
@@ -13,9 +13,9 @@ TEST(MenuLoopEndToEnd, AddedItemRunsTheMenuComesBackAndEscEndsTheLoop) {
     const test::TemporaryDirectory temporary("kelp-e2e");
     const std::filesystem::path dir = temporary.path();
     {
-        test::TmuxSession tmux(test::MenuLoopCommand,
-                               {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
-                                .directory = dir.string()});
+        test::TmuxSession tmux(
+            test::MenuLoopCommand,
+            {.environment = {{"KELP_DRIVES", "C=" + dir.string()}}, .directory = dir.string()});
         ASSERT_TRUE(tmux.started());
         ASSERT_TRUE(tmux.waitFor("Find a File"));
 
@@ -51,9 +51,9 @@ TEST(MenuLoopEndToEnd, CtrlZSuspendsTheWholeLoopAndFgBringsTheMenuBack) {
     const test::TemporaryDirectory temporary("kelp-e2e-suspend");
     const std::string dir = temporary.path().string();
     // An interactive shell with job control, with the programs on its PATH.
-    test::TmuxSession tmux("exec bash --norc --noprofile -i",
-                           {.environment = {{"KELP_DRIVES", "C=" + dir}, {"PS1", "READY> "}},
-                            .directory = dir});
+    test::TmuxSession tmux(
+        "exec bash --norc --noprofile -i",
+        {.environment = {{"KELP_DRIVES", "C=" + dir}, {"PS1", "READY> "}}, .directory = dir});
     ASSERT_TRUE(tmux.waitFor("READY>"));
     tmux.sendText("PATH='" KELP_BIN_DIR "':\"$PATH\" kelpshell\n");
     ASSERT_TRUE(tmux.waitFor("Find a File"));
@@ -63,7 +63,8 @@ TEST(MenuLoopEndToEnd, CtrlZSuspendsTheWholeLoopAndFgBringsTheMenuBack) {
     ASSERT_TRUE(tmux.waitFor("Find a File")) << tmux.capture();
     tmux.sendKeys({"Escape"});
     ASSERT_TRUE(tmux.waitFor([](const std::string& screen) {
-        return screen.find("Find a File") == std::string::npos && screen.find("READY>") != std::string::npos;
+        return screen.find("Find a File") == std::string::npos &&
+               screen.find("READY>") != std::string::npos;
     })) << tmux.capture();
     tmux.sendText("echo BACK-$((40+2))\n");
     EXPECT_TRUE(tmux.waitFor("BACK-42")) << tmux.capture();
@@ -77,9 +78,9 @@ TEST(MenuLoopEndToEnd, AHomeDirectoryWithPercentSignsKeepsTheLoopAtHome) {
     const std::filesystem::path drive = temporary.path();
     const std::filesystem::path home = drive / "a%b%c";
     std::filesystem::create_directory(home);
-    test::TmuxSession tmux(test::MenuLoopCommand,
-                           {.environment = {{"KELP_DRIVES", "C=" + drive.string()}},
-                            .directory = home.string()});
+    test::TmuxSession tmux(
+        test::MenuLoopCommand,
+        {.environment = {{"KELP_DRIVES", "C=" + drive.string()}}, .directory = home.string()});
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.waitFor("Find a File"));
     tmux.sendKeys({"F4"});

@@ -27,9 +27,9 @@ TEST(MenuLoopEndToEnd, TheMenuEndsAndGivesTheTerminalBackWhenItsInterpreterEnds)
     for (const int signal : {SIGTERM, SIGHUP, SIGKILL}) {
         const test::TemporaryDirectory temporary("kelp-e2e-signals");
         const std::filesystem::path dir = temporary.path();
-        test::TmuxSession tmux(test::MenuLoopCommand,
-                               {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
-                                .directory = dir.string()});
+        test::TmuxSession tmux(
+            test::MenuLoopCommand,
+            {.environment = {{"KELP_DRIVES", "C=" + dir.string()}}, .directory = dir.string()});
         ASSERT_TRUE(tmux.waitFor("Find a File")) << signal;
         const pid_t shell = tmux.processNamed("kelpshell");
         const pid_t menu = tmux.processNamed("kelpmenu");
@@ -39,7 +39,9 @@ TEST(MenuLoopEndToEnd, TheMenuEndsAndGivesTheTerminalBackWhenItsInterpreterEnds)
         EXPECT_TRUE(test::Eventually([&] { return Gone(menu); })) << signal;
         EXPECT_TRUE(tmux.waitFor([](const std::string& screen) {
             return screen.find("Find a File") == std::string::npos;
-        })) << signal << "\n" << tmux.capture();
+        })) << signal
+            << "\n"
+            << tmux.capture();
         // The pane's shell has the terminal again, in its normal state.
         tmux.sendText("echo BACK-$((40+2))\n");
         EXPECT_TRUE(tmux.waitFor("BACK-42")) << signal << "\n" << tmux.capture();
@@ -50,9 +52,9 @@ TEST(MenuLoopEndToEnd, CtrlCDuringAnItemAsksAndNGoesOnWithTheLoop) {
     if (!test::TmuxSession::Available()) GTEST_SKIP() << "no tmux";
     const test::TemporaryDirectory temporary("kelp-e2e-ctrlc");
     const std::filesystem::path dir = temporary.path();
-    test::TmuxSession tmux(test::MenuLoopCommand,
-                           {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
-                            .directory = dir.string()});
+    test::TmuxSession tmux(
+        test::MenuLoopCommand,
+        {.environment = {{"KELP_DRIVES", "C=" + dir.string()}}, .directory = dir.string()});
     ASSERT_TRUE(tmux.waitFor("Find a File"));
     tmux.sendKeys({"F4"});
     tmux.sendText("sh -c \"touch started; exec sleep 30\"");

@@ -69,11 +69,11 @@ protected:
 TEST_F(KeyViewInTmux, ShowsTheGlyphsOfAll256Codes) {
     start();
     const std::vector<std::string> grid = {
-        "00   ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",  "10  ►◄↕‼¶§▬↨↑↓→←∟↔▲▼",  "20   !\"#$%&'()*+,-./",
-        "30  0123456789:;<=>?",  "40  @ABCDEFGHIJKLMNO",  "50  PQRSTUVWXYZ[\\]^_",
-        "60  `abcdefghijklmno",  "70  pqrstuvwxyz{|}~⌂",  "80  ÇüéâäàåçêëèïîìÄÅ",
-        "90  ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",  "A0  áíóúñÑªº¿⌐¬½¼¡«»",  "B0  ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
-        "C0  └┴┬├─┼╞╟╚╔╩╦╠═╬╧",  "D0  ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  "E0  αßΓπΣσµτΦΘΩδ∞φε∩",
+        "00   ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",      "10  ►◄↕‼¶§▬↨↑↓→←∟↔▲▼", "20   !\"#$%&'()*+,-./",
+        "30  0123456789:;<=>?",      "40  @ABCDEFGHIJKLMNO", "50  PQRSTUVWXYZ[\\]^_",
+        "60  `abcdefghijklmno",      "70  pqrstuvwxyz{|}~⌂", "80  ÇüéâäàåçêëèïîìÄÅ",
+        "90  ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",      "A0  áíóúñÑªº¿⌐¬½¼¡«»", "B0  ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+        "C0  └┴┬├─┼╞╟╚╔╩╦╠═╬╧",      "D0  ╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀", "E0  αßΓπΣσµτΦΘΩδ∞φε∩",
         "F0  ≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
     };
     const std::vector<std::string> rows = tmux_->lines();
@@ -118,20 +118,45 @@ TEST_F(KeyViewInTmux, KeysGiveTheirKeyStrings) {
         std::string bytes;
     };
     const Case cases[] = {
-        {true, "Up", "0 72"},        {true, "Down", "0 80"},     {true, "Left", "0 75"},
-        {true, "Right", "0 77"},     {true, "Home", "0 71"},     {true, "End", "0 79"},
-        {true, "PPage", "0 73"},     {true, "NPage", "0 81"},    {true, "IC", "0 82"},
-        {true, "DC", "0 83"},        {true, "F1", "0 59"},       {true, "F3", "0 61"},
-        {true, "F4", "0 62"},        {true, "F5", "0 63"},       {true, "M-F2", "0 105"},
-        {true, "Enter", "13"},       {true, "Escape", "27"},     {true, "Tab", "9"},
-        {true, "BSpace", "8"},       {true, "+", "43"},          {true, "C-h", "8"},
-        {true, "KPEnter", "13"},     {true, "KP+", "43"},
+        {true, "Up", "0 72"},
+        {true, "Down", "0 80"},
+        {true, "Left", "0 75"},
+        {true, "Right", "0 77"},
+        {true, "Home", "0 71"},
+        {true, "End", "0 79"},
+        {true, "PPage", "0 73"},
+        {true, "NPage", "0 81"},
+        {true, "IC", "0 82"},
+        {true, "DC", "0 83"},
+        {true, "F1", "0 59"},
+        {true, "F3", "0 61"},
+        {true, "F4", "0 62"},
+        {true, "F5", "0 63"},
+        {true, "M-F2", "0 105"},
+        {true, "Enter", "13"},
+        {true, "Escape", "27"},
+        {true, "Tab", "9"},
+        {true, "BSpace", "8"},
+        {true, "+", "43"},
+        {true, "C-h", "8"},
+        {true, "KPEnter", "13"},
+        {true, "KP+", "43"},
         // Sequences of other terminals, and Esc-prefixed F2 (meta sends escape, Linux console)
-        {false, "\033[[A", "0 59"},  {false, "\033[[B", "0 60"}, {false, "\033[[E", "0 63"},
-        {false, "\033[1~", "0 71"},  {false, "\033[4~", "0 79"}, {false, "\033[H", "0 71"},
-        {false, "\033[F", "0 79"},   {false, "\033OH", "0 71"},  {false, "\033OF", "0 79"},
-        {false, "\033[1;3Q", "0 105"}, {false, "\033\033OQ", "0 105"}, {false, "\033\033[[B", "0 105"},
-        {false, "\x7f", "8"},        {false, "é", "130"},        {false, "☺x", "120"},
+        {false, "\033[[A", "0 59"},
+        {false, "\033[[B", "0 60"},
+        {false, "\033[[E", "0 63"},
+        {false, "\033[1~", "0 71"},
+        {false, "\033[4~", "0 79"},
+        {false, "\033[H", "0 71"},
+        {false, "\033[F", "0 79"},
+        {false, "\033OH", "0 71"},
+        {false, "\033OF", "0 79"},
+        {false, "\033[1;3Q", "0 105"},
+        {false, "\033\033OQ", "0 105"},
+        {false, "\033\033[[B", "0 105"},
+        {false, "\x7f", "8"},
+        {false, "é", "130"},
+        {false, "☺x", "120"},
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -192,8 +217,8 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
         {0, "C-e", "kelp_keyview: ended by Ctrl-E\n" + back + "1"},  // an uncaught error
     };
     // Every signal whose default action ends the process: the shell then says 128 + its number.
-    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE,
-                       SIGALRM, SIGXCPU, SIGVTALRM, SIGTRAP, SIGRTMIN + 2})
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2,
+                       SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGTRAP, SIGRTMIN + 2})
         cases.push_back({signal, "", back + std::to_string(128 + signal)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal ? "signal " + std::to_string(c.signal) : "key " + c.key);
@@ -218,8 +243,9 @@ TEST_F(KeyViewInTmux, EveryWayOutGivesTheTerminalBack) {
 class SuspendInTmux : public KeyViewInTmux, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SuspendInTmux, SuspendGivesTheTerminalBackAndResumeRedraws) {
-    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
-                                          test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}}});
+    tmux_ =
+        std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
+                                      test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}}});
     tmux_->sendText(Program());
     tmux_->sendKeys({"Enter"});
     ASSERT_TRUE(tmux_->waitFor("Key 0:"));
@@ -251,9 +277,9 @@ INSTANTIATE_TEST_SUITE_P(BySignalOrCtrlZ, SuspendInTmux, ::testing::Bool(),
 // Resuming takes the full screen back without touching the shell's screen, and leaving it
 // puts the cursor where the shell left it: what comes next follows the shell's lines.
 TEST_F(KeyViewInTmux, AfterSuspendAndFgTheShellsLinesStayAndOutputFollowsThem) {
-    tmux_ = std::make_unique<TmuxSession>(std::vector<std::string>{"sh", "-i"},
-                                          test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"},
-                                                                            {"PS1", "$ "}}});
+    tmux_ = std::make_unique<TmuxSession>(
+        std::vector<std::string>{"sh", "-i"},
+        test::TmuxOptions{.environment = {{"LC_ALL", "C.UTF-8"}, {"PS1", "$ "}}});
     tmux_->sendText("echo one; echo two; " + Program());
     tmux_->sendKeys({"Enter"});
     ASSERT_TRUE(tmux_->waitFor("Key 0:"));

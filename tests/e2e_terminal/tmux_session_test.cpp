@@ -21,7 +21,8 @@ TEST(TmuxSessionHelper, AnEndedCommandLeavesItsStatusAndItsLastScreen) {
     EXPECT_EQ(rows[24], "");
 
     TmuxSession killed(std::vector<std::string>{"sleep", "100"});
-    ASSERT_TRUE(killed.waitFor([&](const std::string&) { return killed.processNamed("sleep") == killed.pid(); }));
+    ASSERT_TRUE(killed.waitFor(
+        [&](const std::string&) { return killed.processNamed("sleep") == killed.pid(); }));
     kill(killed.pid(), SIGTERM);
     ASSERT_TRUE(killed.waitForExit());
     EXPECT_EQ(killed.exitSignal(), SIGTERM);

@@ -63,13 +63,17 @@ protected:
     // Runs kelpcopy with the script in `terminal`; true when it ended itself (the exit
     // screen), false when the script ran out while it waited.
     bool RunCopy(HostCalls* host = nullptr) {
-        return RunProgram(Config(), [](Machine& m) { KelpCopy(m).Run(); }, host);
+        return RunProgram(
+            Config(), [](Machine& m) { KelpCopy(m).Run(); }, host);
     }
 
     // From the first drive list to the directory list of C:\.
     void ChooseC() { terminal.key(keys::Down).key(keys::Enter); }
     // From the directory list of C:\ to its file list (the path line chosen).
-    void OpenRoot() { ChooseC(); terminal.key(keys::Enter); }
+    void OpenRoot() {
+        ChooseC();
+        terminal.key(keys::Enter);
+    }
     // In any list: the function box, then function `n` (from function `from`), then back.
     void UseFunction(int n, int from = 0) {
         terminal.key(keys::Tab);
@@ -78,7 +82,6 @@ protected:
         terminal.key(keys::Tab);
     }
     void Look(std::function<void(const Screen&)> look) { terminal.look(std::move(look)); }
-
 };
 
 }  // namespace kelp

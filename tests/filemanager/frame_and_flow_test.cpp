@@ -26,11 +26,10 @@ TEST_F(FrameTest, StartsWithTheFrameNameSortAndTheDriveList) {
     EXPECT_EQ(AttributeAt(s, 24, 14), Normal);
     EXPECT_EQ(AttributeAt(s, 24, 30), Normal);
     EXPECT_EQ(AttributeAt(s, 24, 26), Status);
-    const char* names[] = {"Name Sort",     "Extension Sort", "Date Sort",      "Copy File(s)",
-                           "Move File(s)",  "Erase File(s)",  "Rename File",    "Display File",
-                           "Print File",    "Make Directory", "Remove Directory"};
-    for (int n = 0; n <= 10; ++n)
-        EXPECT_EQ(Cut(TextAt(s, 6 + n, 13, 16)), names[n]);
+    const char* names[] = {"Name Sort",    "Extension Sort", "Date Sort",       "Copy File(s)",
+                           "Move File(s)", "Erase File(s)",  "Rename File",     "Display File",
+                           "Print File",   "Make Directory", "Remove Directory"};
+    for (int n = 0; n <= 10; ++n) EXPECT_EQ(Cut(TextAt(s, 6 + n, 13, 16)), names[n]);
     EXPECT_EQ(HighlightedFunction(s), 0);
     EXPECT_EQ(Title19(s), "Select Drive" + std::string(22, ' '));
     EXPECT_EQ(AttributeAt(s, 19, 4), Status);
@@ -52,9 +51,13 @@ TEST_F(FrameTest, TheDriveListOffersTheMappedDrivesUpToTwentyOne) {
     const Case cases[] = {
         {"one floppy: no B:", "C", 1, {"Drive A:", "Drive C:"}},
         {"two floppies", "C", 2, {"Drive A:", "Drive B:", "Drive C:"}},
-        {"a drive beyond E:", "CG", 1, {"Drive A:", "Drive C:", "Drive D:", "Drive E:", "Drive F:",
-                                        "Drive G:"}},
-        {"every letter: 21 entries", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1,
+        {"a drive beyond E:",
+         "CG",
+         1,
+         {"Drive A:", "Drive C:", "Drive D:", "Drive E:", "Drive F:", "Drive G:"}},
+        {"every letter: 21 entries",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+         1,
          {"Drive A:", "Drive C:", "Drive D:", "Drive E:", "Drive F:", "Drive G:", "Drive H:",
           "Drive I:", "Drive J:", "Drive K:", "Drive L:", "Drive M:", "Drive N:", "Drive O:",
           "Drive P:", "Drive Q:", "Drive R:", "Drive S:", "Drive T:", "Drive U:", "Drive V:"}},
@@ -114,12 +117,14 @@ TEST_F(FrameTest, CtrlCLeavesAtOnceFromEveryWait) {
     const Case cases[] = {
         {"the drive list", [] {}},
         {"the file list", [this] { ChooseC(); }},
-        {"the rename field", [this] {
+        {"the rename field",
+         [this] {
              UseFunction(6);
              ChooseC();  // C:\ has no subdirectories: its file list comes at once
              terminal.key(keys::Enter).type("B");
          }},
-        {"the make-directory field", [this] {
+        {"the make-directory field",
+         [this] {
              UseFunction(9);
              ChooseC();
          }},
@@ -190,12 +195,12 @@ TEST_F(FrameTest, RemoveDirectoryAtARootWithoutSubdirectoriesGoesBackToTheDrives
 
 TEST(ErrorMessages, EachErrorNumberHasItsMessage) {
     const std::pair<int, const char*> cases[] = {
-        {24, "Printer Not Ready"},   {25, "Printer Not Ready"},  {26, "Printer Not Ready"},
-        {27, "Printer Not Ready"},   {53, "File Not Found"},     {58, "File Already Exists"},
-        {61, "Disk Full"},           {64, "Bad File Name"},      {70, "Drive Not Ready"},
-        {71, "Drive Not Ready"},     {72, "Drive Not Ready"},    {73, "Drive Not Ready"},
-        {75, "Directory Not Empty"}, {76, "Path Not Found"},     {5, "Undefined Error"},
-        {74, "Undefined Error"},     {57, "Undefined Error"},    {28, "Undefined Error"},
+        {24, "Printer Not Ready"},   {25, "Printer Not Ready"}, {26, "Printer Not Ready"},
+        {27, "Printer Not Ready"},   {53, "File Not Found"},    {58, "File Already Exists"},
+        {61, "Disk Full"},           {64, "Bad File Name"},     {70, "Drive Not Ready"},
+        {71, "Drive Not Ready"},     {72, "Drive Not Ready"},   {73, "Drive Not Ready"},
+        {75, "Directory Not Empty"}, {76, "Path Not Found"},    {5, "Undefined Error"},
+        {74, "Undefined Error"},     {57, "Undefined Error"},   {28, "Undefined Error"},
     };
     for (const auto& [number, message] : cases) EXPECT_EQ(ErrorMessage(number), message) << number;
 }

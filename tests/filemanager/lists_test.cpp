@@ -27,9 +27,15 @@ TEST_F(ListsTest, DirectoriesHangBelowTheShiftedPathWithTreeMarks) {
     ChooseC();
     Look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 2, 54, 4), "C:\\ ") << "indent 1: half of 3";
-        EXPECT_EQ(TextAt(s, 3, 54, 13), "\xC3" "ALPHA       ");
-        EXPECT_EQ(TextAt(s, 4, 54, 13), "\xC3" "BETA        ");
-        EXPECT_EQ(TextAt(s, 5, 54, 13), "\xC0" "GAMMA       ");
+        EXPECT_EQ(TextAt(s, 3, 54, 13),
+                  "\xC3"
+                  "ALPHA       ");
+        EXPECT_EQ(TextAt(s, 4, 54, 13),
+                  "\xC3"
+                  "BETA        ");
+        EXPECT_EQ(TextAt(s, 5, 54, 13),
+                  "\xC0"
+                  "GAMMA       ");
         EXPECT_EQ(HighlightedLine(s, 55), 0);
         EXPECT_EQ(Cut(Title19(s)), "Select Directory");
         EXPECT_EQ(Cut(TextAt(s, 21, 3, 34)), "");
@@ -40,7 +46,9 @@ TEST_F(ListsTest, DirectoriesHangBelowTheShiftedPathWithTreeMarks) {
     terminal.key(keys::Down).key(keys::Enter);
     Look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 2, 51, 9), "C:\\ALPHA\\") << "indent 4: half of 9";
-        EXPECT_EQ(TextAt(s, 3, 54, 6), "\xC0" "INNER");
+        EXPECT_EQ(TextAt(s, 3, 54, 6),
+                  "\xC0"
+                  "INNER");
     });
     RunCopy();
     EXPECT_TRUE(terminal.finished());
@@ -57,7 +65,9 @@ TEST_F(ListsTest, GoingUpPutsTheCursorOnTheDirectoryLeft) {
         EXPECT_EQ(ListText(s, 0), "D08         ") << "topIndex 30 - 22 keeps the window full";
         EXPECT_EQ(HighlightedLine(s, 55), 17);
         EXPECT_EQ(ListText(s, 17), "D25         ");
-        EXPECT_EQ(TextAt(s, 24, 54, 4), "\xC0" "D30");
+        EXPECT_EQ(TextAt(s, 24, 54, 4),
+                  "\xC0"
+                  "D30");
         EXPECT_EQ(TextAt(s, 2, 54, 1), "\xC3");
     });
     RunCopy();
@@ -194,8 +204,8 @@ TEST_F(ListsTest, TheThreeSortsOrderTheList) {
     }
     RunCopy();
     ASSERT_EQ(orders.size(), 4u);
-    const std::vector<std::string> byName = {"AM.TXT",  "EQ1.TXT", "EQ2.TXT", "NEW.TXT", "OLD.TXT",
-                                             "PM.DOC",  "README",  "Z.BAT",   "b.c"};
+    const std::vector<std::string> byName = {"AM.TXT", "EQ1.TXT", "EQ2.TXT", "NEW.TXT", "OLD.TXT",
+                                             "PM.DOC", "README",  "Z.BAT",   "b.c"};
     EXPECT_EQ(orders[0], byName);
     EXPECT_EQ(orders[1], (std::vector<std::string>{"README", "Z.BAT", "PM.DOC", "AM.TXT", "EQ1.TXT",
                                                    "EQ2.TXT", "NEW.TXT", "OLD.TXT", "b.c"}))

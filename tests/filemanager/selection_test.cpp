@@ -146,7 +146,8 @@ TEST_F(SelectionTest, AListThatShrankKeepsTheWindowAndCursorWithinIt) {
     terminal.key(keys::End).key(keys::PgDn);
     ExpectWindow(17, 22);
     Look([this](const Screen&) {
-        for (int i = 5; i < 40; ++i) fs::remove(root / ((i < 10 ? "F0" : "F") + std::to_string(i) + ".TXT"));
+        for (int i = 5; i < 40; ++i)
+            fs::remove(root / ((i < 10 ? "F0" : "F") + std::to_string(i) + ".TXT"));
     });
     terminal.key(keys::Tab).key(keys::Enter);  // Name Sort: the list is read again
     Look([](const Screen& s) {

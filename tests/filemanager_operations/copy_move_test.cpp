@@ -178,7 +178,7 @@ TEST_F(CopyFailureTest, SameDirectoryAsDestinationIsFileAlreadyExists) {
     ChooseFunction(op::Copy);
     SourceDirectory(1);
     Mark({0});
-    Drive(0);  // C:
+    Drive(0);                                   // C:
     terminal.key(keys::Down).key(keys::Enter);  // C:\SRC, without subdirectories: chosen
     const Failure f = RunToFailure();
     EXPECT_EQ(f.message, "File Already Exists");
@@ -227,7 +227,9 @@ TEST_F(CopyFailureTest, FailingDisksShowTheirMessagesAndLeaveNoPartialFile) {
     const struct {
         int error;
         const char* message;
-    } cases[] = {{ENOSPC, "Disk Full"}, {EDQUOT, "Disk Full"}, {EROFS, "Drive Not Ready"},
+    } cases[] = {{ENOSPC, "Disk Full"},
+                 {EDQUOT, "Disk Full"},
+                 {EROFS, "Drive Not Ready"},
                  {EIO, "Undefined Error"}};
     for (const auto& k : cases) {
         FailingWrites host(k.error, 4);  // A.TXT (10 bytes: 3 copies and the end) goes through
@@ -258,8 +260,8 @@ int FullDiskChild(const fs::path& c, const fs::path& d) {
     FixedClock clock;
     terminal.key(keys::Tab);
     for (int i = 0; i < op::Move; ++i) terminal.key(keys::Down);
-    terminal.key(keys::Tab).key(keys::Down).key(keys::Enter);  // C:
-    terminal.key(keys::Down).key(keys::Enter);                 // C:\BIG
+    terminal.key(keys::Tab).key(keys::Down).key(keys::Enter);   // C:
+    terminal.key(keys::Down).key(keys::Enter);                  // C:\BIG
     terminal.key(keys::Plus).key(keys::Plus).key(keys::Enter);  // both files
     terminal.key(keys::Down).key(keys::Enter);                  // D:
     std::string message;
@@ -267,8 +269,7 @@ int FullDiskChild(const fs::path& c, const fs::path& d) {
     Machine machine(terminal, clock, dos);
     try {
         KelpCopy(machine).Run();
-    } catch (const ScriptEnded&) {
-    }
+    } catch (const ScriptEnded&) {}
     if (message != "Disk Full") return 1;
     if (Names(d) != std::vector<std::string>{"A.TXT"}) return 2;
     if (Names(c / "BIG") != std::vector<std::string>{"B.DAT"}) return 3;
@@ -380,9 +381,8 @@ TEST_F(CopyMoveTest, ALongCopyThatFailsLeavesNoProgressRowBehind) {
     });
     terminal.key(" ");
     std::string afterKey;
-    terminal.look([&](const Screen& s) {
-        afterKey = StatusRow(s) + "|" + Trimmed(TextAt(s, 23, 3, 34));
-    });
+    terminal.look(
+        [&](const Screen& s) { afterKey = StatusRow(s) + "|" + Trimmed(TextAt(s, 23, 3, 34)); });
     Run(&host);
     EXPECT_EQ(message, "Undefined Error");
     EXPECT_EQ(progress, "");

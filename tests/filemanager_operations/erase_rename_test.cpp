@@ -51,7 +51,7 @@ TEST_F(DiskOperationsTest, ErasingAFileGoneSinceTheListShowsFileNotFound) {
 
 struct RenameCase {
     const char* what;
-    std::vector<std::string> keys;  // typed into the field, which shows "A.TXT"
+    std::vector<std::string> keys;   // typed into the field, which shows "A.TXT"
     std::vector<std::string> names;  // of C:\SRC afterwards
     int beeps;
     const char* message;  // on row 19 at the next wait
@@ -60,8 +60,7 @@ struct RenameCase {
 // Printed as its name, so that a test names its case in a stable way.
 void PrintTo(const RenameCase& c, std::ostream* out) { *out << c.what; }
 
-class RenameRules : public DiskOperationsTest,
-                    public ::testing::WithParamInterface<RenameCase> {};
+class RenameRules : public DiskOperationsTest, public ::testing::WithParamInterface<RenameCase> {};
 
 TEST_P(RenameRules, TakeOnlyEightThreeNames) {
     const RenameCase& k = GetParam();
@@ -97,20 +96,27 @@ const std::vector<std::string> Unchanged = {"A.TXT", "B.TXT", "C.TXT", "D.TXT"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenameRules,
     ::testing::Values(
-        RenameCase{"accepted", Typed("LETTER.DOC"), {"B.TXT", "C.TXT", "D.TXT", "LETTER.DOC"},
-                   0, "Select File(s)"},
-        RenameCase{"cut_to_eight", Typed("VERYLONGNAME"), {"B.TXT", "C.TXT", "D.TXT", "VERYLONG"},
-                   0, "Select File(s)"},
+        RenameCase{"accepted",
+                   Typed("LETTER.DOC"),
+                   {"B.TXT", "C.TXT", "D.TXT", "LETTER.DOC"},
+                   0,
+                   "Select File(s)"},
+        RenameCase{"cut_to_eight",
+                   Typed("VERYLONGNAME"),
+                   {"B.TXT", "C.TXT", "D.TXT", "VERYLONG"},
+                   0,
+                   "Select File(s)"},
         RenameCase{"four_after_the_dot", Refused("LETTER.DOCX"), Unchanged, 1, "Select File(s)"},
         RenameCase{"dot_first", Refused(".PROFILE"), Unchanged, 1, "Select File(s)"},
-        RenameCase{"nine_before_the_dot", Refused("NINECHARS.TX"), Unchanged, 1,
-                   "Select File(s)"},
+        RenameCase{"nine_before_the_dot", Refused("NINECHARS.TX"), Unchanged, 1, "Select File(s)"},
         RenameCase{"plus_sign", Refused("A+B.TXT"), Unchanged, 1, "Select File(s)"},
         RenameCase{"two_dots", Refused("A.B.C"), Unchanged, 1, "Select File(s)"},
         RenameCase{"esc", {keys::Esc}, Unchanged, 0, "Select File(s)"},
-        RenameCase{"empty_field", {keys::Home, keys::Del, keys::Del, keys::Del, keys::Del,
-                                   keys::Del, keys::Enter},
-                   Unchanged, 0, "Select File(s)"},
+        RenameCase{"empty_field",
+                   {keys::Home, keys::Del, keys::Del, keys::Del, keys::Del, keys::Del, keys::Enter},
+                   Unchanged,
+                   0,
+                   "Select File(s)"},
         RenameCase{"name_taken", Typed("B.TXT"), Unchanged, 0, "File Already Exists"}),
     [](const ::testing::TestParamInfo<RenameCase>& param) { return param.param.what; });
 
@@ -121,8 +127,8 @@ TEST_F(OperationsTest, NoFilesLineTouchesNothingOfItsName) {
     ChooseFunction(op::Rename);
     Drive(1);
     terminal.key(keys::Down).key(keys::Enter);  // EMPTY, whose list shows No
-    terminal.key(keys::Enter);                   // its path line: EMPTY itself
-    terminal.key(keys::Enter);                   // the "No Files" line
+    terminal.key(keys::Enter);                  // its path line: EMPTY itself
+    terminal.key(keys::Enter);                  // the "No Files" line
     std::string prompt;
     terminal.look([&](const Screen& s) { prompt = StatusRow(s); });
     terminal.keys({keys::Home, "X", keys::Enter});
@@ -144,10 +150,10 @@ TEST_F(OperationsTest, NoFilesLineIsNeitherCopiedErasedDisplayedNorPrinted) {
         printer = RecordingPrinter();
         ChooseFunction(function);
         Drive(1);
-        terminal.key(keys::Down).key(keys::Enter);  // EMPTY (Print chooses it at once)
+        terminal.key(keys::Down).key(keys::Enter);             // EMPTY (Print chooses it at once)
         if (function != op::Print) terminal.key(keys::Enter);  // its path line: EMPTY itself
-        terminal.key(keys::Enter);                   // the "No Files" line
-        if (function == op::Copy) Drive(1);          // to D:
+        terminal.key(keys::Enter);                             // the "No Files" line
+        if (function == op::Copy) Drive(1);                    // to D:
         std::vector<std::string> page;
         terminal.look([&](const Screen& s) {
             for (int row = 1; row <= 25; ++row) page.push_back(Trimmed(TextAt(s, row, 1, 80)));

@@ -88,8 +88,9 @@ protected:
         RunOn(Config(), host, usedPrinter);
     }
     void RunOn(const DosConfig& config, HostCalls* host = nullptr, Printer* usedPrinter = nullptr) {
-        RunProgram(config, [this](Machine& m) { KelpCopy(m, copyClock).Run(); }, host,
-                   usedPrinter ? usedPrinter : &printer);
+        RunProgram(
+            config, [this](Machine& m) { KelpCopy(m, copyClock).Run(); }, host,
+            usedPrinter ? usedPrinter : &printer);
     }
 
     // From the start: the function chosen in the box, then back to the drive list.

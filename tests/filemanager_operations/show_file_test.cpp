@@ -81,7 +81,9 @@ TEST_F(ShowFileTest, LongLinesAreCutAtEightyAndLineFeedsAloneAreShown) {
 }
 
 TEST_F(ShowFileTest, EveryByteIsAGlyphOnTheScreenAndNothingElse) {
-    std::string bytes = "\x1b[2J\x1b]0;title\x07\x9b" "31m";
+    std::string bytes =
+        "\x1b[2J\x1b]0;title\x07\x9b"
+        "31m";
     for (int b = 1; b < 256; ++b)
         if (b != '\r') bytes += static_cast<char>(b);
     MakeFile(c / "DOC" / "TEXT.TXT", bytes);
@@ -128,8 +130,8 @@ TEST_F(OperationsTest, ClicksMadeDuringAnOperationAreNotActedOnInTheListAfterIt)
         terminal = ScriptedTerminal();
         ChooseFunction(k.function);
         SourceDirectory(1);
-        terminal.key(keys::Enter);      // A.TXT
-        terminal.click(0, 3, 45);       // where B.TXT stands in the list
+        terminal.key(keys::Enter);  // A.TXT
+        terminal.click(0, 3, 45);   // where B.TXT stands in the list
         terminal.key(k.closing);
         std::string title;
         int highlighted = -1;
@@ -197,7 +199,8 @@ TEST_F(PrintTest, EachLineEndsInCarriageReturnAndLineFeedThenABlankLine) {
     } cases[] = {
         {"one\r\ntwo\r\n", "one\r\ntwo\r\n\r\n\r\n"},
         {"one\r\nx", "one\r\nx\r\n\r\n\r\n"},  // the last byte too
-        {std::string(100, 'p'), std::string(80, 'p') + "\r\n" + std::string(20, 'p') + "\r\n\r\n\r\n"},
+        {std::string(100, 'p'),
+         std::string(80, 'p') + "\r\n" + std::string(20, 'p') + "\r\n\r\n\r\n"},
         {"", "\r\n\r\n"},
     };
     for (const auto& k : cases) {

@@ -43,7 +43,8 @@ TEST_F(FinderTest, StartScreenShowsFrameTitleDrivesAndFieldAndEscClearsIt) {
     });
     terminal.key(keys::Esc);
     EXPECT_TRUE(RunFinder(Config()));
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(TextAt(screen(), row, 1, 80), std::string(80, ' '));
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(TextAt(screen(), row, 1, 80), std::string(80, ' '));
 }
 
 // Ctrl-C leaves the finder from wherever it waits: the name field, a hit shown, a
@@ -65,7 +66,8 @@ TEST_F(FinderTest, CtrlCLeavesAtOnceFromEveryWait) {
         terminal.key(keys::CtrlC);
         EXPECT_TRUE(RunFinder(Config()));
         EXPECT_TRUE(terminal.finished());
-        for (int row = 1; row <= 25; ++row) EXPECT_EQ(TextAt(screen(), row, 1, 80), std::string(80, ' '));
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(TextAt(screen(), row, 1, 80), std::string(80, ' '));
     }
 }
 

@@ -66,7 +66,6 @@ protected:
             terminal.key(" ");
         }
     }
-
 };
 
 }  // namespace kelp

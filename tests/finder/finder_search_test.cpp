@@ -30,9 +30,9 @@ TEST_F(FinderTest, WalkIsBreadthFirstAndLeavesHiddenPlacesAndLinkLoopsOut) {
     });
     terminal.key(keys::Esc);
     EXPECT_TRUE(RunFinder(Config()));
-    const std::vector<std::string> expected = {"C:\\",         "C:\\DOS\\",          "C:\\UTIL\\",
-                                               "C:\\DOS\\SUB\\", "C:\\UTIL\\X\\",
-                                               "C:\\DOS\\SUB\\DEEP\\"};
+    const std::vector<std::string> expected = {"C:\\",          "C:\\DOS\\",
+                                               "C:\\UTIL\\",    "C:\\DOS\\SUB\\",
+                                               "C:\\UTIL\\X\\", "C:\\DOS\\SUB\\DEEP\\"};
     ASSERT_EQ(hits.size(), expected.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
         EXPECT_EQ(hits[i].location, "Location.... " + expected[i]);
@@ -66,9 +66,11 @@ TEST_F(FinderTest, HitsOfThreeDirectoriesAreShownOneKeyEachWithTheirLocation) {
     AcknowledgeHits(1, hits);
     terminal.key(keys::Esc).key(keys::Esc);
     EXPECT_TRUE(RunFinder(Config()));
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"C:\\D1\\", "X1.TXT"}, {"C:\\D2\\", "X2.TXT"}, {"C:\\D2\\", "X3.TXT"},
-        {"C:\\D3\\", "X4.TXT"}, {"C:\\D1\\", "X1.TXT"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"C:\\D1\\", "X1.TXT"},
+                                                                       {"C:\\D2\\", "X2.TXT"},
+                                                                       {"C:\\D2\\", "X3.TXT"},
+                                                                       {"C:\\D3\\", "X4.TXT"},
+                                                                       {"C:\\D1\\", "X1.TXT"}};
     ASSERT_EQ(hits.size(), expected.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
         EXPECT_EQ(hits[i].location, "Location.... " + expected[i].first) << i;
@@ -159,7 +161,8 @@ public:
     explicit LockedDirectories(int error) : error_(error) {}
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
         // The calling thread's own table: the walk's readers may each have one.
-        if (fs::read_symlink("/proc/thread-self/fd/" + std::to_string(dirFd)).filename() == "LOCKED") {
+        if (fs::read_symlink("/proc/thread-self/fd/" + std::to_string(dirFd)).filename() ==
+            "LOCKED") {
             errno = error_;
             return -1;
         }

@@ -46,11 +46,13 @@ void MakeFixtureTree(const fs::path& root) {
     file("UTIL/tw2/TWIN.TXT");
     file("DOS/.cache/F1.TXT");
     for (int i = 0; i < 600; ++i)
-        file("MANY/F" + std::to_string(100 + i) + (i % 3 ? ".TXT" : ".DAT"), static_cast<std::size_t>(i));
+        file("MANY/F" + std::to_string(100 + i) + (i % 3 ? ".TXT" : ".DAT"),
+             static_cast<std::size_t>(i));
     fs::create_directories(root / "EMPTY");
     // Every file and directory of the same fixed time, so that records can be compared.
     const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    for (const auto& entry : fs::recursive_directory_iterator(root)) fs::last_write_time(entry.path(), when);
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        fs::last_write_time(entry.path(), when);
 }
 
 // The hits as the earlier finder found them: first every plain directory breadth-first
@@ -109,9 +111,9 @@ protected:
 TEST_F(FinderWalkTest, HitsOfAFixtureTreeAreThoseOfTheTwoPassSearchInTheSameOrder) {
     MakeFixtureTree(root);
     // (The name field takes no `~`: aliases are matched through wildcards.)
-    for (const std::string name : {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT",
-                                   "*.DAT", "PROG?ELO.*", "ALON*.*", "?LON*.DAT", "TWIN.TXT",
-                                   "?????YNG.TXT", "NOMATCH"}) {
+    for (const std::string name :
+         {"*.*", "*.TXT", "READ*.*", "README", "F1?1.*", "NOTES.TXT", "*.DAT", "PROG?ELO.*",
+          "ALON*.*", "?LON*.DAT", "TWIN.TXT", "?????YNG.TXT", "NOMATCH"}) {
         Dos reference(Config());
         std::vector<Hit> expected = ReferenceHits(reference, name);
         for (Hit& hit : expected) hit.found = Shown(hit.found);
@@ -165,10 +167,10 @@ TEST_F(FinderWalkTest, LinkedDirectoriesAreNotEnteredAndTheirFilesAreFoundOnceAt
     MakeFile("REAL/F.TXT");
     MakeFile("REAL/SUB/F.TXT");
     MakeDirectory("A");
-    fs::create_directory_symlink("../REAL", root / "A/LINK");     // inside the drive
+    fs::create_directory_symlink("../REAL", root / "A/LINK");  // inside the drive
     fs::create_directory_symlink("../REAL/SUB", root / "A/SUB2");
-    fs::create_symlink("../REAL/F.TXT", root / "A/G.TXT");          // a file: still found
-    fs::create_directory_symlink(base, root / "OUT");               // out of the drive
+    fs::create_symlink("../REAL/F.TXT", root / "A/G.TXT");  // a file: still found
+    fs::create_directory_symlink(base, root / "OUT");       // out of the drive
     RealHostCalls real;
     RacedOpens raced;  // the same hits when the kernel cannot resolve beneath the root
     for (HostCalls* host : std::initializer_list<HostCalls*>{&real, &raced}) {
@@ -353,7 +355,8 @@ int WalkUnderLowLimit(const DosConfig& config, int directories, int hits) {
 TEST_F(FinderWalkTest, TreeWiderThanTheOpenFileLimitIsWalkedWithAboutOneOpenADirectory) {
     // 60 chains of 6 levels, a file at the bottom of each: more directories wait for their
     // children than can be held open.
-    for (int chain = 0; chain < 60; ++chain) MakeFile("C" + std::to_string(chain) + "/1/2/3/4/5/F.TXT");
+    for (int chain = 0; chain < 60; ++chain)
+        MakeFile("C" + std::to_string(chain) + "/1/2/3/4/5/F.TXT");
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no readers of others
     EXPECT_EXIT(std::exit(WalkUnderLowLimit(Config(), 361, 60)), ::testing::ExitedWithCode(0), "");
 }

@@ -81,7 +81,8 @@ private:
         for (int high = 0; high < 16; ++high) {
             Write(GridRow + high, 0, std::string{HexDigits[high], '0'}, Bright);
             for (int low = 0; low < 16; ++low)
-                machine_.screen.put(GridRow + high, 4 + low, static_cast<std::uint8_t>(high * 16 + low), Normal);
+                machine_.screen.put(GridRow + high, 4 + low,
+                                    static_cast<std::uint8_t>(high * 16 + low), Normal);
         }
     }
 
@@ -118,8 +119,9 @@ private:
                 const MouseDriver::ButtonInfo info =
                     press ? machine_.mouse.pressInfo(button) : machine_.mouse.releaseInfo(button);
                 if (info.count == 0) continue;
-                mouseText_ = std::string(press ? PressText : ReleaseText) + std::to_string(button) + AtText +
-                             std::to_string(info.y / 8 + 1) + "," + std::to_string(info.x / 8 + 1);
+                mouseText_ = std::string(press ? PressText : ReleaseText) + std::to_string(button) +
+                             AtText + std::to_string(info.y / 8 + 1) + "," +
+                             std::to_string(info.x / 8 + 1);
                 return true;
             }
         return false;

@@ -22,7 +22,8 @@ protected:
         for (std::size_t at = start; at < file.size() && file.compare(at + 3, 2, " 0") == 0;) {
             const std::size_t title = file.find("\r\n", at) + 2;
             const std::size_t next = file.find("\r\n", title) + 2;
-            records += file.substr(at + 6, title - at - 8) + "=" + file.substr(title, next - title - 2) + ";";
+            records += file.substr(at + 6, title - at - 8) + "=" +
+                       file.substr(title, next - title - 2) + ";";
             at = next;
         }
         return records;
@@ -68,7 +69,8 @@ TEST_F(MenuEditingTest, AddGoesAfterTheLastItemAndDoesNothingOnAFullPage) {
         EXPECT_EQ(AttributeAt(s, 14, 31), 0x70);
         EXPECT_EQ(AttributeAt(s, 11, 31), 0x07) << "the old highlight is taken off";
     });
-    EXPECT_EQ(PageZeroAfterEsc(), "Item 0=cmd0;Item 1=cmd1;Item 2=cmd2;Item 3=cmd3;Item 4=cmd4;New=new;");
+    EXPECT_EQ(PageZeroAfterEsc(),
+              "Item 0=cmd0;Item 1=cmd1;Item 2=cmd2;Item 3=cmd3;Item 4=cmd4;New=new;");
 
     menu.SetDefaults();
     SetItems(10);
@@ -100,7 +102,8 @@ TEST_F(MenuEditingTest, DeletingTheOnlyItemOfAPageRemovesThePageWhenTheNextHasIt
     terminal.key(keys::AltF2).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 4), "    "); });
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(MenuFile().substr(0, 19), " 0  1  2  0  7  15 ") << "page 2 is empty: no page removed";
+    EXPECT_EQ(MenuFile().substr(0, 19), " 0  1  2  0  7  15 ")
+        << "page 2 is empty: no page removed";
 
     menu.lastPage = 2;
     menu.page = 1;
@@ -131,7 +134,8 @@ TEST_F(MenuEditingTest, OverlongHandEditedTextsAreShownCutAndKeptWholeUnlessEdit
         menu.titles[0][0] = title;
         menu.commands[0][0] = command;
         SaveMenu();
-        terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 21), std::string(20, 'T') + " "); });
+        terminal.look(
+            [](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 21), std::string(20, 'T') + " "); });
         terminal.key(keys::F1).look([](const Screen& s) {
             EXPECT_EQ(TextAt(s, 21, 11, 65), std::string(20, 'T') + " - " + std::string(42, 'c'));
         });
@@ -143,12 +147,14 @@ TEST_F(MenuEditingTest, OverlongHandEditedTextsAreShownCutAndKeptWholeUnlessEdit
 TEST_F(MenuEditingTest, DosCommandPromptRunsTheTypedLineFromTheHomeDriveRoot) {
     StartIn("MENU");
     SaveMenu();
-    terminal.key(keys::F4).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 21, 6, 9), "C:\\MENU> "); });
-    terminal.key("\x1b").look([](const Screen& s) { EXPECT_EQ(TextAt(s, 21, 6, 71), std::string(71, ' ')); });
+    terminal.key(keys::F4).look(
+        [](const Screen& s) { EXPECT_EQ(TextAt(s, 21, 6, 9), "C:\\MENU> "); });
+    terminal.key("\x1b").look(
+        [](const Screen& s) { EXPECT_EQ(TextAt(s, 21, 6, 71), std::string(71, ' ')); });
     terminal.key(keys::F4).type("dir /w/\r");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(LoopBatch(), DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "dir /w", "pause", "C:",
-                                     "cd\\MENU", "goto loop1", ":loop2", "cls"}));
+    EXPECT_EQ(LoopBatch(), DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "dir /w", "pause",
+                                     "C:", "cd\\MENU", "goto loop1", ":loop2", "cls"}));
     EXPECT_EQ(MenuFile().substr(0, 3), " 0 ") << "the start item is not changed";
 }
 

@@ -22,7 +22,8 @@ protected:
     std::vector<std::string> FilesBesides(const std::string& filler) const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(home()))
-            if (entry.path().filename() != filler) names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != filler)
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -81,7 +82,8 @@ TEST_F(DiskFullTest, FullDiskOnASmallTmpfsIsShownAndRecovered) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // A private mount namespace, so that the small disk is seen by this process only.
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", root.c_str(), "tmpfs", 0, "size=16k") != 0)
             _exit(Skip);
         const std::filesystem::path filler = root / "filler";
@@ -89,8 +91,7 @@ TEST_F(DiskFullTest, FullDiskOnASmallTmpfsIsShownAndRecovered) {
         {
             std::ofstream out(filler, std::ios::binary);
             const std::string block(1024, 'x');
-            while (out.write(block.data(), block.size()) && out.flush()) {
-            }
+            while (out.write(block.data(), block.size()) && out.flush()) {}
         }
         EXPECT_TRUE(RunMenu());
         ExpectNormalEnd();

@@ -9,9 +9,9 @@
 namespace kelp {
 namespace {
 
-const std::string DefaultMenuFile = DosLines({" 0  0  5  0  7  15 ", "*** KELP-MENU ***",
-                                              " 0  0 DOS Functions", "Kelpcopy.exe",
-                                              " 1  0 Find a File", "Kelpfind.exe"});
+const std::string DefaultMenuFile =
+    DosLines({" 0  0  5  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions", "Kelpcopy.exe",
+              " 1  0 Find a File", "Kelpfind.exe"});
 
 std::string LoopWith(std::initializer_list<std::string> middle) {
     std::string text = DosLines({"echo off", ":loop1", "kelpmenu"});
@@ -54,8 +54,8 @@ TEST_F(MenuTest, MenuAtTheRootComesBackToTheRoot) {
     SaveMenu();
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(LoopBatch(), DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "goto loop2", "C:",
-                                     "cd\\", "goto loop1", ":loop2", "cls"}));
+    EXPECT_EQ(LoopBatch(), DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "goto loop2",
+                                     "C:", "cd\\", "goto loop1", ":loop2", "cls"}));
 }
 
 TEST_F(MenuTest, MenuFileIsReadByPositionAndWrittenBackInOrder) {
@@ -63,9 +63,9 @@ TEST_F(MenuTest, MenuFileIsReadByPositionAndWrittenBackInOrder) {
     // the default item 1 stays when the file has no record for it, and items of pages past
     // the last page are kept, hidden, when the file is written again.
     WriteHostFile(root / "menu.lst",
-                  DosLines({" 3  1  2  1  12  14 ", "My menu", " 2  1 Third, page 1  ",
-                            "c.exe /x", " 0  0 Editor", "vi", " 0  2 Games", "g", " 0  1 Mail",
-                            "m", " 1  1 News", "n", " 0  3 Hidden", "h"}));
+                  DosLines({" 3  1  2  1  12  14 ", "My menu", " 2  1 Third, page 1  ", "c.exe /x",
+                            " 0  0 Editor", "vi", " 0  2 Games", "g", " 0  1 Mail", "m",
+                            " 1  1 News", "n", " 0  3 Hidden", "h"}));
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile(), DosLines({" 3  1  2  1  12  14 ", "My menu", " 0  0 Editor", "vi",
@@ -77,13 +77,13 @@ TEST_F(MenuTest, MenuFileIsReadByPositionAndWrittenBackInOrder) {
 
 TEST_F(MenuTest, HandEditedValuesAreBroughtIntoRangeAndStrayRecordsSkipped) {
     WriteHostFile(root / "menu.lst",
-                  DosLines({"99  -499  12 99 -1", "T", "12  0 Far item", "x", " 0 12 Far page",
-                            "y", "-1  0 Negative", "z", " 0  9 Kept", "k"}));
+                  DosLines({"99  -499  12 99 -1", "T", "12  0 Far item", "x", " 0 12 Far page", "y",
+                            "-1  0 Negative", "z", " 0  9 Kept", "k"}));
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(MenuFile(), DosLines({" 9  0  9  7  15  0 ", "T", " 0  0 DOS Functions",
-                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe",
-                                    " 0  9 Kept", "k"}));
+    EXPECT_EQ(MenuFile(),
+              DosLines({" 9  0  9  7  15  0 ", "T", " 0  0 DOS Functions", "Kelpcopy.exe",
+                        " 1  0 Find a File", "Kelpfind.exe", " 0  9 Kept", "k"}));
 }
 
 // A file that cannot be read to its end: the error, then the menu with what was read;
@@ -157,7 +157,7 @@ TEST_F(MenuTest, HighlightsInTheBackgroundColourAreReadAsAColourThatShows) {
         WriteHostFile(root / "menu.lst", DosLines({line, "Title", " 0  0 Item", "cmd"}));
         terminal.look([highlights](const Screen& s) {
             const std::pair<const char*, std::pair<int, int>> places[] = {
-                {"title", {3, 38}}, {"clock", {3, 7}}, {"date", {3, 65}},
+                {"title", {3, 38}},      {"clock", {3, 7}},       {"date", {3, 65}},
                 {"page label", {7, 37}}, {"legend key", {23, 7}},
             };
             for (const auto& [what, at] : places)
@@ -192,8 +192,8 @@ TEST(MenuFiles, NoTextBreaksALineOfMenuLstOrPickBat) {
                   std::string::npos);
         CommandParts command = AnalyseCommand("C:\\A" + b + "B\\run.exe x" + b + "y");
         EXPECT_EQ(LoopBatchText(command, "C:", "HOME" + b + "touch INJECTED"),
-                  DosLines({"echo off", ":loop1", "kelpmenu", "C:", "cd\\AB", "C:\\AB\\run.exe xy", "C:",
-                            "cd\\HOMEtouch INJECTED", "goto loop1", ":loop2", "cls"}));
+                  DosLines({"echo off", ":loop1", "kelpmenu", "C:", "cd\\AB", "C:\\AB\\run.exe xy",
+                            "C:", "cd\\HOMEtouch INJECTED", "goto loop1", ":loop2", "cls"}));
     }
 }
 
@@ -253,8 +253,8 @@ TEST(AnalyseCommand, SplitsACommandIntoWhatTheLoopBatchNeeds) {
     };
     const Case cases[] = {
         {"D:\\UTIL\\DISK\\BACKUP.BAT /",
-         {"D:\\UTIL\\DISK\\BACKUP.BAT ", "pause", "D:\\UTIL\\DISK\\BACKUP.BAT", "command /c ", "D:",
-          "UTIL\\DISK"}},
+         {"D:\\UTIL\\DISK\\BACKUP.BAT ", "pause", "D:\\UTIL\\DISK\\BACKUP.BAT", "command /c ",
+          "D:", "UTIL\\DISK"}},
         {"Kelpfind.exe", {"Kelpfind.exe", "", "Kelpfind.exe", "", "", ""}},
         {"C:\\EDIT.EXE", {"C:\\EDIT.EXE", "", "C:\\EDIT.EXE", "", "C:", ""}},
         {"SUB\\EDIT.EXE", {"SUB\\EDIT.EXE", "", "SUB\\EDIT.EXE", "", "", ""}},

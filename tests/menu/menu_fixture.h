@@ -12,8 +12,8 @@
 #include "platform/machine.h"
 #include "platform/terminal/scripted_terminal.h"
 #include "tests/support/host_files.h"
-#include "tests/support/temp_directory.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_directory.h"
 
 namespace kelp {
 
@@ -26,7 +26,6 @@ inline std::string DosLines(std::initializer_list<std::string> lines) {
     for (const auto& line : lines) text += line + "\r\n";
     return text;
 }
-
 
 class MenuTest : public ::testing::Test {
 protected:

@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string EscLoop = DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "goto loop2", "C:",
-                                      "cd\\", "goto loop1", ":loop2", "cls"});
+const std::string EscLoop = DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "goto loop2",
+                                      "C:", "cd\\", "goto loop1", ":loop2", "cls"});
 const std::string OldLoop = DosLines({"echo off", ":loop1", "kelpmenu", "cd\\", "old command"});
 
 // Every open for writing fails as on a file system mounted read-only (or, with EACCES, as
@@ -74,8 +74,10 @@ TEST_F(LeavingTest, AMenuFileThatCannotBeWrittenIsShownOnceAndTheNextEscLeaves) 
         bool readOnlyFileSystem;
     };
     const Case cases[] = {
-        {"read-only file", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read); }, false, false},
-        {"directory", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }, true, false},
+        {"read-only file", [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read); },
+         false, false},
+        {"directory", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }, true,
+         false},
         {"fifo", [](const fs::path& p) { fs::remove(p), mkfifo(p.c_str(), 0644); }, true, false},
         // Not even pick.bat can be written there: the program ends in failure.
         {"read-only file system", [](const fs::path&) {}, false, true},
@@ -94,8 +96,11 @@ TEST_F(LeavingTest, AMenuFileThatCannotBeWrittenIsShownOnceAndTheNextEscLeaves) 
         terminal.key(keys::Esc);
         ReadOnlyFileSystem readOnly;
         EXPECT_TRUE(RunMenu(c.readOnlyFileSystem ? &readOnly : nullptr));
-        EXPECT_EQ(failure, c.readOnlyFileSystem
-                               ? "cannot write pick.bat (error 70: Read-only file system): the menu loop ends" : "");
+        EXPECT_EQ(
+            failure,
+            c.readOnlyFileSystem
+                ? "cannot write pick.bat (error 70: Read-only file system): the menu loop ends"
+                : "");
         EXPECT_EQ(LoopBatch(), c.readOnlyFileSystem ? OldLoop : EscLoop);
         if (!oldMenu.empty()) {
             EXPECT_EQ(MenuFile(), oldMenu);
@@ -165,7 +170,8 @@ TEST_F(LeavingTest, CtrlCEndsTheLoopAtOnceFromWhereverTheMenuWaits) {
         const bool readOnly = c.where == "error message";
         if (readOnly) fs::permissions(home() / "menu.lst", fs::perms::owner_read);
         terminal.keys(c.before);
-        if (readOnly) terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 21, 7, 8), "Error # "); });
+        if (readOnly)
+            terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 21, 7, 8), "Error # "); });
         terminal.key(keys::CtrlC);
         EXPECT_TRUE(RunMenu());
         EXPECT_EQ(failure, "");
@@ -185,7 +191,8 @@ TEST_F(LeavingTest, CtrlCGivesUpAMenuFileThatCannotBeWrittenAndFailsWithoutPickB
     };
     const Case cases[] = {
         {"menu.lst", EscLoop, ""},
-        {"pick.bat", OldLoop, "cannot write pick.bat (error 75: Permission denied): the menu loop ends"},
+        {"pick.bat", OldLoop,
+         "cannot write pick.bat (error 75: Permission denied): the menu loop ends"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unwritable);

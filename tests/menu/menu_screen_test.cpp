@@ -62,8 +62,10 @@ TEST_F(MenuScreenTest, ShowsFramePageTitleAndLegend) {
 }
 
 TEST_F(MenuScreenTest, TitleIsCentredWithHalvesToEven) {
-    const std::pair<std::string, int> cases[] = {
-        {std::string(17, 'A'), 32}, {std::string(18, 'B'), 31}, {std::string(19, 'C'), 30}, {"D", 40}};
+    const std::pair<std::string, int> cases[] = {{std::string(17, 'A'), 32},
+                                                 {std::string(18, 'B'), 31},
+                                                 {std::string(19, 'C'), 30},
+                                                 {"D", 40}};
     for (const auto& [title, column] : cases) {
         menu.menuTitle = title;
         SaveMenu();
@@ -173,8 +175,12 @@ TEST_F(MenuScreenTest, AStartPagePastTheLastShowsTheFirstPage) {
         EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 ");
         EXPECT_EQ(TextAt(s, 9, 31, 13), "DOS Functions");
     });
-    terminal.key(keys::PgUp).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 1 "); });
-    terminal.key(keys::PgUp).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 "); });
+    terminal.key(keys::PgUp).look([](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 1 ");
+    });
+    terminal.key(keys::PgUp).look([](const Screen& s) {
+        EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 ");
+    });
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile().substr(0, 19), " 0  0  1  0  7  15 ");
@@ -213,9 +219,9 @@ TEST_F(MenuScreenTest, HiddenPagesNeverFillAnEmptyLastPage) {
     terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 9, 31, 6), "      "); });
     terminal.key("\x1b");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(MenuFile(), DosLines({" 0  1  1  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions",
-                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe",
-                                    " 0  2 Hidden", "h"}));
+    EXPECT_EQ(MenuFile(),
+              DosLines({" 0  1  1  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions",
+                        "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe", " 0  2 Hidden", "h"}));
 }
 
 TEST_F(MenuScreenTest, LetterKeyRunsTheFirstItemWithThatLetter) {
@@ -332,15 +338,15 @@ TEST_F(MenuScreenTest, EscLeavesTheTerminalsScreenAsItWas) {
 TEST_F(MenuScreenTest, LegendWordsActAsTheirKeysAndRightClickIsEsc) {
     SetTitles(0, {"Backup", "Editor"});
     SaveMenu();
-    terminal.click(0, 23, 72).look([](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 1 "); });
+    terminal.click(0, 23, 72).look(
+        [](const Screen& s) { EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 1 "); });
     terminal.click(0, 23, 57).look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 15, 9, 36), "Page, Color, and Title Selection....");
     });
     terminal.click(0, 23, 72);  // Exit of the set-up legend
     terminal.look([](const Screen& s) { EXPECT_EQ(TextAt(s, 23, 7, 8), "F1 - Mod"); });
-    terminal.click(0, 23, 37).look([](const Screen& s) {
-        EXPECT_EQ(TextAt(s, 23, 8, 28), "BAT files need BAT extension");
-    });
+    terminal.click(0, 23, 37).look(
+        [](const Screen& s) { EXPECT_EQ(TextAt(s, 23, 8, 28), "BAT files need BAT extension"); });
     terminal.type("New\r").type("cmd\r");
     terminal.click(1, 5, 5);
     EXPECT_TRUE(RunMenu());

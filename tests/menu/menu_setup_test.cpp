@@ -20,7 +20,8 @@ TEST_F(MenuSetupTest, ShowsTheFiveRowsUnderItsHeadings) {
         EXPECT_EQ(TextAt(s, 15, 9, 36), "Page, Color, and Title Selection....");
         EXPECT_EQ(TextAt(s, 13, 4, 74), "\xCC" + std::string(72, '\xCD') + "\xB9");
         EXPECT_EQ(TextAt(s, 23, 6, 71), std::string(" F1 - Modify") + std::string(17, ' ') +
-                                            "\x18\x19 - Select" + std::string(19, ' ') + "ESC - Exit  ");
+                                            "\x18\x19 - Select" + std::string(19, ' ') +
+                                            "ESC - Exit  ");
         EXPECT_EQ(AttributeAt(s, 23, 65), 0x0F);
         EXPECT_EQ(TextAt(s, 17, 26, 18), " 6 Page(s) in Menu");
         EXPECT_EQ(AttributeAt(s, 17, 26), 0x70);
@@ -57,9 +58,8 @@ TEST_F(MenuSetupTest, ClicksChooseRowsAndTheLegendWordsAct) {
     ExpectRow(3, "Black Highlights");
     terminal.click(2, 17, 30).click(0, 23, 30);  // the middle button, and no word
     expectHighlight(3);
-    terminal.click(1, 10, 10).look([](const Screen& s) {
-        EXPECT_EQ(TextAt(s, 23, 7, 8), "F1 - Mod");
-    });
+    terminal.click(1, 10, 10).look(
+        [](const Screen& s) { EXPECT_EQ(TextAt(s, 23, 7, 8), "F1 - Mod"); });
     terminal.key(keys::Esc);
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile().substr(0, 18), " 0  0  5  0  7  0 ");
@@ -103,13 +103,21 @@ TEST_F(MenuSetupTest, FewerPagesBringTheShownPageBackAndKeepTheHiddenOnes) {
     terminal.key(keys::F5).key(keys::F1).key("\x1b").look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 ") << "the page stays as the count goes up";
     });
-    terminal.key(keys::F5).key(keys::F1).key(keys::F1).key(keys::F1).key(keys::F1).key(keys::F1)
-        .key(keys::F1).key(keys::F1).key(keys::F1).key(keys::F1);  // back to one page
+    terminal.key(keys::F5)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1);  // back to one page
     terminal.key("\x1b").key("\x1b");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(MenuFile(), DosLines({" 0  0  0  0  7  15 ", "*** KELP-MENU ***", " 0  0 DOS Functions",
-                                    "Kelpcopy.exe", " 1  0 Find a File", "Kelpfind.exe",
-                                    " 0  5 Five", "five"}));
+    EXPECT_EQ(MenuFile(), DosLines({" 0  0  0  0  7  15 ", "*** KELP-MENU ***",
+                                    " 0  0 DOS Functions", "Kelpcopy.exe", " 1  0 Find a File",
+                                    "Kelpfind.exe", " 0  5 Five", "five"}));
 }
 
 TEST_F(MenuSetupTest, TitleFieldKeepsTheTitleOnEnterAndEmptiesItOnEsc) {
@@ -133,7 +141,12 @@ TEST_F(MenuSetupTest, TitleFieldKeepsTheTitleOnEnterAndEmptiesItOnEsc) {
 
 TEST_F(MenuSetupTest, LeavingRedrawsInTheNewColoursWithTheHighlightedItemBack) {
     SaveMenu();
-    terminal.key(keys::Down).key(keys::F5).key(keys::Down).key(keys::F1).key(keys::F4).key(keys::F3);
+    terminal.key(keys::Down)
+        .key(keys::F5)
+        .key(keys::Down)
+        .key(keys::F1)
+        .key(keys::F4)
+        .key(keys::F3);
     terminal.look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 21, 6, 5), "     ") << "F4 does nothing in set-up";
         EXPECT_EQ(TextAt(s, 23, 7, 11), "F1 - Modify") << "nor does F3";
@@ -154,14 +167,24 @@ TEST_F(MenuSetupTest, ChangesOfARunAreWhatTheNextRunShows) {
     // Edit an item, add one, set two pages and a title, then end with the new item.
     terminal.key(keys::F1).key("\x1b").type("Files\r").key("\r");
     terminal.key(keys::F3).type("Notes\r").type("vi notes.txt\r");
-    terminal.key(keys::F5).key(keys::F1).key(keys::F1).key(keys::F1).key(keys::F1).key(keys::F1)
-        .key(keys::F1).key(keys::End).key(keys::F1).key("\x1b").key(keys::F1).type("Work\r");
+    terminal.key(keys::F5)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::F1)
+        .key(keys::End)
+        .key(keys::F1)
+        .key("\x1b")
+        .key(keys::F1)
+        .type("Work\r");
     terminal.key("\x1b");
     terminal.key(keys::End).key("\r");
     EXPECT_TRUE(RunMenu());
-    EXPECT_EQ(MenuFile(), DosLines({" 2  0  1  0  7  15 ", "Work", " 0  0 Files", "Kelpcopy.exe",
-                                    " 1  0 Find a File", "Kelpfind.exe", " 2  0 Notes",
-                                    "vi notes.txt"}));
+    EXPECT_EQ(MenuFile(),
+              DosLines({" 2  0  1  0  7  15 ", "Work", " 0  0 Files", "Kelpcopy.exe",
+                        " 1  0 Find a File", "Kelpfind.exe", " 2  0 Notes", "vi notes.txt"}));
     EXPECT_NE(LoopBatch().find("\r\nvi notes.txt\r\n"), std::string::npos);
 
     EXPECT_FALSE(RunMenu());

@@ -38,28 +38,31 @@ TEST(Cp437Glyphs, NoByteReachesTheTerminalAsAControlAndEachHasItsOwnGlyph) {
 }
 
 TEST(Cp437Glyphs, TypedCharactersOutsideAsciiBecomeTheirCodeOrNothing) {
-    const std::pair<char32_t, std::optional<std::uint8_t>> cases[] = {
-        {U'\u00E9', 130}, {U'\u00FC', 129}, {U'\u00A3', 156}, {U'\u2550', 205}, {U'\u03B1', 224},
-        {U'\u25A0', 254},
-        {U'\u263A', std::nullopt},  // code 1: would arrive as Ctrl-A
-        {U'\u2192', std::nullopt},  // code 26
-        {U'\u00A0', std::nullopt},  // code 255: no key gives it
-        {U'\u20AC', std::nullopt},  // not in the code page
-    };
-    for (const auto& [typed, code] : cases) EXPECT_EQ(UnicodeToCp437(typed), code) << std::hex << static_cast<unsigned>(typed);
+    const std::pair<char32_t, std::optional<std::uint8_t>> cases[] =
+        {
+            {U'\u00E9', 130},          {U'\u00FC', 129}, {U'\u00A3', 156},
+            {U'\u2550', 205},          {U'\u03B1', 224}, {U'\u25A0', 254},
+            {U'\u263A', std::nullopt},  // code 1: would arrive as Ctrl-A
+            {U'\u2192', std::nullopt},  // code 26
+            {U'\u00A0', std::nullopt},  // code 255: no key gives it
+            {U'\u20AC', std::nullopt},  // not in the code page
+        };
+    for (const auto& [typed, code] : cases)
+        EXPECT_EQ(UnicodeToCp437(typed), code) << std::hex << static_cast<unsigned>(typed);
     for (int code = 128; code < 255; ++code)
         EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(code))), code);
 }
 
 TEST(Cp437Glyphs, WithoutUnicodeBoxesUseLineCharactersAndTheRestAscii) {
     const std::tuple<int, bool, char> cases[] = {
-        {201, true, 'l'}, {187, true, 'k'}, {200, true, 'm'}, {188, true, 'j'}, {186, true, 'x'},
-        {179, true, 'x'}, {205, true, 'q'}, {196, true, 'q'}, {185, true, 'u'}, {182, true, 'u'},
-        {204, true, 't'}, {199, true, 't'}, {197, true, 'n'}, {194, true, 'w'}, {207, true, 'v'},
-        {192, true, 'm'}, {195, true, 't'}, {218, true, 'l'}, {217, true, 'j'},
-        {24, false, '^'}, {25, false, 'v'}, {26, false, '>'}, {27, false, '<'},
-        {219, false, '#'}, {176, false, '#'}, {220, false, '#'},
-        {0, false, ' '}, {'A', false, 'A'}, {130, false, 'e'}, {255, false, ' '},
+        {201, true, 'l'},  {187, true, 'k'},  {200, true, 'm'}, {188, true, 'j'},
+        {186, true, 'x'},  {179, true, 'x'},  {205, true, 'q'}, {196, true, 'q'},
+        {185, true, 'u'},  {182, true, 'u'},  {204, true, 't'}, {199, true, 't'},
+        {197, true, 'n'},  {194, true, 'w'},  {207, true, 'v'}, {192, true, 'm'},
+        {195, true, 't'},  {218, true, 'l'},  {217, true, 'j'}, {24, false, '^'},
+        {25, false, 'v'},  {26, false, '>'},  {27, false, '<'}, {219, false, '#'},
+        {176, false, '#'}, {220, false, '#'}, {0, false, ' '},  {'A', false, 'A'},
+        {130, false, 'e'}, {255, false, ' '},
     };
     for (const auto& [code, lineDrawing, character] : cases) {
         const AsciiGlyph glyph = Cp437ToAscii(static_cast<std::uint8_t>(code));
@@ -74,7 +77,8 @@ TEST(Cp437Glyphs, WithoutUnicodeBoxesUseLineCharactersAndTheRestAscii) {
 }
 
 TEST(Cp437Glyphs, LinesInAsciiAreBarsDashesAndCorners) {
-    const std::pair<char, char> cases[] = {{'x', '|'}, {'q', '-'}, {'l', '+'}, {'k', '+'}, {'n', '+'}, {'t', '+'}};
+    const std::pair<char, char> cases[] = {{'x', '|'}, {'q', '-'}, {'l', '+'},
+                                           {'k', '+'}, {'n', '+'}, {'t', '+'}};
     for (const auto& [letter, ascii] : cases) EXPECT_EQ(LineDrawingAscii(letter), ascii) << letter;
 }
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <variant>
 
-#include "platform/terminal/key_decoder.h"
 #include "platform/keys.h"
 #include "platform/mouse_driver.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace kelp {
 namespace {
@@ -38,13 +38,24 @@ Keys DecodeBytes(const std::string& bytes) {
 
 TEST(KeyDecoder, CharactersGiveTheirKeyStrings) {
     const std::pair<char32_t, std::string> cases[] = {
-        {8, keys::Backspace},   {127, keys::Backspace},  // Ctrl-H terminals and DEL terminals
-        {'\r', keys::Enter},    {'\n', keys::Enter},     {9, keys::Tab},
-        {'+', keys::Plus},      {17, "\x11"},            {'a', "a"},
-        {0xE9, "\x82"},         {0x2591, "\xb0"},        // typed outside ASCII: code page 437
-        {0, ""},                {0x263A, ""},            {0xA0, ""},  {0x85, ""},  {0x20AC, ""},
+        {8, keys::Backspace},
+        {127, keys::Backspace},  // Ctrl-H terminals and DEL terminals
+        {'\r', keys::Enter},
+        {'\n', keys::Enter},
+        {9, keys::Tab},
+        {'+', keys::Plus},
+        {17, "\x11"},
+        {'a', "a"},
+        {0xE9, "\x82"},
+        {0x2591, "\xb0"},  // typed outside ASCII: code page 437
+        {0, ""},
+        {0x263A, ""},
+        {0xA0, ""},
+        {0x85, ""},
+        {0x20AC, ""},
     };
-    for (const auto& [character, key] : cases) EXPECT_EQ(CharacterKey(character), key) << std::hex << static_cast<unsigned>(character);
+    for (const auto& [character, key] : cases)
+        EXPECT_EQ(CharacterKey(character), key) << std::hex << static_cast<unsigned>(character);
 }
 
 TEST(KeyDecoder, UndecodedSequencesGiveTheirKeyOrNone) {
@@ -55,10 +66,14 @@ TEST(KeyDecoder, UndecodedSequencesGiveTheirKeyOrNone) {
     };
     const Case cases[] = {
         // the keypad in application mode: Enter, + - * / . 0 9 =
-        {"xterm, tmux keypad", "\033OM", {keys::Enter}},  {"xterm keypad", "\033Ok", {"+"}},
-        {"xterm keypad", "\033Om", {"-"}},                  {"xterm keypad", "\033Oj", {"*"}},
-        {"xterm keypad", "\033Oo", {"/"}},                  {"xterm keypad", "\033On", {"."}},
-        {"xterm keypad", "\033Op", {"0"}},                  {"xterm keypad", "\033Oy", {"9"}},
+        {"xterm, tmux keypad", "\033OM", {keys::Enter}},
+        {"xterm keypad", "\033Ok", {"+"}},
+        {"xterm keypad", "\033Om", {"-"}},
+        {"xterm keypad", "\033Oj", {"*"}},
+        {"xterm keypad", "\033Oo", {"/"}},
+        {"xterm keypad", "\033On", {"."}},
+        {"xterm keypad", "\033Op", {"0"}},
+        {"xterm keypad", "\033Oy", {"9"}},
         {"xterm keypad", "\033OX", {"="}},
         {"tmux keypad, two keys in one read", "\033Ok\033OM", {"+", keys::Enter}},
         // keys no program knows: nothing
@@ -75,7 +90,9 @@ TEST(KeyDecoder, UndecodedSequencesGiveTheirKeyOrNone) {
         {"any, Esc twice", "\033\033", {keys::Esc, keys::Esc}},
         {"any, Esc and a control character", "\033\x03", {keys::Esc, keys::CtrlC}},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes), c.keys) << c.terminal << ": " << testing::PrintToString(c.bytes);
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeBytes(c.bytes), c.keys)
+            << c.terminal << ": " << testing::PrintToString(c.bytes);
     // a decoded key ends a sequence too
     EXPECT_EQ(Decode({char32_t{27}, char32_t{'O'}, keys::Up}), (Keys{keys::Up}));
 }
@@ -113,15 +130,22 @@ TEST(KeyDecoder, EscArrivingWithAnotherKeyIsThatKeyWithAltAndDropped) {
         Keys keys;
     };
     const Case cases[] = {
-        {"Alt+x", "\033x", {}},          {"Alt+Shift+x", "\033X", {}},     {"Alt+1", "\0331", {}},
-        {"Alt+Enter", "\033\r", {}},     {"Alt+Backspace (DEL)", "\033\x7f", {}},
-        {"Alt+Backspace (Ctrl-H)", "\033\b", {}},                       {"Alt+Tab", "\033\t", {}},
-        {"Alt+Space", "\033 ", {}},      {"between keys", "a\033xb", {"a", "b"}},
+        {"Alt+x", "\033x", {}},
+        {"Alt+Shift+x", "\033X", {}},
+        {"Alt+1", "\0331", {}},
+        {"Alt+Enter", "\033\r", {}},
+        {"Alt+Backspace (DEL)", "\033\x7f", {}},
+        {"Alt+Backspace (Ctrl-H)", "\033\b", {}},
+        {"Alt+Tab", "\033\t", {}},
+        {"Alt+Space", "\033 ", {}},
+        {"between keys", "a\033xb", {"a", "b"}},
         {"a lone Esc before Alt+x", "\033\033x", {keys::Esc}},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes), c.keys) << c.key;
-    EXPECT_EQ(Decode({char32_t{27}, char32_t{0xE9}}), Keys{}) << "Alt with a character outside ASCII";
-    EXPECT_EQ(Decode({char32_t{27}, keys::Backspace}), Keys{}) << "Alt+Backspace, Backspace decoded (kbs)";
+    EXPECT_EQ(Decode({char32_t{27}, char32_t{0xE9}}), Keys{})
+        << "Alt with a character outside ASCII";
+    EXPECT_EQ(Decode({char32_t{27}, keys::Backspace}), Keys{})
+        << "Alt+Backspace, Backspace decoded (kbs)";
     EXPECT_EQ(Decode({char32_t{27}, keys::Enter}), Keys{}) << "Alt+Enter, Enter decoded (kent)";
 
     KeyDecoder apart;  // typed apart, Esc acts at once and the key is itself
@@ -156,10 +180,14 @@ TEST(MouseDecoder, TerminalReportsGiveDriverEventsOrArrowKeys) {
         {"SGR off the screen", "\033[<0;81;1M\033[<0;1;26M\033[<0;0;1M", {}},
         {"SGR malformed", "\033[<0;5M\033[<0;5;5;5M\033[<;5;5M\033[<0;99999999;1M", {}},
         {"X10 left press", x10(0, 40, 13), {MouseAction{true, 0, 13, 40}}},
-        {"X10 release whose press was not seen: left", x10(3, 40, 13), {MouseAction{false, 0, 13, 40}}},
-        {"X10 right click", x10(2, 40, 13) + x10(3, 41, 13),
+        {"X10 release whose press was not seen: left",
+         x10(3, 40, 13),
+         {MouseAction{false, 0, 13, 40}}},
+        {"X10 right click",
+         x10(2, 40, 13) + x10(3, 41, 13),
          {MouseAction{true, 1, 13, 40}, MouseAction{false, 1, 13, 41}}},
-        {"X10 middle click and a key", x10(1, 1, 1) + x10(3, 1, 1) + "x",
+        {"X10 middle click and a key",
+         x10(1, 1, 1) + x10(3, 1, 1) + "x",
          {MouseAction{true, 2, 1, 1}, MouseAction{false, 2, 1, 1}, "x"}},
         {"X10 wheel", x10(64, 5, 5) + x10(65, 5, 5), {keys::Up, keys::Down}},
         {"X10 off the screen", x10(0, 81, 1) + x10(0, 1, 26), {}},
@@ -179,7 +207,7 @@ TEST(MouseDecoder, TerminalReportsGiveDriverEventsOrArrowKeys) {
 // nothing back.
 TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
     std::mt19937 random(20260105);
-    const std::vector<std::string> decoded = {keys::F1, keys::F2,    keys::Up,
+    const std::vector<std::string> decoded = {keys::F1,  keys::F2,    keys::Up,
                                               keys::Del, keys::AltF2, std::string{}};
     for (int round = 0; round < 2000; ++round) {
         KeyDecoder decoder;
@@ -189,7 +217,9 @@ TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
             if (draw < 256) {
                 // mostly the bytes of sequences: Esc, O, [, digits, ;
                 static constexpr char Likely[] = "\033\033\033O[[0123;~A";
-                const char32_t c = draw < 128 ? static_cast<unsigned char>(Likely[draw % (sizeof Likely - 1)]) : draw;
+                const char32_t c =
+                    draw < 128 ? static_cast<unsigned char>(Likely[draw % (sizeof Likely - 1)])
+                               : draw;
                 decoder.feed(c);
             } else if (draw < 290) {
                 decoder.feedKey(decoded[draw % decoded.size()]);
@@ -201,7 +231,8 @@ TEST(KeyDecoder, RandomBytesGiveOnlyKeyStrings) {
         for (const DecodedInput& event : keys) {
             const std::string key = std::get<std::string>(event);
             ASSERT_FALSE(key.empty());
-            ASSERT_TRUE(key.size() == 1 || (key.size() == 2 && key[0] == '\0')) << testing::PrintToString(key);
+            ASSERT_TRUE(key.size() == 1 || (key.size() == 2 && key[0] == '\0'))
+                << testing::PrintToString(key);
         }
         ASSERT_LE(keys.size(), static_cast<std::size_t>(length));
         ASSERT_TRUE(decoder.take().empty());
@@ -229,8 +260,8 @@ TEST(MouseDecoder, ReportsBecomeDriverEventsAtOneBasedCells) {
         {Of(4, Pressed), 5, 5, {}},  // the wheel
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DecodeMouse(c.state, c.row, c.column), c.actions) << std::hex << c.state << " at " << std::dec
-                                                                    << c.row << "," << c.column;
+        EXPECT_EQ(DecodeMouse(c.state, c.row, c.column), c.actions)
+            << std::hex << c.state << " at " << std::dec << c.row << "," << c.column;
 }
 
 // A touchpad tap or a fast click: the press and the release arrive in one read, and

@@ -98,8 +98,7 @@ TEST_F(PrinterTest, MissingFailingOrUnreachablePrintersAreDeviceErrors) {
         {"a command that fails", "|cat > /dev/null; exit 3", errnum::DeviceTimeout},
         {"a command that is not there", "|no-such-print-command-here", errnum::DeviceTimeout},
         {"a command that reads nothing", "|exit 0", 0},  // what it did with it is its own
-        {"a file that cannot be opened", (dir / "missing" / "out").string(),
-         errnum::DeviceTimeout},
+        {"a file that cannot be opened", (dir / "missing" / "out").string(), errnum::DeviceTimeout},
     };
     for (const Case& c : cases) {
         HostPrinter printer({c.target}, host);

@@ -64,8 +64,7 @@ TEST(BatchFileReading, GoesOnAtTheSavedOffsetOfAReplacedFile) {
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nold\r\n";
     std::uint64_t offset = 0;
     std::string line;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
     EXPECT_EQ(offset, 28u);  // the three lines of 10, 8 and 10 bytes
     std::ofstream(path, std::ios::binary) << "echo off\r\n:loop1\r\nkelpmenu\r\nnew line\r\n";
     ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);
@@ -138,8 +137,9 @@ TEST(BatchFileReading, OnlyARegularFileBeneathTheRootIsABatchFileAndNothingBlock
 TEST(BatchFileReading, LongLinesWorkUpToTheLimitAndALongerOneIsRefused) {
     const auto source = ScratchFile("long.bat");
     const std::string longest(MaxBatchLine, 'x');
-    std::ofstream(source.hostPath, std::ios::binary)
-        << "echo " << std::string(300, 'a') << "\r\n" << longest << "\r\n" << longest << "y\r\n";
+    std::ofstream(source.hostPath, std::ios::binary) << "echo " << std::string(300, 'a') << "\r\n"
+                                                     << longest << "\r\n"
+                                                     << longest << "y\r\n";
     std::uint64_t offset = 0;
     std::string line;
     ASSERT_EQ(ReadBatchLine(source, offset, line), BatchRead::Line);

@@ -49,8 +49,8 @@ TEST_F(ShellConfinementTest, ABatchFileSwappedForADeviceOrFifoWhileItRunsEndsThe
 
 TEST_F(ShellConfinementTest, LongBatchLinesRunUpToTheBoundAndALongerOneEndsTheBatch) {
     const std::string word(1000, 'w');
-    EXPECT_EQ(RunBatch(DosLines({"@echo off", "echo " + word, "rem " + std::string(9000, 'x'),
-                                 "echo never"})),
+    EXPECT_EQ(RunBatch(DosLines(
+                  {"@echo off", "echo " + word, "rem " + std::string(9000, 'x'), "echo never"})),
               word + "\nBatch line too long\n");
 }
 

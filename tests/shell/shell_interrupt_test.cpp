@@ -19,9 +19,9 @@ TEST(ShellInATerminal, CtrlCDuringTypeAsksWhetherToEndTheBatchJob) {
     std::filesystem::resize_file((std::ofstream(dir / "huge.txt"), dir / "huge.txt"), 1ull << 31);
     std::ofstream(dir / "T.BAT", std::ios::binary)
         << "@echo off\r\ntouch started\r\ntype huge.txt\r\necho GOES-ON\r\n";
-    test::TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpshell", "T.BAT"},
-                           {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
-                            .directory = dir.string()});
+    test::TmuxSession tmux(
+        std::vector<std::string>{KELP_BIN_DIR "/kelpshell", "T.BAT"},
+        {.environment = {{"KELP_DRIVES", "C=" + dir.string()}}, .directory = dir.string()});
     // The blanks scroll every text away: the file made just before the type tells.
     ASSERT_TRUE(test::WaitForFile(dir / "started"));
     tmux.sendKeys({"C-c"});
@@ -41,9 +41,9 @@ TEST(ShellInATerminal, CtrlCDuringAProgramAsksAndWaitsForTheAnswer) {
     std::ofstream(dir / "T.BAT", std::ios::binary)
         << "@echo off\r\nsh -c \"touch started; exec sleep 30\"\r\necho GOES-ON\r\n"
            "sh -c \"touch second; exec sleep 30\"\r\necho NEVER\r\n";
-    test::TmuxSession tmux(std::vector<std::string>{KELP_BIN_DIR "/kelpshell", "T.BAT"},
-                           {.environment = {{"KELP_DRIVES", "C=" + dir.string()}},
-                            .directory = dir.string()});
+    test::TmuxSession tmux(
+        std::vector<std::string>{KELP_BIN_DIR "/kelpshell", "T.BAT"},
+        {.environment = {{"KELP_DRIVES", "C=" + dir.string()}}, .directory = dir.string()});
     ASSERT_TRUE(test::WaitForFile(dir / "started"));
     tmux.sendKeys({"C-c"});
     ASSERT_TRUE(tmux.waitFor("Terminate batch job (Y/N)?")) << tmux.capture();

@@ -37,16 +37,16 @@ protected:
                   DosLines({"echo inner %1 %2", "shift", "echo inner shifted %1"}));
         WriteFile(c_ / "X1.BAT", DosLines({"@echo X1 ran"}));
         WriteFile(c_ / "X2.BAT", DosLines({"@echo X2 ran"}));
-        WriteFile(c_ / "INNER2.BAT", DosLines({"@echo on", "goto done", "echo never", ":done",
-                                               "echo inner2 %0 %1"}));
+        WriteFile(c_ / "INNER2.BAT",
+                  DosLines({"@echo on", "goto done", "echo never", ":done", "echo inner2 %0 %1"}));
     }
 
     std::string RunCase(const LanguageCase& c) {
         std::string text;
         for (const auto& line : c.lines) text += line + "\r\n";
         WriteFile(c_ / "T.BAT", text);
-        return RunCommand(c_, "env kelp_mixed=low '" KELP_BIN_DIR "/kelpshell' T.BAT " +
-                                  c.arguments)
+        return RunCommand(c_,
+                          "env kelp_mixed=low '" KELP_BIN_DIR "/kelpshell' T.BAT " + c.arguments)
             .output;
     }
 };
@@ -56,8 +56,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
         {"parameters and shift",
          "one 'two,three;four'",
          {"@echo off", "%7", "  %8 %9", "echo %0 [%1] [%2] [%3] [%4] [%5]", "shift",
-          "echo %0 [%1] [%9]",
-          "shift", "shift", "shift", "echo [%0] [%1]", "echo 100%% sure, %1%2 %d %x"},
+          "echo %0 [%1] [%9]", "shift", "shift", "shift", "echo [%0] [%1]",
+          "echo 100%% sure, %1%2 %d %x"},
          "T.BAT [one] [two] [three] [four] []\none [two] []\n[four] []\n100% sure,  %d %x\n"},
         {"set and variables",
          "",
@@ -68,8 +68,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "greeting= mixed=new\nSyntax error\n"},
         {"call and return",
          "a",
-         {"@echo off", "echo start %1", "call SUB\\INNER.BAT x y", "echo back %1",
-          "call inner2 z", "echo end"},
+         {"@echo off", "echo start %1", "call SUB\\INNER.BAT x y", "echo back %1", "call inner2 z",
+          "echo end"},
          "start a\ninner x y\ninner shifted y\nback a\n\nC:\\>goto done\n"
          "\nC:\\>echo inner2 inner2 z\ninner2 inner2 z\nend\n"},
         {"if",
@@ -80,9 +80,9 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
           "if exist NOSUCH\\NUL echo wrong 3", "if exist SUB echo wrong 4",
           "if \"%1\"==\"abc\" echo equal", "if not \"%1\"==\"ABC\" echo case counts",
           "if %1==abc echo bare", "if \"%2\"==\"\" echo empty",
-          "if not exist HERE.TXT echo wrong 5",
-          "if exist HERE.TXT if \"%1\"==\"abc\" echo nested", "if errorlevel x echo wrong 6",
-          "if \"%1\"=\"abc\" echo wrong 7", "if exist", "if exist HERE.TXT"},
+          "if not exist HERE.TXT echo wrong 5", "if exist HERE.TXT if \"%1\"==\"abc\" echo nested",
+          "if errorlevel x echo wrong 6", "if \"%1\"=\"abc\" echo wrong 7", "if exist",
+          "if exist HERE.TXT"},
          "exist\nnot exist\nwildcard\ndirectory\nequal\ncase counts\nbare\nempty\nnested\n"
          "Syntax error\nSyntax error\nSyntax error\nSyntax error\n"},
         {"error level",
@@ -105,8 +105,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "\nC:\\FILES>for %v in (1 2) do echo %v\n\nC:\\FILES>echo 1\n1\n\nC:\\FILES>echo 2\n2\n"},
         {"command /c: its drive and directories become the caller's, its variables not",
          "",
-         {"@echo off", "command /c cd SUB", "cd", "command /c D:", "cd", "command /c C:",
-          "command /c cd ..", "cd", "command /c set INNER=x", "echo [%INNER%]"},
+         {"@echo off", "command /c cd SUB", "cd", "command /c D:", "cd",
+          "command /c C:", "command /c cd ..", "cd", "command /c set INNER=x", "echo [%INNER%]"},
          "C:\\SUB\nD:\\\nC:\\\n[]\n"},
         {"for chains to the first batch file of its set",
          "",
@@ -136,8 +136,8 @@ TEST_F(BatchLanguageTest, BatchFilesGiveTheOutputDosGives) {
          "",
          {"@echo off", "type LIST.TXT | sort", "echo hello | upper", "echo piped | tr i I",
           "upper < LIST.TXT | sort | head -1", "echo one | echo two",
-          "dir FILES\\*.DOC | cut -c1-12", "type LIST.TXT | sort > SORTED.TXT",
-          "type SORTED.TXT", "nosuchprogram | echo after"},
+          "dir FILES\\*.DOC | cut -c1-12", "type LIST.TXT | sort > SORTED.TXT", "type SORTED.TXT",
+          "nosuchprogram | echo after"},
          "apple\nfig\npear\nHELLO \npIped \nAPPLE\ntwo\n Volume in d\n Directory o\n\n"
          "D        DOC\n  1 File(s) \napple\nfig\npear\nBad command or file name\nafter\n"},
         {"DOS messages where the host shell had its own",
@@ -152,10 +152,10 @@ TEST_F(BatchLanguageTest, SetAloneListsTheEnvironmentAndForRunsAtThePrompt) {
     const std::string listing = RunCase({"", "", {"@echo off", "set KELPVALUE=x y", "set"}, ""});
     EXPECT_NE(listing.find("\nKELPVALUE=x y\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("kelp_mixed=low\n"), std::string::npos) << listing;
-    EXPECT_EQ(RunCommand(c_, "'" KELP_BIN_DIR
-                             "/kelpshell' /c 'for %v in (FILES\\*.DOC) do echo %v'")
-                  .output,
-              "FILES\\D.DOC\n");
+    EXPECT_EQ(
+        RunCommand(c_, "'" KELP_BIN_DIR "/kelpshell' /c 'for %v in (FILES\\*.DOC) do echo %v'")
+            .output,
+        "FILES\\D.DOC\n");
 }
 
 TEST_F(BatchLanguageTest, AFileNameFromAForSetIsOneWordOfAHostCommand) {
@@ -201,26 +201,24 @@ TEST_F(BatchLanguageTest, ForGivesDosCommandsTheDosNameAndHostCommandsTheHostNam
 TEST_F(BatchLanguageTest, AnAliasFromAForSetReachesASecondInterpreterAsItIs) {
     fs::create_directory(c_ / "LONG");
     WriteFile(c_ / "LONG" / "long name.bat", DosLines({"@echo ran %0"}));
-    const std::string output = RunCase(
-        {"", "", {"@echo off", "cd LONG", "for %%f in (*.BAT) do command /c %%f"}, ""});
+    const std::string output =
+        RunCase({"", "", {"@echo off", "cd LONG", "for %%f in (*.BAT) do command /c %%f"}, ""});
     EXPECT_EQ(output.rfind("ran LONG~", 0), 0u) << output;
     EXPECT_EQ(output.find('\''), std::string::npos) << output;
 }
 
 TEST_F(BatchLanguageTest, CtrlCInACalledBatchFileEndsTheWholeJobOnY) {
-    WriteFile(c_ / "SUB" / "STOP.BAT", DosLines({"echo in called", "kill -INT $$", "pause",
-                                                 "echo called goes on"}));
+    WriteFile(c_ / "SUB" / "STOP.BAT",
+              DosLines({"echo in called", "kill -INT $$", "pause", "echo called goes on"}));
     const std::string question = "Terminate batch job (Y/N)?";
-    WriteFile(c_ / "T.BAT",
-              DosLines({"@echo off", "call SUB\\STOP.BAT", "echo caller goes on"}));
-    EXPECT_EQ(RunShell({(c_ / "T.BAT").string()}, "y"),
-              "in called\n\n" + question + " Y\n");
-    EXPECT_EQ(RunShell({(c_ / "T.BAT").string()}, "n\x03y"),
-              "in called\n\n" + question + " N\nPress any key to continue . . .^C\n" + question +
-                  " Y\n");
-    EXPECT_EQ(RunShell({(c_ / "T.BAT").string()}, "nk"),
-              "in called\n\n" + question + " N\nPress any key to continue . . .\n"
-              "called goes on\ncaller goes on\n");
+    WriteFile(c_ / "T.BAT", DosLines({"@echo off", "call SUB\\STOP.BAT", "echo caller goes on"}));
+    EXPECT_EQ(RunShell({(c_ / "T.BAT").string()}, "y"), "in called\n\n" + question + " Y\n");
+    EXPECT_EQ(
+        RunShell({(c_ / "T.BAT").string()}, "n\x03y"),
+        "in called\n\n" + question + " N\nPress any key to continue . . .^C\n" + question + " Y\n");
+    EXPECT_EQ(RunShell({(c_ / "T.BAT").string()}, "nk"), "in called\n\n" + question +
+                                                             " N\nPress any key to continue . . .\n"
+                                                             "called goes on\ncaller goes on\n");
 }
 
 TEST_F(BatchLanguageTest, ABatchFileThatCallsItselfEndsWithAMessage) {

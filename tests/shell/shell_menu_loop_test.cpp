@@ -26,8 +26,8 @@ TEST_F(ShellTest, AMenuThatCannotStartOrFailsEndsTheLoopBeforeItsOldCommand) {
         fs::remove(bin_ / "kelpmenu");
         if (!c.menu.empty()) WriteScript(bin_ / "kelpmenu", "exec 2>&1\n" + c.menu);
         // One turn of the loop only, so that a loop that goes on cannot run forever.
-        EXPECT_EQ(RunBatch(DosLines({"echo off", ":loop1", "kelpmenu", "echo old command",
-                                     "exit", "goto loop1"})),
+        EXPECT_EQ(RunBatch(DosLines({"echo off", ":loop1", "kelpmenu", "echo old command", "exit",
+                                     "goto loop1"})),
                   "\nC:\\>echo off\n" + c.expected)
             << c.menu;
     }
@@ -47,7 +47,8 @@ TEST_F(ShellTest, AFirstMenuThatFailsRunsNothingOfThePickBatItLeft) {
         fs::remove(c_ / "PICK.BAT");
         WriteScript(bin_ / "kelpmenu",
                     "printf 'echo off\\r\\n:loop1\\r\\nkelpmenu\\r\\necho chosen\\r\\nexit\\r\\n' "
-                    "> PICK.BAT; " + end);
+                    "> PICK.BAT; " +
+                        end);
         EXPECT_EQ(RunShell({}), end == "exit 0" ? "chosen\n" : "") << end;
     }
     setenv("PATH", savedPath.c_str(), 1);
@@ -83,8 +84,7 @@ TEST_F(ShellTest, ASecondLoopInTheDirectoryOfARunningOneRefusesToStart) {
     };
     const auto waitLoop = [](pid_t pid) {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         return status;
     };
     for (const int end : {0, SIGKILL}) {

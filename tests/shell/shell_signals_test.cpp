@@ -11,16 +11,17 @@ namespace kelp {
 namespace {
 
 TEST_F(ShellTest, TermAndHupGoOnToTheProgramAndTheInterpreterEndsAfterIt) {
-    WriteScript(c_ / "CATCHER", "trap 'echo \"got $1\" > caught; exit 7' TERM HUP\n"
-                                "touch started\nfor i in $(seq 500); do sleep 0.02; done");
+    WriteScript(c_ / "CATCHER",
+                "trap 'echo \"got $1\" > caught; exit 7' TERM HUP\n"
+                "touch started\nfor i in $(seq 500); do sleep 0.02; done");
     for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGHUP, "HUP"}}) {
         fs::remove(c_ / "started");
         fs::remove(c_ / "caught");
-        WriteFile(c_ / "T.BAT", DosLines({"@echo off", std::string("CATCHER ") + name,
-                                          "echo after > after"}));
+        WriteFile(c_ / "T.BAT",
+                  DosLines({"@echo off", std::string("CATCHER ") + name, "echo after > after"}));
         pid_t pid = 0;
-        char* argv[] = {const_cast<char*>(KELP_BIN_DIR "/kelpshell"),
-                        const_cast<char*>("T.BAT"), nullptr};
+        char* argv[] = {const_cast<char*>(KELP_BIN_DIR "/kelpshell"), const_cast<char*>("T.BAT"),
+                        nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -29,8 +30,7 @@ TEST_F(ShellTest, TermAndHupGoOnToTheProgramAndTheInterpreterEndsAfterIt) {
         ASSERT_TRUE(test::WaitForFile(c_ / "started")) << name;
         ::kill(pid, signal);
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << name << " " << status;
         EXPECT_EQ(ReadFile(c_ / "caught"), std::string("got ") + name + "\n");
         EXPECT_FALSE(fs::exists(c_ / "after")) << name;

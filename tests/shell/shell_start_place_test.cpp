@@ -24,7 +24,8 @@ TEST_F(ShellTest, StartedOutsideEveryDriveOrInADeletedDirectoryTheLoopSaysSoAndW
         {"kelpmenu", "cd '" + outside.string() + "' && " KELP_BIN_DIR "/kelpmenu",
          ": " + outside.string() + " lies outside every drive of KELP_DRIVES (" + table +
              "); nothing is written\n"},
-        {"kelpshell", "mkdir gone && cd gone && rmdir \"$PWD\" && " KELP_BIN_DIR "/kelpshell", gone},
+        {"kelpshell", "mkdir gone && cd gone && rmdir \"$PWD\" && " KELP_BIN_DIR "/kelpshell",
+         gone},
         {"kelpmenu", "mkdir gone && cd gone && rmdir \"$PWD\" && " KELP_BIN_DIR "/kelpmenu", gone},
     };
     for (const Case& c : cases) {

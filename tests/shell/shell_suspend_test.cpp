@@ -18,10 +18,10 @@ TEST(ShellInATerminal, ASuspendedProgramStopsTheInterpreterTooAndFgContinuesBoth
     std::ofstream(script) << "#!/bin/sh\nkill -STOP $$\necho RESUMED-$((40+2))\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
-    test::TmuxSession tmux("exec bash --norc --noprofile -i",
-                           {.environment = {{"KELP_DRIVES", "C=" + temporary.path().string()},
-                                            {"PS1", "READY> "}},
-                            .directory = temporary.path().string()});
+    test::TmuxSession tmux(
+        "exec bash --norc --noprofile -i",
+        {.environment = {{"KELP_DRIVES", "C=" + temporary.path().string()}, {"PS1", "READY> "}},
+         .directory = temporary.path().string()});
     ASSERT_TRUE(tmux.waitFor("READY>"));
     tmux.sendText(std::string(KELP_BIN_DIR) + "/kelpshell /c stopme; echo SHELL-$((6*7))\n");
     ASSERT_TRUE(tmux.waitFor("Stopped")) << tmux.capture();

@@ -16,12 +16,17 @@ using namespace std::string_literals;
 // A title, the alternate screen, a lone and a UTF-8 C1 CSI, DEL, NUL and a device-status
 // query, among text, tabs, backspace, line ends and a UTF-8 letter.
 const std::string Hostile =
-    "a\x1b]0;title\x07" "b\x1b[?1049h\tc\b\r\n\x9b" "2J\xc2\x9b" "6n\x7f\x00\x05 \xc3\xa9\xff\n"s;
+    "a\x1b]0;title\x07"
+    "b\x1b[?1049h\tc\b\r\n\x9b"
+    "2J\xc2\x9b"
+    "6n\x7f\x00\x05 \xc3\xa9\xff\n"s;
 const std::string ShownInUtf8 =
     "a\u2190]0;title\u2022b\u2190[?1049h\tc\b\r\n\u00a2"
-    "2J\u252c\u00a2" "6n\u2302 \u2663 \u00e9\u00a0\n";
+    "2J\u252c\u00a2"
+    "6n\u2302 \u2663 \u00e9\u00a0\n";
 const std::string ShownInAscii =
-    "a<]0;title*b<[?1049h\tc\b\r\nc2J\xc2" "c6n^ * \xc3\xa9\xff\n";
+    "a<]0;title*b<[?1049h\tc\b\r\nc2J\xc2"
+    "c6n^ * \xc3\xa9\xff\n";
 
 class ShellTerminalTest : public ShellTest {
 protected:

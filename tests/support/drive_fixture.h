@@ -25,7 +25,9 @@ protected:
         std::filesystem::create_directories((root / path).parent_path());
         std::ofstream(root / path) << contents;
     }
-    void MakeDirectory(const std::string& path) { std::filesystem::create_directories(root / path); }
+    void MakeDirectory(const std::string& path) {
+        std::filesystem::create_directories(root / path);
+    }
 
     // C: on `root`, one floppy drive (A:, unmapped): the drive lists show A: and C:.
     DosConfig Config() const {

@@ -21,8 +21,8 @@ inline std::time_t LocalTime(int year, int month, int day, int hour, int minute,
 }
 
 // Sets a host file's modification (and access) time; true when it took.
-inline bool SetLocalTime(const std::filesystem::path& path, int year, int month, int day,
-                         int hour, int minute, int second = 0) {
+inline bool SetLocalTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                         int minute, int second = 0) {
     const std::time_t when = LocalTime(year, month, day, hour, minute, second);
     const timespec times[2]{{when, 0}, {when, 0}};
     return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;

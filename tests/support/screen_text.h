@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/terminal/cp437.h"
 #include "platform/screen.h"
+#include "platform/terminal/cp437.h"
 
 namespace kelp {
 

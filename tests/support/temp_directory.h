@@ -12,7 +12,8 @@ namespace kelp::test {
 class TemporaryDirectory {
 public:
     explicit TemporaryDirectory(const std::string& prefix = "kelp") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
         path_ = pattern;
     }

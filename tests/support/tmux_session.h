@@ -39,7 +39,8 @@ namespace kelp::test {
 #ifdef KELP_BIN_DIR
 // The suite's batch loop in a pane: kelpshell with the built programs first on the PATH
 // (tmux gives a new pane the server's own PATH), then LOOP-ENDED and a shell.
-inline const std::string MenuLoopCommand = "PATH='" KELP_BIN_DIR "':\"$PATH\"; export PATH; "
+inline const std::string MenuLoopCommand = "PATH='" KELP_BIN_DIR
+                                           "':\"$PATH\"; export PATH; "
                                            "kelpshell; echo LOOP-ENDED; exec sh";
 #endif
 
@@ -96,8 +97,7 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv) {
                 break;
         }
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     }
     close(fds[0]);
@@ -132,12 +132,36 @@ public:
     // Starts a program with its arguments, no shell in between (pid() is the program's).
     explicit TmuxSession(const std::vector<std::string>& program, Options options = {})
         : socket_(UniqueSocketName()) {
-        std::vector<std::string> argv{
-            "tmux", "-L", socket_, "-f", "/dev/null", "start-server", ";",
-            "set-option", "-g", "default-terminal", "tmux-256color", ";",
-            "set-option", "-g", "remain-on-exit", options.keepDeadPane ? "on" : "off", ";",
-            "set-option", "-g", "status", "off", ";",
-            "new-session", "-d", "-s", Target, "-x", "80", "-y", "25"};
+        std::vector<std::string> argv{"tmux",
+                                      "-L",
+                                      socket_,
+                                      "-f",
+                                      "/dev/null",
+                                      "start-server",
+                                      ";",
+                                      "set-option",
+                                      "-g",
+                                      "default-terminal",
+                                      "tmux-256color",
+                                      ";",
+                                      "set-option",
+                                      "-g",
+                                      "remain-on-exit",
+                                      options.keepDeadPane ? "on" : "off",
+                                      ";",
+                                      "set-option",
+                                      "-g",
+                                      "status",
+                                      "off",
+                                      ";",
+                                      "new-session",
+                                      "-d",
+                                      "-s",
+                                      Target,
+                                      "-x",
+                                      "80",
+                                      "-y",
+                                      "25"};
         if (!options.directory.empty()) {
             argv.push_back("-c");
             argv.push_back(options.directory);
@@ -152,7 +176,8 @@ public:
         const CommandResult started = RunCommand(argv);
         started_ = started.status == 0;
         if (started_) socketPath_ = format("#{socket_path}");
-        if (!started_) ADD_FAILURE() << "tmux did not start " << program.back() << ": " << started.output;
+        if (!started_)
+            ADD_FAILURE() << "tmux did not start " << program.back() << ": " << started.output;
     }
 
     ~TmuxSession() {
@@ -198,8 +223,9 @@ public:
     // the message shows the last screen.
     ::testing::AssertionResult waitFor(const std::string& text,
                                        std::chrono::milliseconds bound = DefaultBound) const {
-        return waitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
-                       bound, "\"" + text + "\"");
+        return waitFor(
+            [&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+            bound, "\"" + text + "\"");
     }
     ::testing::AssertionResult waitFor(const std::function<bool(const std::string&)>& shows,
                                        std::chrono::milliseconds bound = DefaultBound,
@@ -212,8 +238,9 @@ public:
             if (Clock::now() >= end) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return ::testing::AssertionFailure() << "waited " << bound.count() << " ms for " << what
-                                             << "; the screen was:\n" << screen;
+        return ::testing::AssertionFailure()
+               << "waited " << bound.count() << " ms for " << what << "; the screen was:\n"
+               << screen;
     }
 
     // The process the pane runs (0 when there is none).
@@ -273,7 +300,8 @@ public:
 
     // Resizes the window, as a user resizing their terminal does.
     void resize(int columns, int rows) const {
-        Tmux({"resize-window", "-t", Target, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+        Tmux({"resize-window", "-t", Target, "-x", std::to_string(columns), "-y",
+              std::to_string(rows)});
     }
 
 private:
@@ -297,7 +325,6 @@ private:
         std::getline(in, line);
         return line;
     }
-
 
     std::string socket_;
     std::string socketPath_;
