@@ -109,29 +109,26 @@ int PendingFile::open(HostCalls& host, int directory, mode_t mode) {
     fd_ = host.openat(directory, ".", O_TMPFILE | O_WRONLY, mode);
     if (fd_ >= 0) return 0;
     // No unnamed files here (or a refusal, which the named create tells again).
+    return takeTemporaryName(directory, [&] {
+        fd_ = host.openat(directory, temporary_.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode);
+        return fd_ >= 0;
+    });
+}
+
+int PendingFile::nameTemporary(int directory) {
+    return takeTemporaryName(directory,
+                             [&] { return LinkUnnamed(*host_, fd_, directory, temporary_) == 0; });
+}
+
+template <typename Make>
+int PendingFile::takeTemporaryName(int directory, Make make) {
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
         // A name taken (left by a cut-off run under the same process number) moves on.
         temporary_ = TemporaryName();
         directory_ = directory;
         slot_ = Enter(directory, temporary_);
-        fd_ = host.openat(directory, temporary_.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, mode);
-        if (fd_ >= 0) return 0;
-        const int error = errno;
-        Leave(slot_);
-        temporary_.clear();
-        directory_ = -1;
-        if (error != EEXIST) return error;
-    }
-    return EEXIST;
-}
-
-int PendingFile::nameTemporary(int directory) {
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        temporary_ = TemporaryName();
-        directory_ = directory;
-        slot_ = Enter(directory, temporary_);
-        if (LinkUnnamed(*host_, fd_, directory, temporary_) == 0) return 0;
+        if (make()) return 0;
         const int error = errno;
         Leave(slot_);
         temporary_.clear();

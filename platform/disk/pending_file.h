@@ -42,6 +42,10 @@ public:
 
 private:
     int nameTemporary(int directory);
+    // Tries fresh temporary names in `directory` until `make` (which makes the file under
+    // temporary_) succeeds: 0, or the errno of a failure other than a name taken.
+    template <typename Make>
+    int takeTemporaryName(int directory, Make make);
 
     HostCalls* host_ = nullptr;
     int fd_ = -1;
