@@ -37,10 +37,8 @@ if [ ! -e "$root.complete" ]; then
     touch "$root.complete"
 fi
 
-. "$here/../scripts/tmux_pane.sh"
+. "$here/bench_lib.sh"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # DST back to its own entries.
 reset_destination() { (cd "$root/SRC" && ls) | (cd "$root/DST" && xargs -r rm -f); }
 

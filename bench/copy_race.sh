@@ -26,7 +26,7 @@ work=/tmp/kelp-copy-race
 [ "$(id -u)" -eq 0 ] || { echo "copy_race: skipped, it needs root to mount its file systems" >&2; exit 0; }
 command -v tmux >/dev/null || apt-get install -y tmux >/dev/null
 
-. "$here/../scripts/tmux_pane.sh"
+. "$here/bench_lib.sh"
 
 mounted=()
 finish() {
@@ -66,7 +66,6 @@ mount_target() {
     mounted+=("$point")
 }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Keys typed ahead are dropped by the selection loop: each one waits for its effect.
 press() {
@@ -133,7 +132,6 @@ empty() {
     sync
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 make_sources
 for target in $targets; do mount_target "$target"; done

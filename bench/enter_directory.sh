@@ -34,11 +34,8 @@ make_directory() {
     touch "$root.complete"
 }
 
-. "$here/../scripts/tmux_pane.sh"
+. "$here/bench_lib.sh"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-peak_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
 
 # "MS KB" of one kelpcopy entering BIG of drive C: over `root`.
 kelpcopy_once() {

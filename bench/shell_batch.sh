@@ -6,6 +6,7 @@
 # Usage: bench/shell_batch.sh [path/to/kelpshell]   (default: build/kelpshell)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/bench_lib.sh"
 bin="${1:-$here/../build/kelpshell}"
 lines="${LINES_COUNT:-10000}"
 runs="${RUNS:-9}"
@@ -28,7 +29,6 @@ millis() {
     end="$(date +%s%N)"
     echo $(((end - start) / 1000000))
 }
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 rss() { /usr/bin/time -v "$@" 2>&1 >/dev/null </dev/null | awk '/Maximum resident/ { print $6 }'; }
 
 cd "$dir"

@@ -1,12 +1,8 @@
 # Sourced by the walk benchmarks: kelpfind driven in tmux as a user drives it, and the
 # other tools timed beside it, with their CPU time and peak memory.
-. "$(dirname "${BASH_SOURCE[0]}")/../scripts/tmux_pane.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/bench_lib.sh"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # kelpfind_once BIN ROOT MODE [STATS [SHELL-PREFIX]]: milliseconds of one kelpfind search
 # for $name over drive C: = ROOT, from Enter to the last screen: the pane's output is
