@@ -103,16 +103,7 @@ TEST_F(MenuSetupTest, FewerPagesBringTheShownPageBackAndKeepTheHiddenOnes) {
     terminal.key(keys::F5).key(keys::F1).key("\x1b").look([](const Screen& s) {
         EXPECT_EQ(TextAt(s, 7, 37, 7), "Menu 0 ") << "the page stays as the count goes up";
     });
-    terminal.key(keys::F5)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1);  // back to one page
+    terminal.key(keys::F5).keys(std::vector<std::string>(9, keys::F1));  // back to one page
     terminal.key("\x1b").key("\x1b");
     EXPECT_TRUE(RunMenu());
     EXPECT_EQ(MenuFile(), DosLines({" 0  0  0  0  7  15 ", "*** KELP-MENU ***",
@@ -168,12 +159,7 @@ TEST_F(MenuSetupTest, ChangesOfARunAreWhatTheNextRunShows) {
     terminal.key(keys::F1).key("\x1b").type("Files\r").key("\r");
     terminal.key(keys::F3).type("Notes\r").type("vi notes.txt\r");
     terminal.key(keys::F5)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
-        .key(keys::F1)
+        .keys(std::vector<std::string>(6, keys::F1))
         .key(keys::End)
         .key(keys::F1)
         .key("\x1b")
