@@ -112,11 +112,14 @@ void KelpCopy::CopyMarkedFiles() {
 
 void KelpCopy::CopyWithReport(const std::string& fileName) {
     const bool move = selection_.CurrentFunction() == Function::Move;
-    ShowFreeSpace(driveStep_.driveNumber);
-    const std::string& path = currentPath_;
-    StatusText(layout::StatusRow, layout::StatusColumn,
-               (move ? copytext::MovingTo : copytext::CopyingTo) +
-                   path.substr(path.size() - std::min(path.size(), ShownDestination)));
+    // The status stays for the run; the free space is drawn again as each batch is placed.
+    if (copyRun_.file == 1) {
+        ShowFreeSpace(driveStep_.driveNumber);
+        const std::string& path = currentPath_;
+        StatusText(layout::StatusRow, layout::StatusColumn,
+                   (move ? copytext::MovingTo : copytext::CopyingTo) +
+                       path.substr(path.size() - std::min(path.size(), ShownDestination)));
+    }
     copyBuffer_.assign(BlockSize, ' ');
     const std::string source = destination_.sourcePath + fileName;
     const std::string target = currentPath_ + fileName;
@@ -153,6 +156,7 @@ void KelpCopy::PlaceBatch() {
     copyRun_.batchStarted = copyClock_();
     for (std::size_t i = 0; i < placed && i < moved.size(); ++i) files_.DeleteFiles(moved[i]);
     if (const int error = CopyError(result); error != 0) Console::RaiseError(error);
+    ShowFreeSpace(driveStep_.driveNumber);
 }
 
 bool KelpCopy::CopyProgressed(std::uint64_t done, std::uint64_t total) {

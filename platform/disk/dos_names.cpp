@@ -5,7 +5,9 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kelp {
@@ -432,20 +434,31 @@ bool NameTable::sameListing(const std::vector<Entry>& entries) const {
 
 void NameTable::indexUpper() {
     if (upperIndexed_) return;
-    byUpper_ = byHost_;
-    std::stable_sort(byUpper_.begin(), byUpper_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compareUpper(slots_[a].name, slots_[b].name) < 0;
-    });
+    // Each name upper-cased once, not at every comparison of the sort; equal ones in
+    // byte order, as byHost_ has them.
+    std::vector<std::pair<std::string, std::uint32_t>> keys;
+    keys.reserve(byHost_.size());
+    for (std::uint32_t k = 0; k < byHost_.size(); ++k) {
+        std::string key = slots_[byHost_[k]].name;
+        for (char& c : key) c = upper(c);
+        keys.emplace_back(std::move(key), k);
+    }
+    std::sort(keys.begin(), keys.end());
+    byUpper_.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) byUpper_[i] = byHost_[keys[i].second];
     upperIndexed_ = true;
 }
 
 void NameTable::indexDos() {
     if (dosIndexed_) return;
     if (!aliasesCurrent_) makeAliases();
-    byDos_ = byHost_;
-    std::sort(byDos_.begin(), byDos_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return dosKey(slots_[a]) < dosKey(slots_[b]);
-    });
+    // Each DOS name worked out once, not at every comparison of the sort.
+    std::vector<std::pair<Text, std::uint32_t>> keys;
+    keys.reserve(byHost_.size());
+    for (std::uint32_t id : byHost_) keys.emplace_back(dosKey(slots_[id]), id);
+    std::sort(keys.begin(), keys.end());
+    byDos_.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) byDos_[i] = keys[i].second;
     dosIndexed_ = true;
 }
 

@@ -139,6 +139,29 @@ TEST_F(CopyMoveTest, ManyFilesAreFlushedOnceAndNamedOnlyAfterThat) {
         EXPECT_EQ(Contents(d / name), std::string("file ") + name);
 }
 
+TEST_F(CopyMoveTest, FreeSpaceIsAskedForByTheBatchNotByEveryFile) {
+    // Every ask of the free space in the whole run: the lists before the copy too.
+    struct CountingFreeSpace : RealHostCalls {
+        int asks = 0;
+        int fstatvfs(int fd, struct statvfs* st) override {
+            ++asks;
+            return RealHostCalls::fstatvfs(fd, st);
+        }
+    } one, four;
+    const auto copy = [&](std::vector<int> marked, CountingFreeSpace& host) {
+        ChooseFunction(op::Copy);
+        SourceDirectory(1);
+        Mark(marked);
+        Drive(1);
+        Run(&host);
+    };
+    copy({0}, one);
+    fs::remove(d / "A.TXT");
+    copy({0, 1, 2, 3}, four);
+    EXPECT_EQ(four.asks, one.asks);
+    EXPECT_EQ(Contents(d / "D.TXT"), "file D.TXT");
+}
+
 // The error trap's message for a copy, and the drive list after a key, the source
 // drive highlighted.
 struct Failure {
