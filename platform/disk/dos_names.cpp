@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <type_traits>
-#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
