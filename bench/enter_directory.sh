@@ -39,7 +39,7 @@ make_directory() {
 
 # "MS KB" of one kelpcopy entering BIG of drive C: over `root`.
 kelpcopy_once() {
-    local root="$1" files="$2" start end output watcher usage pid
+    local root="$1" files="$2" ms usage pid
     usage="$(mktemp /tmp/kelp-enter-usage.XXXXXX)"
     pid="$usage.pid"
     # Ended by SIGTERM after the list, so that /usr/bin/time outlives it and reports.
@@ -52,23 +52,13 @@ kelpcopy_once() {
     wait_pane enter "Select Directory" 30 || return 1
     tm send-keys -t enter Down
     sleep 0.2
-    output="$(mktemp -u /tmp/kelp-enter.XXXXXX)"
-    mkfifo "$output"
-    # One line per escape sequence, so that the count ends a line as soon as it is drawn.
-    timeout 120 grep -q -m 1 -F "$files File(s)" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
-    watcher=$!
-    tm pipe-pane -t enter -o "cat > '$output'"
-    sleep 0.1
-    start="$(now_ms)"
-    tm send-keys -t enter Enter
-    wait "$watcher" || { echo "enter_directory: the list never came" >&2; rm -f "$output"; return 1; }
-    end="$(now_ms)"
+    ms="$(enter_ms enter "$files File(s)")" ||
+        { echo "enter_directory: the list never came" >&2; return 1; }
     kill -TERM "$(cat "$pid")"
     local i
     for ((i = 0; i < 500; i++)); do [ -s "$usage" ] && break; sleep 0.01; done
     tm kill-server 2>/dev/null || true
-    rm -f "$output"
-    echo "$((end - start)) $(peak_kb "$usage")"
+    echo "$ms $(peak_kb "$usage")"
     rm -f "$usage" "$pid"
 }
 

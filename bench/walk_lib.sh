@@ -12,7 +12,7 @@
 # there as "cpu rss"; SHELL-PREFIX runs before kelpfind in the pane (an `ulimit -n`).
 kelpfind_once() {
     local bin="$1" root="$2" mode="$3" stats="${4:-}" prefix="${5:-}"
-    local start end output watcher timing command
+    local ms timing command
     timing="$(mktemp /tmp/kelp-walk-time.XXXXXX)"
     command="exec /usr/bin/time -f '%U %S %M' -o '$timing' '$bin'"
     [ -n "$prefix" ] && command="$prefix; $command"
@@ -21,18 +21,10 @@ kelpfind_once() {
     tm send-keys -t race Down
     tm send-keys -t race -l "$name"
     sleep 0.2
-    output="$(mktemp -u /tmp/kelp-walk-race.XXXXXX)"
-    mkfifo "$output"
-    # One line per escape sequence, so that the text ends a line as soon as it is drawn.
-    timeout 120 grep -q -m 1 -F "No Files Found" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
-    watcher=$!
-    tm pipe-pane -t race -o "cat > '$output'"
-    sleep 0.1
-    [ "$mode" = cold ] && drop_caches
-    start="$(now_ms)"
-    tm send-keys -t race Enter
-    wait "$watcher" || { echo "walk bench: the search never ended" >&2; rm -f "$output"; return 1; }
-    end="$(now_ms)"
+    local hook=""
+    [ "$mode" = cold ] && hook=drop_caches
+    ms="$(enter_ms race "No Files Found" "$hook")" ||
+        { echo "walk bench: the search never ended" >&2; return 1; }
     # A key for the message, Esc to leave: the timing is written when kelpfind ends.
     tm send-keys -t race Space
     sleep 0.1
@@ -46,8 +38,8 @@ kelpfind_once() {
         awk '{ printf "%d %d\n", ($1 + $2) * 1000, $3 }' "$timing" >"$stats"
     fi
     tm kill-server 2>/dev/null || true
-    rm -f "$output" "$timing"
-    echo $((end - start))
+    rm -f "$timing"
+    echo "$ms"
 }
 
 # tool_once MODE [STATS] -- COMMAND...: milliseconds of one run of a command line, its
