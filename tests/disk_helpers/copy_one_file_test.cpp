@@ -1,7 +1,5 @@
 // Copying one file: result codes, what stays on disk after each, and the clean-up call.
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "disk_fixture.h"
 #include "helpers/copy_one_file.h"
 #include "platform/dos_error.h"
+#include "tests/support/private_tmpfs.h"
 #include "tests/support/racing_writer.h"
 
 namespace kelp {
@@ -417,9 +416,7 @@ TEST_F(CopyFault, DeviceFaultsPassThroughAndCleanUpClosesTheSource) {
 // In a child with its own mount namespace: a 64k tmpfs as D:, a 200k copy onto D:\OLD.DAT.
 // Exit status 0 when the copy gave disk full and D: holds only the old file; 77: no mount.
 int FullTmpfsChild(const fs::path& source, const fs::path& mountPoint) {
-    if (unshare(CLONE_NEWNS) != 0) return 77;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-    if (mount("kelptest", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+    if (!test::MountPrivateTmpfs(mountPoint, "64k")) return test::NoPrivateTmpfs;
     std::ofstream(mountPoint / "OLD.DAT") << "old";
     DosConfig config;
     config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
@@ -440,14 +437,10 @@ TEST_F(CopyTest, RealFullDiskKeepsTheOldDestination) {
     const fs::path source = MakeFile("BIG.DAT", std::string(200 * 1024, 'z'));
     const fs::path mountPoint = base / "small";
     fs::create_directories(mountPoint);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(FullTmpfsChild(source, mountPoint));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not disk full, 2: files left, 3: old file changed";
+    const int status = test::ExitStatusOfChild([&] { return FullTmpfsChild(source, mountPoint); });
+    ASSERT_GE(status, 0) << "the child did not run to its end";
+    if (status == test::NoPrivateTmpfs) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(status, 0) << "1: not disk full, 2: files left, 3: old file changed";
 }
 
 }  // namespace
@@ -479,9 +472,7 @@ std::vector<std::pair<off_t, std::string>> DataOf(const fs::path& file) {
 // stretches and a hole at each end, copied onto a 1 MiB tmpfs. 0 when the copy is whole,
 // its holes kept, and the progress went to the file's length; 77: no mount.
 int SparseChild(const fs::path& source, const fs::path& mountPoint) {
-    if (unshare(CLONE_NEWNS) != 0) return 77;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-    if (mount("kelptest", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) return 77;
+    if (!test::MountPrivateTmpfs(mountPoint, "1m")) return test::NoPrivateTmpfs;
     DosConfig config;
     config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
     config.startDirectory = source.parent_path().string();
@@ -520,14 +511,10 @@ TEST_F(CopyTest, ASparseFileKeepsItsHolesAndFitsASmallDrive) {
     if (DataOf(source).size() != 3) GTEST_SKIP() << "no holes on this file system";
     const fs::path mountPoint = base / "small";
     fs::create_directories(mountPoint);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(SparseChild(source, mountPoint));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0)
+    const int status = test::ExitStatusOfChild([&] { return SparseChild(source, mountPoint); });
+    ASSERT_GE(status, 0) << "the child did not run to its end";
+    if (status == test::NoPrivateTmpfs) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(status, 0)
         << "1: not copied, 2: length, 3: data or holes differ, 4: progress short of the length";
 }
 

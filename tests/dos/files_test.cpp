@@ -1,12 +1,10 @@
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 
 #include <functional>
 
 #include "platform/disk/dos_files.h"
 #include "platform/dos_error.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/private_tmpfs.h"
 
 namespace kelp {
 namespace {
@@ -257,13 +255,8 @@ TEST_F(DosTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
     const fs::path disk = root / "disk";
     fs::create_directory(disk);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
-            _exit(77);
+    const int status = test::ExitStatusOfChild([&] {
+        if (!test::MountPrivateTmpfs(disk, "64k")) return test::NoPrivateTmpfs;
         WriteHostFile(disk / "menu.lst", "old");
         DosConfig config = DosConfig::parse("C=" + disk.string(), "1");
         config.startDirectory = disk.string();
@@ -281,13 +274,11 @@ TEST_F(DosTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
         dos.Delete("BIG");
         const bool kept = Contents(disk / "menu.lst") == "old" &&
                           HostNames(disk) == std::vector<std::string>{"menu.lst"};
-        _exit(error == 61 && kept && shortWrite ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return error == 61 && kept && shortWrite ? 0 : 1;
+    });
+    ASSERT_GE(status, 0) << "the child did not run to its end";
+    if (status == test::NoPrivateTmpfs) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // Copy File(s) and Move File(s) through the screens, checked on disk.
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -8,6 +6,7 @@
 
 #include "operations_fixture.h"
 #include "platform/dos_error.h"
+#include "tests/support/private_tmpfs.h"
 
 namespace kelp {
 namespace {
@@ -272,9 +271,7 @@ TEST_F(CopyFailureTest, FailingDisksShowTheirMessagesAndLeaveNoPartialFile) {
 // and then one of 200k onto it. Exit 0 when the screen said "Disk Full", the small file
 // moved, the big one stayed and D: holds nothing partial; 77: no mount here.
 int FullDiskChild(const fs::path& c, const fs::path& d) {
-    if (unshare(CLONE_NEWNS) != 0) return 77;
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-    if (mount("kelptest", d.c_str(), "tmpfs", 0, "size=64k") != 0) return 77;
+    if (!test::MountPrivateTmpfs(d, "64k")) return test::NoPrivateTmpfs;
     DosConfig config;
     config.drives = {{'C', c.string()}, {'D', d.string()}};
     config.startDirectory = c.string();
@@ -303,14 +300,10 @@ TEST_F(CopyMoveTest, RealFullDiskShowsDiskFullAndKeepsWhatWasDone) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
     MakeFile(c / "BIG" / "A.TXT", "small");
     MakeFile(c / "BIG" / "B.DAT", std::string(200 * 1024, 'z'));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(FullDiskChild(c, d));
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0)
+    const int status = test::ExitStatusOfChild([&] { return FullDiskChild(c, d); });
+    ASSERT_GE(status, 0) << "the child did not run to its end";
+    if (status == test::NoPrivateTmpfs) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(status, 0)
         << "1: no Disk Full, 2: D: not as expected, 3: the sources not as expected";
 }
 

@@ -1,7 +1,5 @@
 // A disk that fills up while the end of a run writes menu.lst and pick.bat: the error is
 // shown, the old files stay, and the next choice ends the run once there is room.
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 
 #include "platform/host_calls.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/private_tmpfs.h"
 
 namespace kelp {
 namespace {
@@ -77,15 +76,8 @@ TEST_F(DiskFullTest, FullDiskThroughTheHostSeamIsShownAndRecovered) {
 }
 
 TEST_F(DiskFullTest, FullDiskOnASmallTmpfsIsShownAndRecovered) {
-    constexpr int Skip = 77;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A private mount namespace, so that the small disk is seen by this process only.
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", root.c_str(), "tmpfs", 0, "size=16k") != 0)
-            _exit(Skip);
+    const int status = test::ExitStatusOfChild([&] {
+        if (!test::MountPrivateTmpfs(root, "16k")) return test::NoPrivateTmpfs;
         const std::filesystem::path filler = root / "filler";
         QueueScenario([filler] { std::filesystem::remove(filler); });
         {
@@ -95,13 +87,11 @@ TEST_F(DiskFullTest, FullDiskOnASmallTmpfsIsShownAndRecovered) {
         }
         EXPECT_TRUE(RunMenu());
         ExpectNormalEnd();
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == Skip) GTEST_SKIP() << "no private tmpfs here (needs root)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the failures of the child above";
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    ASSERT_GE(status, 0) << "the child did not run to its end";
+    if (status == test::NoPrivateTmpfs) GTEST_SKIP() << "no private tmpfs here (needs root)";
+    EXPECT_EQ(status, 0) << "see the failures of the child above";
 }
 
 }  // namespace
