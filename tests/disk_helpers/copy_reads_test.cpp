@@ -71,6 +71,23 @@ protected:
         }
         return hosts;
     }
+    // Copies each of the files `hosts` of SRC to DST under its DOS name, batched (put in
+    // place together at the end) or each put in place at once.
+    void CopyAll(Dos& d, const std::vector<std::string>& hosts, bool batched) {
+        CopyState state;
+        state.batched = batched;
+        for (const std::string& hostName : hosts) {
+            const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
+            std::string buffer(100, ' ');
+            int result = 0;
+            CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
+            ASSERT_EQ(result, copycode::Copied) << hostName;
+        }
+        if (!batched) return;
+        std::size_t placed = 0;
+        ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
+        EXPECT_EQ(placed, hosts.size());
+    }
     CountedReads host;
 };
 
@@ -83,14 +100,7 @@ TEST_F(CopyReadsTest, CopyingFilesReadsTheDestinationABoundedNumberOfTimes) {
         host.watched = root / "DST";
         host.reads = 0;
         Dos& d = Mount({}, &host);
-        CopyState state;
-        for (const std::string& hostName : hosts) {
-            const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
-            std::string buffer(100, ' ');
-            int result = 0;
-            CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
-            ASSERT_EQ(result, copycode::Copied) << hostName;
-        }
+        ASSERT_NO_FATAL_FAILURE(CopyAll(d, hosts, false));
         EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
         EXPECT_LE(host.reads, FirstReads);
     }
@@ -101,17 +111,7 @@ TEST_F(CopyReadsTest, ABatchOfCopiesResolvesTheDestinationOncePerFile) {
     const std::vector<std::string> hosts = MakeTree(Files, false);
     host.watched = root / "DST";
     Dos& d = Mount({}, &host);
-    CopyState state;
-    state.batched = true;
-    for (const std::string& hostName : hosts) {
-        std::string buffer(100, ' ');
-        int result = 0;
-        CopyOneFile(d, state, "C:\\SRC\\" + hostName, "C:\\DST\\" + hostName, buffer, result);
-        ASSERT_EQ(result, copycode::Copied) << hostName;
-    }
-    std::size_t placed = 0;
-    ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
-    EXPECT_EQ(placed, static_cast<std::size_t>(Files));
+    ASSERT_NO_FATAL_FAILURE(CopyAll(d, hosts, true));
     EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
     // One for each file, one to put the batch in place.
     EXPECT_LE(host.looks, Files + 1);
@@ -143,17 +143,7 @@ TEST_F(CopyReadsTest, ABatchIntoADirectoryAnotherProgramJustChangedReadsItAFewTi
     host.watched = root / "DST";
     Dos& d = Mount({}, &host);
     ASSERT_TRUE(ClockPastTimesOf(root / "DST"));
-    CopyState state;
-    state.batched = true;
-    for (const std::string& hostName : hosts) {
-        const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
-        std::string buffer(100, ' ');
-        int result = 0;
-        CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
-        ASSERT_EQ(result, copycode::Copied) << hostName;
-    }
-    std::size_t placed = 0;
-    ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
+    ASSERT_NO_FATAL_FAILURE(CopyAll(d, hosts, true));
     EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
     EXPECT_LE(host.reads, FirstReads);
 }
