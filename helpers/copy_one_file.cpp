@@ -26,6 +26,11 @@ constexpr std::size_t RangeBlock = 16 << 20;  // per kernel copy: progress about
 // At least this much per read where the kernel cannot copy (another file system): what
 // devices take best, larger blocks only wait longer for the writeback.
 constexpr std::size_t ReadBlock = 128 << 10;
+// Blocks written are sent to the disk in steps of this much while the copy runs, and the
+// copy waits for the step this far behind: the dirty memory stays bounded and the final
+// flush finds little left, and a slow disk is not left with all of it at the end.
+constexpr std::uint64_t WriteBackStep = 8 << 20;
+constexpr std::uint64_t WriteBackLag = 32 << 20;
 constexpr std::uint64_t Unlimited = ~std::uint64_t{0};
 
 bool IsDriveRoot(const std::string& name) {
@@ -197,6 +202,7 @@ public:
                 return WriteFailed(error);
             done += static_cast<std::uint64_t>(read);
             left -= static_cast<std::uint64_t>(read);
+            if (const int code = writeBack(); code != copycode::Copied) return code;
         }
         return copycode::Copied;
     }
@@ -205,9 +211,39 @@ public:
     bool refused = false;  // the kernel cannot copy between these two files
 
 private:
+    // The blocks written up to `done` sent on to the disk a step at a time, and the copy
+    // held back until the step WriteBackLag behind is on it. Copied, or the code of a
+    // failed writeback; a file system that cannot do this leaves it to the final flush.
+    int writeBack() {
+        if (!writingBack_ || done - startedAt_ < WriteBackStep) return copycode::Copied;
+        const int fd = state_.target.fd();
+        auto range = [&](std::uint64_t from, std::uint64_t to, unsigned flags) {
+            return host_.syncFileRange(fd, static_cast<off_t>(from),
+                                       static_cast<off_t>(to - from), flags);
+        };
+        int failed = range(startedAt_, done, SYNC_FILE_RANGE_WRITE);
+        startedAt_ = done;
+        if (failed == 0 && startedAt_ - waitedAt_ >= WriteBackLag + WriteBackStep) {
+            const std::uint64_t to = startedAt_ - WriteBackLag;
+            failed = range(waitedAt_, to,
+                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                               SYNC_FILE_RANGE_WAIT_AFTER);
+            waitedAt_ = to;
+        }
+        if (failed == 0) return copycode::Copied;
+        if (errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+            writingBack_ = false;
+            return copycode::Copied;
+        }
+        return WriteFailed(errno);
+    }
+
     HostCalls& host_;
     const CopyState& state_;
     std::vector<char> large_;
+    bool writingBack_ = true;
+    std::uint64_t startedAt_ = 0;  // the blocks before it are on their way to the disk
+    std::uint64_t waitedAt_ = 0;   // the blocks before it are on the disk
     char* block_;
     std::size_t blockSize_;
     bool ranged_;

@@ -85,6 +85,9 @@ int RealHostCalls::adviseSequential(int fd) {
     return ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 int RealHostCalls::fdatasync(int fd) { return ::fdatasync(fd); }
+int RealHostCalls::syncFileRange(int fd, off_t offset, off_t count, unsigned flags) {
+    return retried([&] { return ::sync_file_range(fd, offset, count, flags); });
+}
 int RealHostCalls::syncfs(int fd) { return ::syncfs(fd); }
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int RealHostCalls::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }

@@ -83,6 +83,9 @@ public:
     // SEQUENTIAL), so that it reads ahead further; 0 or an errno.
     virtual int adviseSequential(int fd) = 0;
     virtual int fdatasync(int fd) = 0;
+    // Starts or waits for the writeback of `count` bytes of `fd` from `offset`, as
+    // sync_file_range(2) with `flags` (SYNC_FILE_RANGE_...); 0 or -1.
+    virtual int syncFileRange(int fd, off_t offset, off_t count, unsigned flags) = 0;
     // Flushes the whole file system `fd` is on (syncfs).
     virtual int syncfs(int fd) = 0;
     virtual int fstat(int fd, struct stat* st) = 0;
@@ -147,6 +150,7 @@ public:
     off_t lseek(int fd, off_t offset, int whence) override;
     int adviseSequential(int fd) override;
     int fdatasync(int fd) override;
+    int syncFileRange(int fd, off_t offset, off_t count, unsigned flags) override;
     int syncfs(int fd) override;
     int fstat(int fd, struct stat* st) override;
     int ftruncate(int fd, off_t length) override;

@@ -122,6 +122,9 @@ struct Dos::Impl {
         }
         int adviseSequential(int fd) override { return inner_.adviseSequential(fd); }
         int fdatasync(int fd) override { return inner_.fdatasync(fd); }
+        int syncFileRange(int fd, off_t offset, off_t count, unsigned flags) override {
+            return inner_.syncFileRange(fd, offset, count, flags);
+        }
         int syncfs(int fd) override { return inner_.syncfs(fd); }
         int fstat(int fd, struct stat* st) override { return inner_.fstat(fd, st); }
         int ftruncate(int fd, off_t length) override { return inner_.ftruncate(fd, length); }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -268,6 +269,7 @@ struct FaultCase {
     int error;
     int code;    // the result, when nothing is raised
     int raised;  // the error number raised, or 0
+    std::size_t size = 1000;  // of the source; a large one is sent to the disk as it is written
 };
 
 // Printed as its name, so that a test names its case in a stable way.
@@ -277,7 +279,7 @@ class CopyFaults : public CopyTest, public ::testing::WithParamInterface<FaultCa
 
 TEST_P(CopyFaults, BecomeTheirResultOrErrorAndKeepTheDestination) {
     const FaultCase& c = GetParam();
-    MakeFile("SRC/BIG.DAT", std::string(1000, 'b'));
+    MakeFile("SRC/BIG.DAT", std::string(c.size, 'b'));
     FaultyHostCalls host;
     // Some blocks go well first; read blocks are large, so the 1000 bytes are one.
     host.goodWrites = c.kernelCopy ? 3 : 0;
@@ -315,6 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"blocks_io_error_writing", false, &F::writeErrno, EIO, 0, 57},
         FaultCase{"blocks_io_error_reading", false, &F::readErrno, EIO, 0, 57},
         FaultCase{"blocks_bad_read", false, &F::readErrno, EINVAL, copycode::SourceFailed, 0},
+        FaultCase{"blocks_io_error_writing_back", false, &F::writeBackErrno, EIO, 0, 57, 9 << 20},
+        FaultCase{"blocks_full_disk_writing_back", false, &F::writeBackErrno, ENOSPC,
+                  copycode::DiskFull, 0, 9 << 20},
         FaultCase{"io_error_flushing", true, &F::syncErrno, EIO, 0, 57},
         FaultCase{"full_disk_flushing", true, &F::syncErrno, ENOSPC, copycode::DiskFull, 0},
         FaultCase{"read_only_disk_creating", true, &F::createErrno, EROFS, 0, 70},
@@ -322,14 +327,23 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"io_error_replacing", true, &F::renameErrno, EIO, 0, 57}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return param.param.what; });
 
+// Large enough to be sent to the disk in steps while it is written, and waited for well
+// behind; a file system that cannot (ENOSYS) leaves all of it to the final flush.
 TEST_F(CopyFault, BlocksAreReadWhereTheKernelCannotCopy) {
     std::string bytes;
-    for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) bytes += static_cast<char>(i * 13 % 251);
+    for (int i = 0; i < 41 * 1024 * 1024 + 17; ++i) bytes += static_cast<char>(i * 13 % 251);
     MakeFile("SRC/BIG.DAT", bytes);
     host.rangeErrno = EXDEV;
     Mount({}, &host);
-    EXPECT_EQ(Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT", 65), copycode::Copied);
-    EXPECT_EQ(Contents(root / "DST" / "BIG.DAT"), bytes);
+    for (const int writeBack : {0, ENOSYS}) {
+        host.writeBackErrno = writeBack;
+        EXPECT_EQ(Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT", 65), copycode::Copied);
+        EXPECT_EQ(Contents(root / "DST" / "BIG.DAT"), bytes) << writeBack;
+    }
+    EXPECT_NE(std::find(host.writeBacks.begin(), host.writeBacks.end(),
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                            SYNC_FILE_RANGE_WAIT_AFTER),
+              host.writeBacks.end());
 }
 
 TEST_F(CopyFault, ProgressIsToldEveryBlockAndCanStopTheCopy) {

@@ -90,6 +90,8 @@ public:
     int rangeErrno = 0;            // errno of every kernel copy, as a file system without one
     std::size_t rangeLimit = 100;  // bytes at most per kernel copy, so that a copy takes several
     int syncErrno = 0;             // errno of every fdatasync
+    int writeBackErrno = 0;        // errno of every writeback started or waited for
+    std::vector<unsigned> writeBacks;  // the flags of each writeback that went well
     int createErrno = 0;           // errno of every open that creates, named or unnamed
     int renameErrno = 0;           // errno of every rename
     bool writeThrows = false;      // the drive goes away during a write
@@ -111,6 +113,12 @@ public:
     int fdatasync(int fd) override {
         if (syncErrno) return Fail(syncErrno);
         return RealHostCalls::fdatasync(fd);
+    }
+    int syncFileRange(int fd, off_t offset, off_t count, unsigned flags) override {
+        if (writeBackErrno) return Fail(writeBackErrno);
+        const int answer = RealHostCalls::syncFileRange(fd, offset, count, flags);
+        if (answer == 0) writeBacks.push_back(flags);
+        return answer;
     }
     ssize_t read(int fd, void* buffer, size_t count) override {
         if (readErrno) return Fail(readErrno);
