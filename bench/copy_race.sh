@@ -153,6 +153,7 @@ for c in $cases; do
             empty "$work/$target"
             p+=("$(cp_once "$source" "$work/$target" "$files")")
         done
+        echo "copy_race: $label to $target, each run: kelpcopy ${k[*]}; cp ${p[*]}" >&2
         km="$(printf '%s\n' "${k[@]}" | median)"
         pm="$(printf '%s\n' "${p[@]}" | median)"
         printf '| %s, /tmp to %s | %s | %s (cp + %s) | %s |\n' "$label" "$target" "$km" "$pm" \

@@ -213,21 +213,22 @@ public:
 private:
     // The blocks written up to `done` sent on to the disk a step at a time, and the copy
     // held back until the step WriteBackLag behind is on it. Copied, or the code of a
-    // failed writeback; a file system that cannot do this leaves it to the final flush.
+    // failed writeback (the final flush would not report it again); a file system that
+    // cannot do this leaves it all to the final flush.
     int writeBack() {
         if (!writingBack_ || done - startedAt_ < WriteBackStep) return copycode::Copied;
         const int fd = state_.target.fd();
         auto range = [&](std::uint64_t from, std::uint64_t to, unsigned flags) {
-            return host_.syncFileRange(fd, static_cast<off_t>(from),
-                                       static_cast<off_t>(to - from), flags);
+            return host_.syncFileRange(fd, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                                       flags);
         };
         int failed = range(startedAt_, done, SYNC_FILE_RANGE_WRITE);
         startedAt_ = done;
         if (failed == 0 && startedAt_ - waitedAt_ >= WriteBackLag + WriteBackStep) {
             const std::uint64_t to = startedAt_ - WriteBackLag;
-            failed = range(waitedAt_, to,
-                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                               SYNC_FILE_RANGE_WAIT_AFTER);
+            failed = range(
+                waitedAt_, to,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
             waitedAt_ = to;
         }
         if (failed == 0) return copycode::Copied;

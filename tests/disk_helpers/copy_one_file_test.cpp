@@ -267,8 +267,8 @@ struct FaultCase {
     bool kernelCopy;  // false: the file system has no kernel copy, blocks are read
     int FaultyHostCalls::*fault;
     int error;
-    int code;    // the result, when nothing is raised
-    int raised;  // the error number raised, or 0
+    int code;                 // the result, when nothing is raised
+    int raised;               // the error number raised, or 0
     std::size_t size = 1000;  // of the source; a large one is sent to the disk as it is written
 };
 
@@ -340,10 +340,10 @@ TEST_F(CopyFault, BlocksAreReadWhereTheKernelCannotCopy) {
         EXPECT_EQ(Copy("C:\\SRC\\BIG.DAT", "C:\\DST\\BIG.DAT", 65), copycode::Copied);
         EXPECT_EQ(Contents(root / "DST" / "BIG.DAT"), bytes) << writeBack;
     }
-    EXPECT_NE(std::find(host.writeBacks.begin(), host.writeBacks.end(),
-                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                            SYNC_FILE_RANGE_WAIT_AFTER),
-              host.writeBacks.end());
+    EXPECT_NE(
+        std::find(host.writeBacks.begin(), host.writeBacks.end(),
+                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER),
+        host.writeBacks.end());
 }
 
 TEST_F(CopyFault, ProgressIsToldEveryBlockAndCanStopTheCopy) {

@@ -91,12 +91,13 @@ public:
     std::size_t rangeLimit = 100;  // bytes at most per kernel copy, so that a copy takes several
     int syncErrno = 0;             // errno of every fdatasync
     int writeBackErrno = 0;        // errno of every writeback started or waited for
-    std::vector<unsigned> writeBacks;  // the flags of each writeback that went well
     int createErrno = 0;           // errno of every open that creates, named or unnamed
     int renameErrno = 0;           // errno of every rename
     bool writeThrows = false;      // the drive goes away during a write
     bool fakeFreeSpace = false;
     unsigned long long freeBytes = 0;
+    // The flags of each writeback that went well.
+    std::vector<unsigned> writeBacks;
 
     ssize_t write(int fd, const void* buffer, size_t count) override {
         if (writeThrows) throw DosError(71);
