@@ -1,9 +1,11 @@
-// Changes of directory entries: delete, rename, make and remove directories.
+// Changes of directory entries: delete, rename, make and remove directories, and the
+// temporaries left by programs no longer running.
 #include <fcntl.h>
 
 #include <cerrno>
 
 #include "platform/disk/dos_impl.h"
+#include "platform/disk/pending_file.h"
 
 namespace kelp {
 
@@ -73,6 +75,18 @@ int Dos::RemoveDirectory(const std::string& path) {
     if (m.host->unlinkat(m.parentOf(r), r.hostParts.back().c_str(), AT_REMOVEDIR) != 0)
         return DosCodeFromErrno(DosCall::RemoveDirectory, errno);
     return 0;
+}
+
+void Dos::RemoveLeftovers(int dirFd) {
+    Impl& m = *impl_;
+    const Impl::DirectoryTable* table = m.namesOf(dirFd);
+    if (!table) return;
+    // Found first, then removed: each removal is noted in the table being read.
+    std::vector<std::string> leftovers;
+    const NameTable& names = table->names;
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (IsLeftover(names.name(k))) leftovers.push_back(names.name(k));
+    for (const std::string& name : leftovers) m.host->unlinkat(dirFd, name.c_str(), 0);
 }
 
 }  // namespace kelp

@@ -199,7 +199,7 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
                                                      : errnum::PathNotFound);
     const UniqueFd directory(parent);
     HostCalls& host = dos_.host();
-    RemoveLeftovers(host, parent);
+    dos_.RemoveLeftovers(parent);
     struct stat old {};
     const bool present = host.fstatat(parent, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
 
