@@ -129,9 +129,10 @@ int TargetName(Dos& dos, const std::string& destination, const std::string& sour
     if (found != doscode::FileNotFound) return found;
     const std::string typed = LastName(destination);
     if (!IsValidShortName(typed)) return doscode::FileNotFound;
+    // The name looked for is free already; another spelling is looked at.
     if (UpperName(typed) == UpperName(LastName(source)) &&
-        host.fstatat(state.destinationDirectory.fd(), sourceHost.c_str(), &st,
-                     AT_SYMLINK_NOFOLLOW) != 0)
+        (sourceHost == name || host.fstatat(state.destinationDirectory.fd(), sourceHost.c_str(),
+                                            &st, AT_SYMLINK_NOFOLLOW) != 0))
         name = sourceHost;
     return 0;
 }
@@ -160,6 +161,7 @@ public:
     // Up to `count` bytes, fewer at the end of the source; `done` counts them on from
     // the offset of the first. A code of copycode.
     int copy(std::uint64_t count) {
+        bool kernelCopied = false;  // by this call
         for (std::uint64_t left = count; left > 0;) {
             if (progress_ && !progress_(done, total_)) return copycode::Cancelled;
             const ssize_t got = ranged_
@@ -167,12 +169,16 @@ public:
                                                           std::min<std::uint64_t>(left, RangeBlock))
                                     : -1;
             if (got > 0) {
+                kernelCopied = true;
                 done += static_cast<std::uint64_t>(got);
                 left -= static_cast<std::uint64_t>(got);
                 continue;
             }
+            // 0 after bytes copied is the end.
+            if (ranged_ && got == 0 && kernelCopied) break;
             if (ranged_) {
-                // 0 is the end, or a file system that copies nothing this way: reading tells.
+                // 0 at once is the end, or a file system that copies nothing this way:
+                // reading tells.
                 if (got < 0 && !RangeRefused(errno)) return WriteFailed(errno);
                 refused = got < 0;
                 ranged_ = false;

@@ -153,9 +153,7 @@ struct Dos::Impl {
                          const std::vector<std::size_t>& which) override {
             inner_.statEntries(dirFd, entries, which);
         }
-        int listNames(int dirFd, std::vector<std::string>& names) override {
-            return inner_.listNames(dirFd, names);
-        }
+        std::size_t openFilesLimit() override { return inner_.openFilesLimit(); }
         int listTypes(int dirFd, std::vector<TypedName>& entries) override {
             return inner_.listTypes(dirFd, entries);
         }

@@ -52,10 +52,6 @@ public:
         count(dirFd);
         return RealHostCalls::listTypes(dirFd, entries);
     }
-    int listNames(int dirFd, std::vector<std::string>& names) override {
-        count(dirFd);
-        return RealHostCalls::listNames(dirFd, names);
-    }
 
 private:
     void count(int dirFd) {
