@@ -2,7 +2,9 @@
 // temporaries left by programs no longer running.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ranges>
 
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/pending_file.h"
@@ -81,10 +83,14 @@ void Dos::RemoveLeftovers(int dirFd) {
     Impl& m = *impl_;
     const Impl::DirectoryTable* table = m.namesOf(dirFd);
     if (!table) return;
-    // Found first, then removed: each removal is noted in the table being read.
+    // Found first, then removed: each removal is noted in the table being read. They sort
+    // together in byte order, from the first name of their prefix on.
     std::vector<std::string> leftovers;
     const NameTable& names = table->names;
-    for (std::size_t k = 0; k < names.size(); ++k)
+    const auto positions = std::views::iota(std::size_t{0}, names.size());
+    for (std::size_t k = *std::ranges::partition_point(
+             positions, [&](std::size_t at) { return names.name(at) < TemporaryPrefix; });
+         k < names.size() && names.name(k).starts_with(TemporaryPrefix); ++k)
         if (IsLeftover(names.name(k))) leftovers.push_back(names.name(k));
     for (const std::string& name : leftovers) m.host->unlinkat(dirFd, name.c_str(), 0);
 }

@@ -19,7 +19,6 @@ namespace kelp {
 namespace {
 
 constexpr int TemporaryAttempts = 100;
-constexpr std::string_view TemporaryPrefix = ".kelp-";
 constexpr std::string_view TemporarySuffix = ".tmp";
 
 // The temporaries of this process that a signal handler removes: process-wide, as the

@@ -59,6 +59,9 @@ private:
 // handler: the last act of a program that a signal ends.
 void RemoveOwnTemporaries();
 
+// The start of every temporary's name (.kelp-PID-N.tmp).
+inline constexpr std::string_view TemporaryPrefix = ".kelp-";
+
 // Whether a host name is a temporary that a process no longer running left (named files
 // only exist where the file system has no unnamed ones, or for the moment a replacement is
 // named): Dos::RemoveLeftovers removes those of a directory.
