@@ -78,7 +78,7 @@ FileId IdOf(const struct stat& st) {
 }
 
 // Whether the destination is the source, `sourceId` (the file opened): by the entry that
-// OpenParent found (`st`, its lstat when `looked`), or where that is a link or could not be
+// FindIn found (`st`, its lstat when `looked`), or where that is a link or could not be
 // looked at, by resolving the destination again.
 bool IsSource(Dos& dos, const std::string& destination, bool looked, const struct stat& st,
               const FileId& sourceId) {

@@ -180,7 +180,7 @@ public:
     // does not exist yet is kept as given. 3 when a directory on the way is missing, 5
     // for a link out of the drive. Only a name to show or to compare: an access by it
     // would not be resolved beneath the drive's root (OpenHostFile, OpenDirectory and
-    // OpenParent are).
+    // OpenParent and HoldParent are).
     int HostPath(const std::string& path, std::string& hostPath);
     // Device and inode of what a DOS path names. 2 or 3 when it does not exist.
     int Identity(const std::string& path, FileId& id);
@@ -194,10 +194,10 @@ public:
     int OpenHostFile(const std::string& path, int flags, int& fd);
     // The directory the last part of a DOS path is in, opened (O_PATH) beneath its drive's
     // root now, and the host name of that last part (as given when it does not exist yet);
-    // the caller closes `dirFd`. With `followLink`, a last part that is a link inside the
-    // drive gives its target's directory and name instead. 3 when a directory on the way
-    // is missing, 5 for a root or a link that leads out of the drive.
-    int OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name);
+    // the caller closes `dirFd`. A last part that is a link inside the drive gives its
+    // target's directory and name instead. 3 when a directory on the way is missing, 5 for
+    // a root or a link that leads out of the drive.
+    int OpenParent(const std::string& path, int& dirFd, std::string& name);
 
     // For a batch of files in one directory: the directory the last part of a DOS path is
     // in, resolved beneath its drive's root now and held in `held`, unless `held` holds that

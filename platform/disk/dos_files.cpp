@@ -194,7 +194,7 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
     // A link inside the drive is written at its target and stays a link.
     int parent = -1;
     std::string name;
-    if (const int code = dos_.OpenParent(path, true, parent, name))
+    if (const int code = dos_.OpenParent(path, parent, name))
         throw DosError(code == doscode::AccessDenied ? errnum::PathFileAccessError
                                                      : errnum::PathNotFound);
     const UniqueFd directory(parent);

@@ -387,12 +387,12 @@ int Dos::Identity(const std::string& path, FileId& id) {
     return 0;
 }
 
-int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name) {
+int Dos::OpenParent(const std::string& path, int& dirFd, std::string& name) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
-    if (followLink && r.exists && r.link) {
+    if (r.isRoot() || r.leavesDrive) return doscode::AccessDenied;
+    if (r.exists && r.link) {
         // The target, reached beneath the root, by its real path (no link left in it).
         const UniqueFd target =
             m.openBeneath(r.drive, m.rootOf(r), RelativeHostPath(r.hostParts), O_PATH, 0);

@@ -74,7 +74,9 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
     // made there and let go at once (it changes no entry and no time of the directory), so
     // that the table read now stays current while the directory's times stay; where no such
     // file can be made, it is read again once its times have settled.
-    if (!settledNow(st)) UniqueFd(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600));
+    if (!settledNow(st)) {
+        const UniqueFd probe(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600));
+    }
     std::vector<TypedName> names;
     if (host->listTypes(readable, names) != 0) return nullptr;
     // A table kept of the very same listing stays, with the indexes and DOS names it has
