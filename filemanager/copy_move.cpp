@@ -9,6 +9,7 @@
 #include "filemanager/filemanager_layout.h"
 #include "filemanager/filemanager_program.h"
 #include "filemanager/filemanager_texts.h"
+#include "platform/host_calls.h"
 
 namespace kelp {
 
@@ -22,10 +23,20 @@ constexpr int ProgressRow = 23;               // the free row below the file cou
 constexpr auto ProgressDelay = std::chrono::milliseconds(500);
 constexpr auto ProgressStep = std::chrono::milliseconds(10);
 constexpr auto BatchTime = std::chrono::milliseconds(500);  // the longest a copy waits
-constexpr std::size_t MostWaiting = 256;                    // each waiting copy holds a descriptor
+// Each copy waiting for its batch's flush holds a descriptor: as many wait as the limit of
+// open files leaves beside a reserve for the rest of the program, within these bounds.
+constexpr std::size_t DescriptorReserve = 128;
+constexpr std::size_t FewestWaiting = 16;
+constexpr std::size_t MostWaiting = 4096;
 
 // Esc on the progress row: ends the loop over the marked files, not the program's flow.
 struct CopyStopped {};
+
+std::size_t WaitingLimit(HostCalls& host) {
+    const std::size_t open = host.openFilesLimit();
+    return std::clamp(open > DescriptorReserve ? open - DescriptorReserve : 0, FewestWaiting,
+                      MostWaiting);
+}
 
 // The error that a result code of CopyOneFile raises; 0 for a copy done.
 int CopyError(int result) {
@@ -80,6 +91,7 @@ void KelpCopy::CopyMarkedFiles() {
     const auto now = copyClock_();
     copyRun_ = CopyRun{0, s.files.MarkCount(), now, false, now, now, {}};
     copyState_.batched = true;
+    const std::size_t mostWaiting = WaitingLimit(machine_.dos.host());
     // The progress row goes when the copy ends, however it ends.
     const auto clearProgress = [&] {
         if (copyRun_.shown) ClearStatusRows(ProgressRow, ProgressRow);
@@ -91,7 +103,7 @@ void KelpCopy::CopyMarkedFiles() {
                 ++copyRun_.file;
                 CopyWithReport(FileName(i));
                 if (copyClock_() - copyRun_.batchStarted >= BatchTime ||
-                    copyState_.waiting.size() >= MostWaiting)
+                    copyState_.waiting.size() >= mostWaiting)
                     PlaceBatch();
             }
         } catch (const CopyStopped&) {

@@ -83,7 +83,7 @@ FileId IdOf(const struct stat& st) {
 }
 
 // Whether the destination is the source, `sourceId` (the file opened): by the entry that
-// OpenParent found (`st`, its lstat when `looked`), or where that is a link or could not be
+// FindIn found (`st`, its lstat when `looked`), or where that is a link or could not be
 // looked at, by resolving the destination again.
 bool IsSource(Dos& dos, const std::string& destination, bool looked, const struct stat& st,
               const FileId& sourceId) {
@@ -92,19 +92,19 @@ bool IsSource(Dos& dos, const std::string& destination, bool looked, const struc
     return dos.Identity(destination, id) == 0 && id == sourceId;
 }
 
-// The entry the destination names, found before anything is opened: its directory, opened
-// beneath its drive's root, into state.directory, the host name in it into `name` and its
-// lstat into `st`, with the errno of that lstat (0 when it exists) in `lookError`; or the
-// DOS error that creating it gives.
+// The entry the destination names, found before anything is opened: its directory, held
+// (resolved beneath its drive's root once for a batch) in state.destinationDirectory, the
+// host name in it into `name` and its lstat into `st`, with ENOENT in `lookError` when it
+// has none (0 when it exists); or the DOS error that creating it gives.
 int FindTarget(Dos& dos, const std::string& destination, CopyState& state, std::string& name,
                int& lookError, struct stat& st) {
     if (destination.size() > MaxName) return doscode::PathNotFound;
     if (IsDriveRoot(destination)) return doscode::AccessDenied;
-    if (const int error = dos.OpenParent(destination, false, state.directory, name); error != 0)
+    std::string typed;
+    if (const int error = dos.HoldParent(destination, state.destinationDirectory, typed);
+        error != 0)
         return error;
-    lookError = dos.host().fstatat(state.directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                    ? 0
-                    : errno;
+    lookError = dos.FindIn(state.destinationDirectory, typed, name, st) == 0 ? 0 : ENOENT;
     return 0;
 }
 
@@ -112,10 +112,11 @@ int FindTarget(Dos& dos, const std::string& destination, CopyState& state, std::
 // once, and a new name, the usual case, needs nothing more. An existing entry of that name
 // (`existing`) is the one replaced, unless it may not be (a directory, a read-only file, a
 // device) or it is the source itself (`same`); a new one takes the source's host name when
-// it is given the source's DOS name. 0 or the DOS error that creating it gives.
+// it is given the source's DOS name (`sourceHost` its host name). 0 or the DOS error that
+// creating it gives.
 int TargetName(Dos& dos, const std::string& destination, const std::string& source,
-               const FileId& sourceId, CopyState& state, std::string& name, int lookError,
-               struct stat& st, bool& existing, bool& same) {
+               const std::string& sourceHost, const FileId& sourceId, CopyState& state,
+               std::string& name, int lookError, struct stat& st, bool& existing, bool& same) {
     HostCalls& host = dos.host();
     std::uint8_t attribute = 0;
     int found = doscode::FileNotFound;
@@ -133,12 +134,11 @@ int TargetName(Dos& dos, const std::string& destination, const std::string& sour
     if (found != doscode::FileNotFound) return found;
     const std::string typed = LastName(destination);
     if (!IsValidShortName(typed)) return doscode::FileNotFound;
-    std::string sourceHost;
-    if (UpperName(typed) == UpperName(LastName(source)) && dos.HostPath(source, sourceHost) == 0) {
-        const std::string sourceName = sourceHost.substr(sourceHost.rfind('/') + 1);
-        if (host.fstatat(state.directory, sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            name = sourceName;
-    }
+    // The name looked for is free already; another spelling is looked at.
+    if (UpperName(typed) == UpperName(LastName(source)) &&
+        (sourceHost == name || host.fstatat(state.destinationDirectory.fd(), sourceHost.c_str(),
+                                            &st, AT_SYMLINK_NOFOLLOW) != 0))
+        name = sourceHost;
     return 0;
 }
 
@@ -166,6 +166,7 @@ public:
     // Up to `count` bytes, fewer at the end of the source; `done` counts them on from
     // the offset of the first. A code of copycode.
     int copy(std::uint64_t count) {
+        bool kernelCopied = false;  // by this call
         for (std::uint64_t left = count; left > 0;) {
             if (progress_ && !progress_(done, total_)) return copycode::Cancelled;
             const ssize_t got = ranged_
@@ -173,12 +174,16 @@ public:
                                                           std::min<std::uint64_t>(left, RangeBlock))
                                     : -1;
             if (got > 0) {
+                kernelCopied = true;
                 done += static_cast<std::uint64_t>(got);
                 left -= static_cast<std::uint64_t>(got);
                 continue;
             }
+            // 0 after bytes copied is the end.
+            if (ranged_ && got == 0 && kernelCopied) break;
             if (ranged_) {
-                // 0 is the end, or a file system that copies nothing this way: reading tells.
+                // 0 at once is the end, or a file system that copies nothing this way:
+                // reading tells.
                 if (got < 0 && !RangeRefused(errno)) return WriteFailed(errno);
                 refused = got < 0;
                 ranged_ = false;
@@ -292,25 +297,20 @@ int CopyBytes(HostCalls& host, CopyState& state, std::string& buffer, const stru
 }
 
 // How a move by rename went: the source renamed to `target` in the destination's
-// directory (only within one file system, both ends opened beneath their drive's root),
-// not renamed (the copy goes on), or refused: the new name was made by another since the
+// directory (only within one file system, both ends held beneath their drive's root), not
+// renamed (the copy goes on), or refused: the new name was made by another since the
 // check, and renaming over it would lose that file.
 enum class Rename { Done, NotDone, Taken };
 
-Rename MovedByRename(Dos& dos, const std::string& source, const struct stat& sourceStat,
+Rename MovedByRename(HostCalls& host, const std::string& sourceName, const struct stat& sourceStat,
                      const CopyState& state, const std::string& target, bool existing) {
-    HostCalls& host = dos.host();
-    struct stat directory {};
-    if (host.fstat(state.directory, &directory) != 0 || directory.st_dev != sourceStat.st_dev)
+    if (state.destinationDirectory.id().device != static_cast<std::uint64_t>(sourceStat.st_dev))
         return Rename::NotDone;
-    int sourceDirectory = -1;
-    std::string sourceName;
-    if (dos.OpenParent(source, false, sourceDirectory, sourceName) != 0) return Rename::NotDone;
-    const UniqueFd held(sourceDirectory);
-    const int moved = existing ? host.renameat(sourceDirectory, sourceName.c_str(), state.directory,
-                                               target.c_str())
-                               : RenameNoReplace(host, sourceDirectory, sourceName.c_str(),
-                                                 state.directory, target.c_str());
+    const int from = state.sourceDirectory.fd();
+    const int to = state.destinationDirectory.fd();
+    const int moved =
+        existing ? host.renameat(from, sourceName.c_str(), to, target.c_str())
+                 : RenameNoReplace(host, from, sourceName.c_str(), to, target.c_str());
     if (moved == 0) return Rename::Done;
     return errno == EEXIST ? Rename::Taken : Rename::NotDone;
 }
@@ -363,14 +363,18 @@ int Place(Dos& dos, PendingFile& file, const std::string& destination, const std
     return copycode::Copied;
 }
 
-// Closes what the state holds and removes a copy that was not put in place; the copies
-// waiting too when `waiting`.
-void Release(HostCalls& host, CopyState& state, bool waiting) {
+// Closes what the state holds for one copy (the directories too, unless they are held for
+// a batch) and removes a copy that was not put in place; with `all`, the directories and
+// the copies waiting too.
+void Release(HostCalls& host, CopyState& state, bool all) {
     state.target.drop();
     if (state.source >= 0) host.close(state.source);
-    if (state.directory >= 0) host.close(state.directory);
-    state.source = state.directory = -1;
-    if (waiting) state.waiting.clear();
+    state.source = -1;
+    if (all || !state.batched) {
+        state.sourceDirectory.release();
+        state.destinationDirectory.release();
+    }
+    if (all) state.waiting.clear();
 }
 
 int Copy(Dos& dos, CopyState& state, const std::string& source, const std::string& destination,
@@ -382,9 +386,14 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     int lookError = 0;
     struct stat entry {};
     int error = FindTarget(dos, destination, state, target, lookError, entry);
-    // Opened beneath the source's drive root, and only a regular file. Copying a file onto
-    // itself would empty it: refused before anything is written.
-    if (const int failed = dos.OpenHostFile(source, O_RDONLY, state.source); failed != 0)
+    // Opened in its directory held beneath the source's drive root, and only a regular file.
+    // Copying a file onto itself would empty it: refused before anything is written.
+    std::string typedSource, sourceName;
+    int failed = dos.HoldParent(source, state.sourceDirectory, typedSource);
+    if (failed == 0)
+        failed = dos.OpenHostFileIn(state.sourceDirectory, typedSource, O_RDONLY, state.source,
+                                    sourceName);
+    if (failed != 0)
         return SameFile(dos, source, destination) ? copycode::SameFile
                                                   : Classify(dos, source, failed, SourceBase);
     struct stat st {};
@@ -392,33 +401,33 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     bool existing = false;
     bool same = false;
     if (error == 0)
-        error = TargetName(dos, destination, source, IdOf(st), state, target, lookError, entry,
-                           existing, same);
+        error = TargetName(dos, destination, source, sourceName, IdOf(st), state, target,
+                           lookError, entry, existing, same);
     if (same) return copycode::SameFile;
     // Read ahead far where it counts: the whole file is read.
     if (static_cast<std::uint64_t>(st.st_size) > ReadBlock) host.adviseSequential(state.source);
     // A move within one file system renames; where that fails, the copy tells why.
     if (error == 0 && renamed != nullptr) {
-        const Rename moved = MovedByRename(dos, source, st, state, target, existing);
+        const Rename moved = MovedByRename(host, sourceName, st, state, target, existing);
         if (moved == Rename::Taken) return copycode::DestinationTaken;
         if (moved == Rename::Done) {
             *renamed = true;
             return copycode::Copied;
         }
     }
-    struct stat directory {};
-    if (error == 0 && host.fstat(state.directory, &directory) != 0) error = doscode::PathNotFound;
-    if (error == 0 && !(state.swept == IdOf(directory))) {
-        RemoveLeftovers(host, state.directory);
-        state.swept = IdOf(directory);
+    const FileId directory = state.destinationDirectory.id();
+    if (error == 0 && !(state.swept == directory)) {
+        dos.RemoveLeftovers(state.destinationDirectory.fd());
+        state.swept = directory;
     }
     if (error == 0) {
-        if (const int failed = state.target.open(host, state.directory, 0600); failed != 0)
-            error = DosCodeFromErrno(DosCall::Create, failed);
+        if (const int made = state.target.open(host, state.destinationDirectory.fd(), 0600);
+            made != 0)
+            error = DosCodeFromErrno(DosCall::Create, made);
     }
     if (error != 0) return Classify(dos, destination, error, DestinationBase);
 
-    if (const int code = CopyBytes(host, state, buffer, st, directory.st_dev, progress);
+    if (const int code = CopyBytes(host, state, buffer, st, directory.device, progress);
         code != copycode::Copied)
         return code;
     // Mode and times are kept where the file system can hold them; the data counts.
@@ -427,12 +436,12 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     host.futimens(state.target.fd(), times);
     if (state.batched && state.target.unnamed()) {
         // Nothing of it outlives the program until it is placed with its batch.
-        state.waiting.push_back({std::move(state.target), destination, target, IdOf(directory)});
+        state.waiting.push_back({std::move(state.target), destination, target, directory});
         return copycode::Copied;
     }
     if (host.fdatasync(state.target.fd()) != 0) return WriteFailed(errno);
     PlacedDirectory placed;
-    return Place(dos, state.target, destination, target, IdOf(directory), placed);
+    return Place(dos, state.target, destination, target, directory, placed);
 }
 
 // One copy or move, after releasing what a cut-off one left.
@@ -466,6 +475,9 @@ void MoveOneFile(Dos& dos, CopyState& state, const std::string& source,
 int PlaceCopies(Dos& dos, CopyState& state, std::size_t& placed) {
     HostCalls& host = dos.host();
     placed = 0;
+    // The next batch finds its directories anew.
+    state.sourceDirectory.release();
+    state.destinationDirectory.release();
     // One flush for the batch: of each file system the copies are on.
     std::vector<std::uint64_t> flushed;
     for (WaitingCopy& w : state.waiting) {

@@ -50,8 +50,11 @@ struct WaitingCopy {
 // What a copy holds open until it ends, kept by the caller so that a copy cut short by a
 // DosError can be cleaned up by a second call.
 struct CopyState {
-    int source = -1;     // host descriptor of the source; -1 when not open
-    int directory = -1;  // host descriptor of the destination's directory, or -1
+    int source = -1;  // host descriptor of the source; -1 when not open
+    // The source's and the destination's directories, held for the files of a batch (let go
+    // after each copy when not batched, and by PlaceCopies).
+    HeldDirectory sourceDirectory;
+    HeldDirectory destinationDirectory;
     PendingFile target;  // the copy being written
     // Set by the caller of a run of many files: a copy that ends with 0 then waits here,
     // complete, for PlaceCopies, which flushes the whole batch at once.

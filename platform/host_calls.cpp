@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -150,12 +151,10 @@ int RealHostCalls::realpath(const char* path, std::string& resolved) {
     return 0;
 }
 
-int HostCalls::listNames(int dirFd, std::vector<std::string>& names) {
-    std::vector<HostEntry> entries;
-    if (listDirectory(dirFd, entries) != 0) return -1;
-    names.clear();
-    for (auto& e : entries) names.push_back(std::move(e.name));
-    return 0;
+std::size_t HostCalls::openFilesLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    return limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(limit.rlim_cur);
 }
 
 int HostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
@@ -228,11 +227,6 @@ void RealHostCalls::statEntries(int dirFd, std::vector<HostEntry>& entries,
     }
     if (!which.empty()) statRange(0, std::min(chunk, which.size()));
 }  // the workers are joined here
-
-int RealHostCalls::listNames(int dirFd, std::vector<std::string>& names) {
-    names.clear();
-    return readDirectory(dirFd, [&](const char* name, unsigned char) { names.emplace_back(name); });
-}
 
 int RealHostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
     entries.clear();

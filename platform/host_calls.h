@@ -116,8 +116,8 @@ public:
     // indices are in `which`; an entry that cannot be stat'ed keeps statOk false.
     virtual void statEntries(int dirFd, std::vector<HostEntry>& entries,
                              const std::vector<std::size_t>& which) = 0;
-    // The names alone, without their types; 0 or -1. By default from listDirectory.
-    virtual int listNames(int dirFd, std::vector<std::string>& names);
+    // The soft limit of open files of the process (RLIMIT_NOFILE); by default getrlimit's.
+    virtual std::size_t openFilesLimit();
     // The names and types, without room for a stat, so that a large directory read whole
     // takes little memory; 0 or -1. By default from listDirectory.
     virtual int listTypes(int dirFd, std::vector<TypedName>& entries);
@@ -170,7 +170,6 @@ public:
     int listDirectory(int dirFd, std::vector<HostEntry>& entries) override;
     void statEntries(int dirFd, std::vector<HostEntry>& entries,
                      const std::vector<std::size_t>& which) override;
-    int listNames(int dirFd, std::vector<std::string>& names) override;
     int listTypes(int dirFd, std::vector<TypedName>& entries) override;
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override;
 };

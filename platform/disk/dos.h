@@ -10,6 +10,8 @@
 //
 // DOS paths: optional drive letter and colon, then names separated by backslashes (a
 // slash counts as a backslash); relative paths start at the drive's current directory.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -86,6 +88,28 @@ struct FileId {
 
 enum class AccessMode { Read, Write, ReadWrite };
 
+// A directory resolved beneath its drive's root once and held open, for a batch of files
+// reached by their single names in it (Dos::HoldParent, FindIn, OpenHostFileIn): its path
+// is not resolved again for each. The caller lets it go when the batch ends, so that the
+// next batch finds the directory anew.
+class HeldDirectory {
+public:
+    HeldDirectory();
+    ~HeldDirectory();
+    HeldDirectory(HeldDirectory&&) noexcept;
+    HeldDirectory& operator=(HeldDirectory&&) noexcept;
+    // The host descriptor of the directory (O_PATH, or open for reading), -1 when none is
+    // held; and its device and inode.
+    int fd() const;
+    FileId id() const;
+    void release();
+
+private:
+    friend class Dos;
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 class HostCalls;
 class DirectoryWalk;
 class WalkPool;
@@ -156,7 +180,7 @@ public:
     // does not exist yet is kept as given. 3 when a directory on the way is missing, 5
     // for a link out of the drive. Only a name to show or to compare: an access by it
     // would not be resolved beneath the drive's root (OpenHostFile, OpenDirectory and
-    // OpenParent are).
+    // OpenParent and HoldParent are).
     int HostPath(const std::string& path, std::string& hostPath);
     // Device and inode of what a DOS path names. 2 or 3 when it does not exist.
     int Identity(const std::string& path, FileId& id);
@@ -170,10 +194,29 @@ public:
     int OpenHostFile(const std::string& path, int flags, int& fd);
     // The directory the last part of a DOS path is in, opened (O_PATH) beneath its drive's
     // root now, and the host name of that last part (as given when it does not exist yet);
-    // the caller closes `dirFd`. With `followLink`, a last part that is a link inside the
-    // drive gives its target's directory and name instead. 3 when a directory on the way
-    // is missing, 5 for a root or a link that leads out of the drive.
-    int OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name);
+    // the caller closes `dirFd`. A last part that is a link inside the drive gives its
+    // target's directory and name instead. 3 when a directory on the way is missing, 5 for
+    // a root or a link that leads out of the drive.
+    int OpenParent(const std::string& path, int& dirFd, std::string& name);
+
+    // For a batch of files in one directory: the directory the last part of a DOS path is
+    // in, resolved beneath its drive's root now and held in `held`, unless `held` holds that
+    // very directory of that drive already; the last part as typed in `name` ("NAME." is
+    // NAME). 3 when a directory on the way is missing, 5 for a root, an empty last part,
+    // "." or "..".
+    int HoldParent(const std::string& path, HeldDirectory& held, std::string& name);
+    // The entry that one DOS name (as HoldParent gives it) names in a held directory, found
+    // as a path's last part is: 0 with its host name and lstat, 2 when there is none (the
+    // name as given in `hostName`).
+    int FindIn(const HeldDirectory& held, const std::string& name, std::string& hostName,
+               struct stat& st);
+    // OpenHostFile of one DOS name in a held directory (a link in it followed only within
+    // the drive), with the host name of the entry opened (or made) in `hostName`.
+    int OpenHostFileIn(const HeldDirectory& held, const std::string& name, int flags, int& fd,
+                       std::string& hostName);
+    // Removes the temporaries that processes no longer running left in the directory open
+    // as `dirFd`, found in its kept table of names (read when it is not current).
+    void RemoveLeftovers(int dirFd);
 
     HostCalls& host();
 

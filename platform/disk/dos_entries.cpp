@@ -1,9 +1,13 @@
-// Changes of directory entries: delete, rename, make and remove directories.
+// Changes of directory entries: delete, rename, make and remove directories, and the
+// temporaries left by programs no longer running.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ranges>
 
 #include "platform/disk/dos_impl.h"
+#include "platform/disk/pending_file.h"
 
 namespace kelp {
 
@@ -73,6 +77,22 @@ int Dos::RemoveDirectory(const std::string& path) {
     if (m.host->unlinkat(m.parentOf(r), r.hostParts.back().c_str(), AT_REMOVEDIR) != 0)
         return DosCodeFromErrno(DosCall::RemoveDirectory, errno);
     return 0;
+}
+
+void Dos::RemoveLeftovers(int dirFd) {
+    Impl& m = *impl_;
+    const Impl::DirectoryTable* table = m.namesOf(dirFd);
+    if (!table) return;
+    // Found first, then removed: each removal is noted in the table being read. They sort
+    // together in byte order, from the first name of their prefix on.
+    std::vector<std::string> leftovers;
+    const NameTable& names = table->names;
+    const auto positions = std::views::iota(std::size_t{0}, names.size());
+    for (std::size_t k = *std::ranges::partition_point(
+             positions, [&](std::size_t at) { return names.name(at) < TemporaryPrefix; });
+         k < names.size() && names.name(k).starts_with(TemporaryPrefix); ++k)
+        if (IsLeftover(names.name(k))) leftovers.push_back(names.name(k));
+    for (const std::string& name : leftovers) m.host->unlinkat(dirFd, name.c_str(), 0);
 }
 
 }  // namespace kelp

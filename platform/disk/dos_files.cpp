@@ -194,12 +194,12 @@ void DosFiles::WriteWholeFile(const std::string& path, const std::string& bytes)
     // A link inside the drive is written at its target and stays a link.
     int parent = -1;
     std::string name;
-    if (const int code = dos_.OpenParent(path, true, parent, name))
+    if (const int code = dos_.OpenParent(path, parent, name))
         throw DosError(code == doscode::AccessDenied ? errnum::PathFileAccessError
                                                      : errnum::PathNotFound);
     const UniqueFd directory(parent);
     HostCalls& host = dos_.host();
-    RemoveLeftovers(host, parent);
+    dos_.RemoveLeftovers(parent);
     struct stat old {};
     const bool present = host.fstatat(parent, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
 

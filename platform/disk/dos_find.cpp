@@ -128,7 +128,8 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     };
     m.candidates.clear();
     for (std::size_t k = 0; k < names.size(); ++k)
-        if (match.matches(names.dosName(k)) && mayBeWanted(names.name(k), names.type(k)))
+        // The type first: a DOS name is worked out only for an entry that may be wanted.
+        if (mayBeWanted(names.name(k), names.type(k)) && match.matches(names.dosName(k)))
             m.candidates.push_back(k);
     if (!m.candidates.empty() && !opened) opened = m.readableDirectory(r);
 

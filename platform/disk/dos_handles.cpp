@@ -50,7 +50,7 @@ int Dos::Impl::openFile(Resolved& r, int flags, mode_t mode, UniqueFd& fd) {
         fd.reset();
         return doscode::AccessDenied;
     }
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd.get(), F_SETFL, flags & O_APPEND);  // the status asked for, blocking again
     if ((flags & O_TRUNC) && host->ftruncate(fd.get(), 0) != 0) {
         fd.reset();
         return DosCodeFromErrno(DosCall::Create, errno);

@@ -156,9 +156,7 @@ struct Dos::Impl {
                          const std::vector<std::size_t>& which) override {
             inner_.statEntries(dirFd, entries, which);
         }
-        int listNames(int dirFd, std::vector<std::string>& names) override {
-            return inner_.listNames(dirFd, names);
-        }
+        std::size_t openFilesLimit() override { return inner_.openFilesLimit(); }
         int listTypes(int dirFd, std::vector<TypedName>& entries) override {
             return inner_.listTypes(dirFd, entries);
         }
@@ -238,6 +236,9 @@ struct Dos::Impl {
     int rootOf(Resolved& r);
     // The directory `r` names opened for reading; nothing (errno set) when it is none.
     UniqueFd readableDirectory(Resolved& r);
+    // The drive, the parts to walk and the typed parts of a DOS path, nothing looked at yet
+    // (the first part of resolve).
+    int parse(const std::string& path, Resolved& r, std::vector<std::string>& parts);
     int resolve(const std::string& path, Resolved& r, bool wantDosNames = false);
     int resolveExisting(const std::string& path, Resolved& r);
     bool resolveListed(Resolved& r);
@@ -285,6 +286,14 @@ struct Dos::Impl {
     int openFile(Resolved& r, int flags, mode_t mode, UniqueFd& fd);
     int addHandle(int fd, AccessMode mode, int& handle);
     Handle* handleOf(int handle);
+};
+
+struct HeldDirectory::State {
+    int drive = 0;
+    std::string key;                     // the drive and the typed parts it was held for
+    std::vector<std::string> hostParts;  // its host names below the drive's root
+    UniqueFd fd;
+    FileId id;
 };
 
 }  // namespace kelp

@@ -224,9 +224,19 @@ UniqueFd Dos::Impl::readableDirectory(Resolved& r) {
     return UniqueFd(host->openat(r.directory.get(), ".", O_RDONLY | O_DIRECTORY, 0));
 }
 
-// Resolves a DOS path. 0 (also when only the last part is missing), 3 when a directory
-// on the way is missing, 15 for a bad drive letter; 71 thrown for a drive without a disk.
-int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) {
+namespace {
+
+// A part of a DOS path as it is looked up: "NAME." is NAME, as on DOS (a final dot with
+// nothing after it is no extension).
+std::string LookedUpPart(std::string part) {
+    if (part.size() > 1 && part.back() == '.' && part.find_first_not_of('.') != std::string::npos)
+        part.pop_back();
+    return part;
+}
+
+}  // namespace
+
+int Dos::Impl::parse(const std::string& path, Resolved& r, std::vector<std::string>& parts) {
     std::string rest = path;
     r.drive = current;
     if (rest.size() >= 2 && rest[1] == ':') {
@@ -243,15 +253,11 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
         r.hostParts = d.hostDir;
         r.dosParts = d.dosDir;
     }
-    std::vector<std::string> parts;
+    parts.clear();
     for (std::size_t at = 0; at < rest.size();) {
         std::size_t end = rest.find('\\', at);
         if (end == std::string::npos) end = rest.size();
-        std::string part = rest.substr(at, end - at);
-        // "NAME." is NAME, as on DOS: a final dot with nothing after it is no extension.
-        if (part.size() > 1 && part.back() == '.' &&
-            part.find_first_not_of('.') != std::string::npos)
-            part.pop_back();
+        std::string part = LookedUpPart(rest.substr(at, end - at));
         if (!part.empty() && part != ".") parts.push_back(std::move(part));
         at = end + 1;
     }
@@ -263,6 +269,14 @@ int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) 
         else if (!r.typedParts.empty())
             r.typedParts.pop_back();
     }
+    return 0;
+}
+
+// Resolves a DOS path. 0 (also when only the last part is missing), 3 when a directory
+// on the way is missing, 15 for a bad drive letter; 71 thrown for a drive without a disk.
+int Dos::Impl::resolve(const std::string& path, Resolved& r, bool wantDosNames) {
+    std::vector<std::string> parts;
+    if (const int code = parse(path, r, parts)) return code;
     if (!wantDosNames && resolveListed(r)) return 0;
     if (rootOf(r) < 0) throw DosError(errnum::DiskNotReady);
 
@@ -373,12 +387,12 @@ int Dos::Identity(const std::string& path, FileId& id) {
     return 0;
 }
 
-int Dos::OpenParent(const std::string& path, bool followLink, int& dirFd, std::string& name) {
+int Dos::OpenParent(const std::string& path, int& dirFd, std::string& name) {
     Impl& m = *impl_;
     Impl::Resolved r;
     if (const int code = m.resolve(path, r)) return code;
-    if (r.isRoot() || (followLink && r.leavesDrive)) return doscode::AccessDenied;
-    if (followLink && r.exists && r.link) {
+    if (r.isRoot() || r.leavesDrive) return doscode::AccessDenied;
+    if (r.exists && r.link) {
         // The target, reached beneath the root, by its real path (no link left in it).
         const UniqueFd target =
             m.openBeneath(r.drive, m.rootOf(r), RelativeHostPath(r.hostParts), O_PATH, 0);
@@ -410,6 +424,73 @@ int Dos::OpenDirectory(const std::string& path, int& fd) {
     UniqueFd directory = m.readableDirectory(r);
     if (!directory) return DosCodeFromErrno(DosCall::Find, errno);
     fd = directory.release();
+    return 0;
+}
+
+HeldDirectory::HeldDirectory() = default;
+HeldDirectory::~HeldDirectory() = default;
+HeldDirectory::HeldDirectory(HeldDirectory&&) noexcept = default;
+HeldDirectory& HeldDirectory::operator=(HeldDirectory&&) noexcept = default;
+int HeldDirectory::fd() const { return state_ ? state_->fd.get() : -1; }
+FileId HeldDirectory::id() const { return state_ ? state_->id : FileId{}; }
+void HeldDirectory::release() { state_.reset(); }
+
+int Dos::HoldParent(const std::string& path, HeldDirectory& held, std::string& name) {
+    Impl& m = *impl_;
+    const std::size_t cut = path.find_last_of("\\/:");
+    const std::string directory = cut == std::string::npos ? "" : path.substr(0, cut + 1);
+    name = LookedUpPart(cut == std::string::npos ? path : path.substr(cut + 1));
+    if (name.empty() || name == "." || name == "..") return doscode::AccessDenied;
+    Impl::Resolved r;
+    std::vector<std::string> parts;
+    if (const int code = m.parse(directory, r, parts)) return code;
+    std::string key = listedKey(r.drive, r.typedParts, r.typedParts.size());
+    if (held.state_ && held.state_->key == key) return 0;
+    held.release();
+    if (const int code = m.resolve(directory, r)) return code;
+    if (!r.isDirectory()) return doscode::PathNotFound;
+    UniqueFd fd = r.directory ? std::move(r.directory) : m.readableDirectory(r);
+    if (!fd) return doscode::PathNotFound;
+    const FileId id{static_cast<std::uint64_t>(r.st.st_dev), static_cast<std::uint64_t>(r.st.st_ino)};
+    held.state_ = std::make_unique<HeldDirectory::State>(
+        HeldDirectory::State{r.drive, std::move(key), std::move(r.hostParts), std::move(fd), id});
+    return 0;
+}
+
+int Dos::FindIn(const HeldDirectory& held, const std::string& name, std::string& hostName,
+                struct stat& st) {
+    Impl& m = *impl_;
+    struct stat directory {};
+    if (HasWildcardOrControl(name) || m.host->fstat(held.fd(), &directory) != 0 ||
+        !m.lookup(held.fd(), &directory, name, hostName, st)) {
+        hostName = name;
+        return doscode::FileNotFound;
+    }
+    return 0;
+}
+
+int Dos::OpenHostFileIn(const HeldDirectory& held, const std::string& name, int flags, int& fd,
+                        std::string& hostName) {
+    Impl& m = *impl_;
+    Impl::Resolved r;
+    r.drive = held.state_->drive;
+    r.hostParts = held.state_->hostParts;
+    r.exists = FindIn(held, name, hostName, r.st) == 0;
+    r.badName = HasWildcardOrControl(name);
+    r.hostParts.push_back(hostName);
+    r.link = r.exists && S_ISLNK(r.st.st_mode);
+    // A link is followed beneath the drive's root, as a path's last part is.
+    if (r.link) r.leavesDrive = !m.followLink(r.drive, m.rootOf(r), r.hostParts, r.st);
+    r.host = m.hostOf(r.drive, r.hostParts);
+    // Reached through the held directory's handle, which stays the held one's.
+    struct Borrowed {
+        UniqueFd& fd;
+        ~Borrowed() { fd.release(); }
+    } borrowed{r.parent};
+    r.parent.reset(held.fd());
+    UniqueFd opened;
+    if (const int code = m.openFile(r, flags, 0666, opened)) return code;
+    fd = opened.release();
     return 0;
 }
 

@@ -13,8 +13,9 @@
 // A table read while the directory's times are recent is current all the same when the
 // file system's own clock was seen past those times before the read: any later change
 // takes a later time. The clock is seen in the change time of a file the layer has just
-// made there (an unnamed file of a copy), whatever the file system's tick, so a copy into
-// a directory that another program has just changed reads it a few times at most.
+// made there (an unnamed file of a copy, or one made only to see it before such a read),
+// whatever the file system's tick, so a copy into a directory that another program has
+// just changed reads it once.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -69,6 +70,13 @@ Dos::Impl::DirectoryTable* Dos::Impl::currentTable(const struct stat& st) {
 }
 
 Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat& st) {
+    // A directory changed lately: its file system's clock is seen first, in an unnamed file
+    // made there and let go at once (it changes no entry and no time of the directory), so
+    // that the table read now stays current while the directory's times stay; where no such
+    // file can be made, it is read again once its times have settled.
+    if (!settledNow(st)) {
+        const UniqueFd probe(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600));
+    }
     std::vector<TypedName> names;
     if (host->listTypes(readable, names) != 0) return nullptr;
     // A table kept of the very same listing stays, with the indexes and DOS names it has

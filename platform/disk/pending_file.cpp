@@ -19,7 +19,6 @@ namespace kelp {
 namespace {
 
 constexpr int TemporaryAttempts = 100;
-constexpr std::string_view TemporaryPrefix = ".kelp-";
 constexpr std::string_view TemporarySuffix = ".tmp";
 
 // The temporaries of this process that a signal handler removes: process-wide, as the
@@ -177,15 +176,9 @@ void RemoveOwnTemporaries() {
         if (s.used) ::unlinkat(s.directory, s.name, 0);
 }
 
-void RemoveLeftovers(HostCalls& host, int directory) {
-    const UniqueFd readable(host.openat(directory, ".", O_RDONLY | O_DIRECTORY, 0));
-    std::vector<std::string> names;
-    if (!readable || host.listNames(readable.get(), names) != 0) return;
-    for (const auto& name : names) {
-        const pid_t owner = TemporaryOwner(name);
-        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
-            host.unlinkat(directory, name.c_str(), 0);
-    }
+bool IsLeftover(std::string_view name) {
+    const pid_t owner = TemporaryOwner(name);
+    return owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace kelp

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 namespace kelp {
 
@@ -58,9 +59,12 @@ private:
 // handler: the last act of a program that a signal ends.
 void RemoveOwnTemporaries();
 
-// Removes the temporaries that processes no longer running left in the directory open
-// as `directory` (named files only exist where the file system has no unnamed ones, or
-// for the moment a replacement is named).
-void RemoveLeftovers(HostCalls& host, int directory);
+// The start of every temporary's name (.kelp-PID-N.tmp).
+inline constexpr std::string_view TemporaryPrefix = ".kelp-";
+
+// Whether a host name is a temporary that a process no longer running left (named files
+// only exist where the file system has no unnamed ones, or for the moment a replacement is
+// named): Dos::RemoveLeftovers removes those of a directory.
+bool IsLeftover(std::string_view name);
 
 }  // namespace kelp

@@ -61,7 +61,8 @@ protected:
     }
     void ExpectNothingHeld() const {
         EXPECT_EQ(state.source, -1);
-        EXPECT_EQ(state.directory, -1);
+        EXPECT_EQ(state.sourceDirectory.fd(), -1);
+        EXPECT_EQ(state.destinationDirectory.fd(), -1);
         EXPECT_FALSE(state.target.isOpen());
         EXPECT_TRUE(state.waiting.empty());
     }
@@ -398,7 +399,8 @@ TEST_F(CopyFault, CleanUpReleasesWhatACutOffCopyLeft) {
 
     host.writeThrows = true;
     EXPECT_THROW(Copy("C:\\SRC\\A.TXT", "C:\\DST\\OLD.TXT"), DosError);
-    const int left[] = {state.source, state.target.fd(), state.directory};
+    const int left[] = {state.source, state.target.fd(), state.sourceDirectory.fd(),
+                        state.destinationDirectory.fd()};
     for (const int fd : left) EXPECT_TRUE(IsOpen(fd));
     EXPECT_EQ(CleanUp(), copycode::Copied);
     for (const int fd : left) EXPECT_FALSE(IsOpen(fd));

@@ -16,18 +16,32 @@
 namespace kelp {
 namespace {
 
-// The real calls, counting the reads of one directory's entries and the looks at its name
-// (each resolution of a path through it takes one).
+// The real calls, counting the reads of one directory's entries, the looks at its name
+// (each resolution of a path through it takes one) and every open and look at a name.
 class CountedReads : public RealHostCalls {
 public:
     fs::path watched;
     int reads = 0;
     int looks = 0;
+    int opensAndLooks = 0;
 
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
         const std::string last = watched.filename().string();
         if (const std::string_view seen(name); seen == last || seen.ends_with("/" + last)) ++looks;
+        ++opensAndLooks;
         return RealHostCalls::fstatat(dirFd, name, st, flags);
+    }
+    int open(const char* path, int flags, mode_t mode) override {
+        ++opensAndLooks;
+        return RealHostCalls::open(path, flags, mode);
+    }
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        ++opensAndLooks;
+        return RealHostCalls::openat(dirFd, name, flags, mode);
+    }
+    int openBeneath(int dirFd, const char* path, int flags, mode_t mode) override {
+        ++opensAndLooks;
+        return RealHostCalls::openBeneath(dirFd, path, flags, mode);
     }
 
     int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
@@ -37,10 +51,6 @@ public:
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         count(dirFd);
         return RealHostCalls::listTypes(dirFd, entries);
-    }
-    int listNames(int dirFd, std::vector<std::string>& names) override {
-        count(dirFd);
-        return RealHostCalls::listNames(dirFd, names);
     }
 
 private:
@@ -71,22 +81,29 @@ protected:
         }
         return hosts;
     }
-    // Copies each of the files `hosts` of SRC to DST under its DOS name, batched (put in
-    // place together at the end) or each put in place at once.
-    void CopyAll(Dos& d, const std::vector<std::string>& hosts, bool batched) {
+    // Copies each of the files `names` (DOS names) of `from` to `to`, batched (put in place
+    // together at the end) or each put in place at once.
+    void CopyNames(Dos& d, const std::vector<std::string>& names, bool batched,
+                   const std::string& from, const std::string& to) {
         CopyState state;
         state.batched = batched;
-        for (const std::string& hostName : hosts) {
-            const std::string name = DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName);
+        for (const std::string& name : names) {
             std::string buffer(100, ' ');
             int result = 0;
-            CopyOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result);
-            ASSERT_EQ(result, copycode::Copied) << hostName;
+            CopyOneFile(d, state, from + name, to + name, buffer, result);
+            ASSERT_EQ(result, copycode::Copied) << name;
         }
         if (!batched) return;
         std::size_t placed = 0;
         ASSERT_EQ(PlaceCopies(d, state, placed), copycode::Copied);
-        EXPECT_EQ(placed, hosts.size());
+        EXPECT_EQ(placed, names.size());
+    }
+    // The same for the files `hosts` of SRC, copied to DST under their DOS names.
+    void CopyAll(Dos& d, const std::vector<std::string>& hosts, bool batched) {
+        std::vector<std::string> names;
+        for (const std::string& hostName : hosts)
+            names.push_back(DosNameOf(d, "C:\\SRC\\", root / "SRC" / hostName));
+        CopyNames(d, names, batched, "C:\\SRC\\", "C:\\DST\\");
     }
     CountedReads host;
 };
@@ -117,35 +134,46 @@ TEST_F(CopyReadsTest, ABatchOfCopiesResolvesTheDestinationOncePerFile) {
     EXPECT_LE(host.looks, Files + 1);
 }
 
-// Waits (a bounded while) until the file system's clock is past the times of `directory`:
-// a file made next to it is newer.
-bool ClockPastTimesOf(const fs::path& directory) {
-    struct stat dir {};
-    if (stat(directory.c_str(), &dir) != 0) return false;
-    const fs::path probe = directory.parent_path() / "clock probe";
-    for (int i = 0; i < 2000; ++i) {
-        std::ofstream(probe).put('x');
-        struct stat made {};
-        const bool past =
-            stat(probe.c_str(), &made) == 0 && (made.st_ctim.tv_sec > dir.st_ctim.tv_sec ||
-                                                (made.st_ctim.tv_sec == dir.st_ctim.tv_sec &&
-                                                 made.st_ctim.tv_nsec > dir.st_ctim.tv_nsec));
-        fs::remove(probe);
-        if (past) return true;
-        usleep(1000);
-    }
-    return false;
-}
-
-TEST_F(CopyReadsTest, ABatchIntoADirectoryAnotherProgramJustChangedReadsItAFewTimes) {
+TEST_F(CopyReadsTest, ABatchIntoADirectoryAnotherProgramJustChangedReadsItOnce) {
     constexpr int Files = 30;
     const std::vector<std::string> hosts = MakeTree(Files, true);
     host.watched = root / "DST";
     Dos& d = Mount({}, &host);
-    ASSERT_TRUE(ClockPastTimesOf(root / "DST"));
+    ASSERT_TRUE(test::ClockPastTimesOf(root / "DST"));
     ASSERT_NO_FATAL_FAILURE(CopyAll(d, hosts, true));
     EXPECT_EQ(Names(root / "DST").size(), 40u + Files);
-    EXPECT_LE(host.reads, FirstReads);
+    EXPECT_EQ(host.reads, 1);
+}
+
+// A batch finds the source's and the destination's directories once beneath the drive's
+// root, not for every file: copying from and to directories eight levels down takes the
+// opens and looks of one level down, but for those few.
+TEST_F(CopyReadsTest, ABatchResolvesItsDirectoriesOnceHoweverDeepTheyAre) {
+    constexpr int Files = 20;
+    constexpr int Shallow = 1, Deep = 8;
+    int calls[2] = {};
+    for (const int depth : {Shallow, Deep}) {
+        fs::remove_all(root);
+        std::string from = "C:\\", to = "C:\\", hostFrom, hostTo;
+        for (int level = 0; level < depth; ++level) {
+            from += "SRC" + std::to_string(level) + "\\";
+            to += "DST" + std::to_string(level) + "\\";
+            hostFrom += "SRC" + std::to_string(level) + "/";
+            hostTo += "DST" + std::to_string(level) + "/";
+        }
+        fs::create_directories(root / hostTo);
+        std::vector<std::string> names;
+        for (int i = 0; i < Files; ++i) {
+            names.push_back("F" + std::to_string(i) + ".TXT");
+            MakeFile(hostFrom + names.back(), std::to_string(i));
+        }
+        Dos& d = Mount({}, &host);
+        host.opensAndLooks = 0;
+        ASSERT_NO_FATAL_FAILURE(CopyNames(d, names, true, from, to));
+        EXPECT_EQ(Names(root / hostTo).size(), static_cast<std::size_t>(Files));
+        calls[depth == Deep] = host.opensAndLooks;
+    }
+    EXPECT_LT(calls[1] - calls[0], Files * (Deep - Shallow)) << calls[0] << " " << calls[1];
 }
 
 TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes) {

@@ -10,11 +10,10 @@
 namespace kelp {
 namespace {
 
-// Reports every directory (with `everything`, every file) as last changed at one moment
-// of the current tick.
-class FrozenDirectoryTimes : public RealHostCalls {
+// Reports every directory and file as last changed at one moment of the current tick, as
+// a file system whose clock stays in that tick shows them.
+class FrozenTimes : public RealHostCalls {
 public:
-    explicit FrozenDirectoryTimes(bool everything = false) : everything_(everything) {}
     int fstat(int fd, struct stat* st) override { return freeze(RealHostCalls::fstat(fd, st), st); }
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
         return freeze(RealHostCalls::fstatat(dirFd, name, st, flags), st);
@@ -22,16 +21,15 @@ public:
 
 private:
     int freeze(int answer, struct stat* st) const {
-        if (answer == 0 && (everything_ || S_ISDIR(st->st_mode))) st->st_mtim = st->st_ctim = tick_;
+        if (answer == 0) st->st_mtim = st->st_ctim = tick_;
         return answer;
     }
-    bool everything_;
     timespec tick_{std::time(nullptr), 0};
 };
 
 TEST_F(DosTest, AFileMadeInTheSameTickAsTheLastChangeIsFoundByEveryName) {
     File("D/long name one.txt");
-    FrozenDirectoryTimes host;
+    FrozenTimes host;
     auto dos = MakeDos("", &host);
     std::uint8_t attribute = 0;
     // A look for a name before it is made, as a copy checks its destination.
@@ -48,7 +46,7 @@ TEST_F(DosTest, AFileMadeInTheSameTickAsTheLastChangeIsFoundByEveryName) {
 // listing read then is read again, and another program's file of that tick is found.
 TEST_F(DosTest, AFileMadeInTheDirectorysTickLeavesItsListingUntrusted) {
     File("D/long name one.txt");
-    FrozenDirectoryTimes host(true);
+    FrozenTimes host;
     auto dos = MakeDos("", &host);
     std::uint8_t attribute = 0;
     int directory = -1;

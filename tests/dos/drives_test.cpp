@@ -172,10 +172,6 @@ TEST_F(DosTest, ADirectoryInAnUnlistableParentIsShownByAnAliasOfItsNameAlone) {
             return fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() ==
                    "locked";
         }
-        int listNames(int dirFd, std::vector<std::string>& names) override {
-            if (Locked(dirFd)) return errno = EACCES, -1;
-            return RealHostCalls::listNames(dirFd, names);
-        }
         int listTypes(int dirFd, std::vector<TypedName>& entries) override {
             if (Locked(dirFd)) return errno = EACCES, -1;
             return RealHostCalls::listTypes(dirFd, entries);

@@ -242,10 +242,12 @@ TEST_F(DosTest, HostRefusalsReachTheProgramsAsTheirErrorNumbers) {
         EXPECT_EQ(ErrorOf(c.action), c.number) << c.what;
         host.*c.call = 0;
     }
+    // A directory not read before: the cases above may have kept the names of "dir".
+    Dir("unread");
     FindState state;
     DirEntry entry;
     host.listError = EACCES;
-    EXPECT_EQ(dos->FindFirst("dir\\*.*", 0, state, entry), doscode::AccessDenied);
+    EXPECT_EQ(dos->FindFirst("unread\\*.*", 0, state, entry), doscode::AccessDenied);
     host.listError = 0;
     EXPECT_TRUE(fs::exists(root / "a.txt"));
 }

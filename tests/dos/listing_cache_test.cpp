@@ -1,8 +1,12 @@
 // A directory's listing is read from the host again whenever the directory may have
 // changed, and reused only while it stays exactly as it was.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <ctime>
 
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/host_time.h"
 
 namespace kelp {
 namespace {
@@ -17,6 +21,15 @@ public:
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         ++reads;
         return RealHostCalls::listTypes(dirFd, entries);
+    }
+    bool unnamedFiles = true;  // false: O_TMPFILE refused, as some file systems do
+
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        if (!unnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return RealHostCalls::openat(dirFd, name, flags, mode);
     }
     int fstat(int fd, struct stat* st) override { return Aged(RealHostCalls::fstat(fd, st), st); }
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
@@ -103,13 +116,21 @@ TEST_F(DosTest, TheLayersOwnChangesKeepATableCurrentUntilItsTimesSettle) {
     EXPECT_EQ(dos->GetAttributes("C:\\D\\OTHER.TXT", attribute), 0);
 }
 
-TEST_F(DosTest, ADirectoryChangedInTheLastSecondsIsAlwaysReadAgain) {
+// A directory changed in the last seconds is read again at every look, unless its file
+// system's clock was seen past its times before it was read (in an unnamed file made there
+// for it): then any later change leaves other times, and the names read are kept.
+TEST_F(DosTest, ADirectoryChangedInTheLastSecondsIsReadAgainUnlessItsClockWasSeenPastIt) {
     File("SUB/A.TXT");
-    AgedHostCalls host;
-    host.age = 0;
-    auto dos = MakeDos("", &host);
-    for (int i = 0; i < 3; ++i) Names(*dos, "C:\\SUB\\*.*", 0);
-    EXPECT_EQ(host.reads, 3);
+    ASSERT_TRUE(test::ClockPastTimesOf(root / "SUB"));
+    for (const bool unnamedFiles : {false, true}) {
+        SCOPED_TRACE(unnamedFiles ? "unnamed files" : "no unnamed files");
+        AgedHostCalls host;
+        host.age = 0;
+        host.unnamedFiles = unnamedFiles;
+        auto dos = MakeDos("", &host);
+        for (int i = 0; i < 3; ++i) Names(*dos, "C:\\SUB\\*.*", 0);
+        EXPECT_EQ(host.reads, unnamedFiles ? 1 : 3);
+    }
 }
 
 }  // namespace

@@ -205,10 +205,6 @@ public:
         if (IsParent(dirFd)) return errno = EACCES, -1;
         return RealHostCalls::listDirectory(dirFd, entries);
     }
-    int listNames(int dirFd, std::vector<std::string>& names) override {
-        if (IsParent(dirFd)) return errno = EACCES, -1;
-        return RealHostCalls::listNames(dirFd, names);
-    }
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         if (IsParent(dirFd)) return errno = EACCES, -1;
         return RealHostCalls::listTypes(dirFd, entries);
