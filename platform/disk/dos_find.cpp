@@ -15,7 +15,7 @@ bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; 
 
 // Entries stat'ed at a time in a search, so that a directory of many files never holds a
 // stat for each at once.
-constexpr std::size_t StatBatch = 4096;
+constexpr std::size_t StatBatch = 1024;
 
 }  // namespace
 
@@ -126,29 +126,33 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         }
         return true;
     };
-    m.candidates.clear();
+    // The table's positions of the entries worth a stat (the table holds fewer than 2^32).
+    std::vector<std::uint32_t> candidates;
+    candidates.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k)
         if (match.matches(names.dosName(k)) && mayBeWanted(names.name(k), names.type(k)))
-            m.candidates.push_back(k);
-    if (!m.candidates.empty() && !opened) opened = m.readableDirectory(r);
+            candidates.push_back(static_cast<std::uint32_t>(k));
+    if (!candidates.empty() && !opened) opened = m.readableDirectory(r);
 
-    state.entries.reserve(state.entries.size() + m.candidates.size());
+    state.entries.reserve(state.entries.size() + candidates.size());
     std::vector<Impl::ListedChild> children;
-    for (std::size_t from = 0; from < m.candidates.size() && opened; from += StatBatch) {
-        const std::size_t count = std::min(StatBatch, m.candidates.size() - from);
-        m.listing.resize(count);
-        m.toStat.resize(count);
+    std::vector<HostEntry> listing(std::min(StatBatch, candidates.size()));
+    std::vector<std::size_t> toStat(listing.size());
+    for (std::size_t from = 0; from < candidates.size() && opened; from += StatBatch) {
+        const std::size_t count = std::min(StatBatch, candidates.size() - from);
+        listing.resize(count);
+        toStat.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            m.listing[i].name = names.name(m.candidates[from + i]);
-            m.listing[i].type = names.type(m.candidates[from + i]);
-            m.listing[i].statOk = false;
-            m.toStat[i] = i;
+            listing[i].name = names.name(candidates[from + i]);
+            listing[i].type = names.type(candidates[from + i]);
+            listing[i].statOk = false;
+            toStat[i] = i;
         }
-        m.host->statEntries(opened.get(), m.listing, m.toStat);
+        m.host->statEntries(opened.get(), listing, toStat);
         for (std::size_t i = 0; i < count; ++i) {
-            const HostEntry& e = m.listing[i];
+            const HostEntry& e = listing[i];
             if (!e.statOk) continue;
-            const std::string_view dosName = names.dosName(m.candidates[from + i]);
+            const std::string_view dosName = names.dosName(candidates[from + i]);
             if (S_ISDIR(e.st.st_mode))
                 children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
             struct stat st = e.st;
@@ -169,7 +173,6 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
             out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
         }
     }
-    m.listing.clear();
     m.rememberListing(r, std::move(children));
     return FindNext(state, entry);
 }

@@ -208,9 +208,6 @@ struct Dos::Impl {
     std::unordered_set<std::string> pseudoMounts;
     std::unordered_set<std::string> pseudoMountParents;
     std::map<int, Handle> handles;
-    std::vector<HostEntry> listing;       // of a search: a batch of entries worth a stat
-    std::vector<std::size_t> candidates;  // their positions in the table
-    std::vector<std::size_t> toStat;      // and their indices in `listing`
     DosClock clock;
     BoundedCache<ListingKey, DirectoryTable, ListingKeyHash> tables{TableEntriesLimit};
     // By device: the change time of the newest file the layer made there (see sawNewFile).
