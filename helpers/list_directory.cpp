@@ -72,17 +72,16 @@ void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
     const std::string pattern = table[0].substr(0, table[0].find('\0'));
     const bool directories = attribute == attr::Directory;
 
-    FindState search;
-    DirEntry entry;
     std::size_t index = 0;
-    int code = dos.FindFirst(pattern, static_cast<std::uint8_t>(attribute), search, entry, true);
-    // Room for every entry found and the end mark at once: grown by doubling, a large
-    // table would hold its old copy and half as many spare elements again.
-    table.reserve(search.entries.size() + 2);
-    for (; code == 0; code = dos.FindNext(search, entry)) {
-        if ((entry.attribute & ~attr::Archive) == attribute)
-            WriteListingRecord(Element(table, ++index), entry, directories);
-    }
+    // Room for every entry and the end mark at once: grown by doubling, a large table
+    // would hold its old copy and half as many spare elements again.
+    dos.ForEachEntry(
+        pattern, static_cast<std::uint8_t>(attribute),
+        [&](std::size_t count) { table.reserve(count + 2); },
+        [&](const DirEntry& entry) {
+            if ((entry.attribute & ~attr::Archive) == attribute)
+                WriteListingRecord(Element(table, ++index), entry, directories);
+        });
     std::string& endMark = Element(table, index + 1);
     if (endMark.empty())
         endMark.push_back('\0');

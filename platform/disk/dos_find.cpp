@@ -63,11 +63,9 @@ bool Dos::Impl::readOnlyFile(const Resolved& r) const {
     return r.exists && !r.leavesDrive && S_ISREG(r.st.st_mode) && !(r.st.st_mode & S_IWUSR);
 }
 
-int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
-                   DirEntry& entry, bool exact) {
-    Impl& m = *impl_;
-    state.entries.clear();
-    state.next = 0;
+int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, bool exact,
+                      const EntryCounts& expect, const EntrySink& take) {
+    Impl& m = *this;
     std::string directory = pattern;
     std::replace(directory.begin(), directory.end(), '/', '\\');
     const std::size_t cut = directory.find_last_of("\\:");
@@ -88,16 +86,10 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         if (exact) return (a & ~attr::Archive) == searchAttribute;
         return (a & selecting & ~allowed) == 0;
     };
-    if (!r.isRoot() && wanted(attr::Directory)) {
-        DirEntry dot;
-        dot.attribute = attr::Directory;
-        m.clock.dosTime(r.st.st_mtime, dot.time, dot.date);
-        for (const char* special : {".", ".."}) {
-            if (!match.matches(special)) continue;
-            dot.name = special;
-            state.entries.push_back(dot);
-        }
-    }
+    std::vector<const char*> dots;
+    if (!r.isRoot() && wanted(attr::Directory))
+        for (const char* special : {".", ".."})
+            if (match.matches(special)) dots.push_back(special);
     UniqueFd opened;  // opened only to be read or to stat entries
     int code = 0;
     Impl::DirectoryTable* table = m.tableOf(r, opened, DosCall::Find, code);
@@ -134,7 +126,17 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
             candidates.push_back(static_cast<std::uint32_t>(k));
     if (!candidates.empty() && !opened) opened = m.readableDirectory(r);
 
-    state.entries.reserve(state.entries.size() + candidates.size());
+    expect(dots.size() + candidates.size());
+    DirEntry out;
+    if (!dots.empty()) {
+        out.attribute = attr::Directory;
+        m.clock.dosTime(r.st.st_mtime, out.time, out.date);
+        for (const char* special : dots) {
+            out.name = special;
+            take(out);
+        }
+    }
+    bool found = !dots.empty();
     std::vector<Impl::ListedChild> children;
     std::vector<HostEntry> listing(std::min(StatBatch, candidates.size()));
     std::vector<std::size_t> toStat(listing.size());
@@ -165,16 +167,33 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
             const std::uint8_t a =
                 m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
             if (!wanted(a)) continue;
-            DirEntry& out = state.entries.emplace_back();
             out.name = dosName;
             out.attribute = a;
             if (leaves) st = e.st;
             m.clock.dosTime(st.st_mtime, out.time, out.date);
             out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
+            take(out);
+            found = true;
         }
     }
     m.rememberListing(r, std::move(children));
-    return FindNext(state, entry);
+    return found ? 0 : doscode::NoMoreFiles;
+}
+
+int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
+                   DirEntry& entry, bool exact) {
+    state.entries.clear();
+    state.next = 0;
+    const int code = impl_->search(
+        pattern, searchAttribute, exact, [&](std::size_t count) { state.entries.reserve(count); },
+        [&](const DirEntry& found) { state.entries.push_back(found); });
+    return code != 0 ? code : FindNext(state, entry);
+}
+
+int Dos::ForEachEntry(const std::string& pattern, std::uint8_t searchAttribute,
+                      const std::function<void(std::size_t)>& expect,
+                      const std::function<void(const DirEntry&)>& take) {
+    return impl_->search(pattern, searchAttribute, true, expect, take);
 }
 
 int Dos::FindNext(FindState& state, DirEntry& entry) {

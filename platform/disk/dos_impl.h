@@ -269,6 +269,12 @@ struct Dos::Impl {
     // The table of the directory `r` names (opened into `directory` only when it must be
     // read); null with a DOS code in `code` when it cannot be read.
     DirectoryTable* tableOf(Resolved& r, UniqueFd& directory, DosCall call, int& code);
+    // The search of FindFirst: `expect` hears how many entries at most, then `take` gets
+    // each in turn; 0, 18 when none came, or the error.
+    using EntryCounts = std::function<void(std::size_t)>;
+    using EntrySink = std::function<void(const DirEntry&)>;
+    int search(const std::string& pattern, std::uint8_t searchAttribute, bool exact,
+               const EntryCounts& expect, const EntrySink& take);
     bool isPseudoMount(const std::string& directory, std::string_view name) const;
     std::uint8_t attributeOf(std::string_view name, const struct stat& st, bool leavesDrive,
                              bool pseudoMount) const;

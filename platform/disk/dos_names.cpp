@@ -93,15 +93,11 @@ struct NameTextHash {
 };
 
 // A set of names of one directory, open addressing in one array: a directory of many
-// names that share a stem tries many values for each, and each try is one probe.
+// names that share a stem tries many values for each, and each try is one probe. The
+// array grows with the names put in, which are few where the stems' bitmaps hold them.
 class NameSet {
 public:
-    explicit NameSet(std::size_t count) {
-        std::size_t size = 16;
-        while (size < 2 * count) size *= 2;
-        slots_.resize(size);
-        mask_ = size - 1;
-    }
+    NameSet() : slots_(16), mask_(15) {}
     bool contains(const NameText& text) const {
         for (std::size_t at = NameTextHash()(text) & mask_;; at = (at + 1) & mask_) {
             if (slots_[at][0] == '\0') return false;
@@ -263,22 +259,23 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     std::vector<Assigned> names(count);
     // Valid names by upper case, then byte order: the first of each case group keeps it,
     // the others (case twins) need an alias as much as the names that are no 8.3 names.
+    // Grown as names come, not reserved for all: a directory holds mostly one kind.
     std::vector<ShortKey> valid;
-    valid.reserve(count);
-    std::vector<std::size_t> own;  // no 8.3 names: an alias of their own
+    std::vector<std::uint32_t> own;  // no 8.3 names: an alias of their own
     for (std::size_t i = 0; i < count; ++i) {
         if (IsValidShortName(sortedHostNames[i]))
             valid.push_back(ShortKey::of(sortedHostNames[i], i));
         else
-            own.push_back(i);
+            own.push_back(static_cast<std::uint32_t>(i));
     }
     std::sort(valid.begin(), valid.end());
-    std::vector<std::size_t> twins;
+    std::vector<std::uint32_t> twins;
     for (std::size_t k = 1; k < valid.size(); ++k)
-        if (valid[k].sameName(valid[k - 1])) twins.push_back(valid[k].index);
+        if (valid[k].sameName(valid[k - 1]))
+            twins.push_back(static_cast<std::uint32_t>(valid[k].index));
     if (own.empty() && twins.empty()) return names;
     // Every alias holds a `~`: only a kept name with one can be taken for an alias.
-    NameSet taken(own.size() + twins.size());
+    NameSet taken;
     bool keptAliasLike = false;
     for (const ShortKey& key : valid) {
         if (std::find(key.text.begin(), key.text.end(), '~') == key.text.end()) continue;
@@ -301,8 +298,8 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     // names, in byte order, then the case twins, so that a twin added never moves the
     // alias of another name.
     std::sort(twins.begin(), twins.end());
-    for (const std::vector<std::size_t>* group : {&own, &twins}) {
-        for (std::size_t i : *group) {
+    for (const std::vector<std::uint32_t>* group : {&own, &twins}) {
+        for (const std::size_t i : *group) {
             const AliasSource source(sortedHostNames[i]);
             ShortGroup& g = shortGroups[source.group()];
             bool found = false;
