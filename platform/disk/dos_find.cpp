@@ -99,13 +99,13 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     }
     NameTable& names = table->names;
     const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
-    auto pseudoMount = [&](const std::string& hostName) {
+    auto pseudoMount = [&](std::string_view hostName) {
         return mountsHere && m.isPseudoMount(r.host, hostName);
     };
     // Only entries whose name matches and whose directory entry's type leaves them a
     // chance are stat'ed: a directory's attribute follows from its type and name alone,
     // a regular file's but for the read-only bit.
-    auto mayBeWanted = [&](const std::string& hostName, unsigned char type) {
+    auto mayBeWanted = [&](std::string_view hostName, unsigned char type) {
         struct stat probe {};
         if (type == DT_DIR) {
             probe.st_mode = S_IFDIR;

@@ -43,15 +43,17 @@ public:
     explicit NameTable(std::vector<Entry> entries);
 
     std::size_t size() const { return byHost_.size(); }
-    // The name at `k` in byte order, its type and its DOS name.
-    const std::string& name(std::size_t k) const { return slots_[byHost_[k]].name; }
+    // The name at `k` in byte order, its type and its DOS name (the views last until the
+    // table changes).
+    std::string_view name(std::size_t k) const { return nameOf(slots_[byHost_[k]]); }
     unsigned char type(std::size_t k) const { return slots_[byHost_[k]].type; }
     std::string_view dosName(std::size_t k);
     // The position in byte order of a host name; npos when there is none.
     std::size_t position(std::string_view hostName) const;
     // The host name that a typed name names: its exact spelling, the one name equal to it
-    // but for case, then the name whose DOS name it is; null when none.
-    const std::string* find(std::string_view typed);
+    // but for case, then the name whose DOS name it is (ended by a character 0, until the
+    // table changes); null when none.
+    const char* find(std::string_view typed);
 
     // Whether the table is as it was made, of these very entries in this order (a directory
     // read again that has not changed lists them so).
@@ -63,13 +65,20 @@ public:
 
 private:
     using Text = std::array<char, 12>;  // an upper-case DOS name, NUL-padded
+    // A name's characters are in text_ from `at`, each name followed by a character 0:
+    // one block for a directory's names, not one for each.
     struct Slot {
-        std::string name;
+        std::uint32_t at = 0;
+        std::uint32_t length = 0;
         Text alias{};  // empty when the name is its own DOS name
         unsigned char type = 0;
         bool live = true;
         bool moved = false;  // its alias is not its first: it tried others
     };
+    std::string_view nameOf(const Slot& slot) const {
+        return {text_.data() + slot.at, slot.length};
+    }
+    Slot made(std::string_view name, unsigned char type);  // its text put into text_
     Text dosKey(const Slot& slot) const;
     std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
     // The indexes a lookup needs, made when first needed.
@@ -81,6 +90,7 @@ private:
     void aliasesChanged();
     void compact();
 
+    std::string text_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> byHost_;   // live slots by name
     std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name, once indexed

@@ -211,8 +211,8 @@ TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
             ASSERT_EQ(table.dosName(k), expected[k]) << "round " << round << ": " << hosts[k];
             if (round % 3 != 0) continue;  // the other rounds change it with no index made
             for (const std::string& typed : {upperDos[k], upperHosts[k]}) {
-                const std::string* found = table.find(typed);
-                ASSERT_EQ(found ? *found : "(none)", lookup(typed)) << typed;
+                const char* found = table.find(typed);
+                ASSERT_EQ(found ? found : "(none)", lookup(typed)) << typed;
             }
         }
     }
@@ -222,8 +222,8 @@ TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
     NameTable table(
         {{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
     const auto found = [&](const char* typed) {
-        const std::string* name = table.find(typed);
-        return name ? *name : std::string("(none)");
+        const char* name = table.find(typed);
+        return std::string(name ? name : "(none)");
     };
     EXPECT_EQ(found("Readme.txt"), "Readme.txt");
     EXPECT_EQ(found("NOTES.txt"), "notes.TXT");
