@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <numeric>
+#include <string_view>
+
+#include "platform/disk/dos_names.h"
 
 namespace kelp {
 
@@ -14,16 +15,9 @@ void SortStrings(int keyLength, int count, std::vector<std::string>& table, std:
     std::string* const run = table.data() + first;
     // Byte order over the key; an element shorter than the key compares only what it has;
     // equal keys by position, which keeps their order without a stable sort's buffer of
-    // half the strings.
-    const auto less = [key, run](std::uint32_t a, std::uint32_t b) {
-        const std::size_t na = std::min(run[a].size(), key);
-        const std::size_t nb = std::min(run[b].size(), key);
-        const int order = std::memcmp(run[a].data(), run[b].data(), std::min(na, nb));
-        return order != 0 ? order < 0 : na != nb ? na < nb : a < b;
-    };
-    std::vector<std::uint32_t> from(n);  // the position each place takes its string from
-    std::iota(from.begin(), from.end(), 0u);
-    std::sort(from.begin(), from.end(), less);
+    // half the strings. `from`: the position each place takes its string from.
+    std::vector<std::uint32_t> from = ByteOrder(
+        n, [key, run](std::size_t i) { return std::string_view(run[i]).substr(0, key); });
     // The strings moved along the cycles of that order, each cycle once.
     for (std::size_t i = 0; i < n; ++i) {
         if (from[i] == i) continue;

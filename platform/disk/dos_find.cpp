@@ -15,7 +15,7 @@ bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; 
 
 // Entries stat'ed at a time in a search, so that a directory of many files never holds a
 // stat for each at once.
-constexpr std::size_t StatBatch = 1024;
+constexpr std::size_t StatBatch = 4096;
 
 }  // namespace
 
@@ -138,38 +138,41 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     }
     bool found = !dots.empty();
     std::vector<Impl::ListedChild> children;
-    std::vector<HostEntry> listing(std::min(StatBatch, candidates.size()));
-    std::vector<std::size_t> toStat(listing.size());
+    // The table's names end in a character 0: they are stat'ed as they are kept.
+    std::vector<const char*> toStat;
+    toStat.reserve(std::min(StatBatch, candidates.size()));
+    std::vector<EntryStat> stats;
     for (std::size_t from = 0; from < candidates.size() && opened; from += StatBatch) {
         const std::size_t count = std::min(StatBatch, candidates.size() - from);
-        listing.resize(count);
-        toStat.resize(count);
+        toStat.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            toStat.push_back(names.name(candidates[from + i]).data());
+        m.host->statEntries(opened.get(), toStat, stats);
         for (std::size_t i = 0; i < count; ++i) {
-            listing[i].name = names.name(candidates[from + i]);
-            listing[i].type = names.type(candidates[from + i]);
-            listing[i].statOk = false;
-            toStat[i] = i;
-        }
-        m.host->statEntries(opened.get(), listing, toStat);
-        for (std::size_t i = 0; i < count; ++i) {
-            const HostEntry& e = listing[i];
-            if (!e.statOk) continue;
+            const EntryStat& e = stats[i];
+            if (!e.ok) continue;
+            const std::string_view hostName = names.name(candidates[from + i]);
             const std::string_view dosName = names.dosName(candidates[from + i]);
-            if (S_ISDIR(e.st.st_mode))
-                children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
-            struct stat st = e.st;
+            if (S_ISDIR(e.mode))
+                children.push_back(
+                    {std::string(dosName), std::string(hostName), e.device, e.inode});
+            struct stat own {};
+            own.st_mode = e.mode;
+            own.st_size = e.size;
+            own.st_mtime = e.modified;
+            struct stat st = own;
             bool leaves = false;
             if (S_ISLNK(st.st_mode)) {
-                r.hostParts.push_back(e.name);
+                r.hostParts.emplace_back(hostName);
                 leaves = !m.followLink(r.drive, m.rootOf(r), r.hostParts, st);
                 r.hostParts.pop_back();
             }
             const std::uint8_t a =
-                m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
+                m.attributeOf(hostName, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(hostName));
             if (!wanted(a)) continue;
             out.name = dosName;
             out.attribute = a;
-            if (leaves) st = e.st;
+            if (leaves) st = own;
             m.clock.dosTime(st.st_mtime, out.time, out.date);
             out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
             take(out);

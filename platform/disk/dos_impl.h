@@ -149,9 +149,9 @@ struct Dos::Impl {
         int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
             return inner_.listDirectory(dirFd, entries);
         }
-        void statEntries(int dirFd, std::vector<HostEntry>& entries,
-                         const std::vector<std::size_t>& which) override {
-            inner_.statEntries(dirFd, entries, which);
+        void statEntries(int dirFd, const std::vector<const char*>& names,
+                         std::vector<EntryStat>& stats) override {
+            inner_.statEntries(dirFd, names, stats);
         }
         int listNames(int dirFd, std::vector<std::string>& names) override {
             return inner_.listNames(dirFd, names);

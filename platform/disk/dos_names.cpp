@@ -245,6 +245,42 @@ std::string UpperName(std::string_view name) {
     return out;
 }
 
+std::vector<std::uint32_t> ByteOrder(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& text) {
+    std::size_t shared = 0;  // the length of the part every text begins with
+    if (count > 0) {
+        const std::string_view first = text(0);
+        shared = first.size();
+        for (std::size_t i = 1; i < count && shared > 0; ++i) {
+            const std::string_view other = text(i).substr(0, shared);
+            shared = static_cast<std::size_t>(
+                std::mismatch(other.begin(), other.end(), first.begin()).first - other.begin());
+        }
+    }
+    // The next 8 bytes, first byte highest, 0 past the end: keys that differ are in the
+    // texts' order, equal ones are told apart by the texts.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t at;
+    };
+    std::vector<Keyed> keyed(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view rest = text(i).substr(shared);
+        std::uint64_t key = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            key = key << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
+        keyed[i] = {key, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const std::string_view x = text(a.at), y = text(b.at);
+        return x != y ? x < y : a.at < b.at;
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keyed[i].at;
+    return order;
+}
+
 namespace {
 
 // The alias each name of a directory takes (empty for a name that is its own DOS name),
@@ -418,11 +454,7 @@ NameTable::NameTable(std::vector<Entry> entries) {
     slots_.reserve(entries.size());
     for (const Entry& e : entries) slots_.push_back(made(e.name, e.type));
     entries = {};
-    byHost_.resize(slots_.size());
-    for (std::size_t i = 0; i < byHost_.size(); ++i) byHost_[i] = static_cast<std::uint32_t>(i);
-    std::sort(byHost_.begin(), byHost_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return nameOf(slots_[a]) < nameOf(slots_[b]);
-    });
+    byHost_ = ByteOrder(slots_.size(), [&](std::size_t id) { return nameOf(slots_[id]); });
     asMade_ = true;
 }
 

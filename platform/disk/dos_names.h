@@ -3,6 +3,7 @@
 // and the wildcard match of a search pattern against a name.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,5 +125,12 @@ private:
 
 // ASCII upper case of a name.
 std::string UpperName(std::string_view name);
+
+// The positions 0 .. count - 1 in the byte order of the texts `text` gives for them
+// (unsigned bytes, a text before those it begins; equal ones by position). Sorted by the
+// bytes that follow what all the texts share, packed in a key of their own, so that a
+// large directory's names are seldom looked at where they lie.
+std::vector<std::uint32_t> ByteOrder(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& text);
 
 }  // namespace kelp
