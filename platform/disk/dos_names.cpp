@@ -451,10 +451,17 @@ NameTable::NameTable(std::vector<Entry> entries) {
     std::size_t characters = 0;
     for (const Entry& e : entries) characters += e.name.size() + 1;
     text_.reserve(characters);
+    byHost_ = ByteOrder(entries.size(),
+                        [&](std::size_t i) -> std::string_view { return entries[i].name; });
     slots_.reserve(entries.size());
-    for (const Entry& e : entries) slots_.push_back(made(e.name, e.type));
+    listed_.resize(entries.size());
+    for (std::uint32_t k = 0; k < byHost_.size(); ++k) {
+        const Entry& e = entries[byHost_[k]];
+        slots_.push_back(made(e.name, e.type));
+        listed_[byHost_[k]] = k;
+        byHost_[k] = k;
+    }
     entries = {};
-    byHost_ = ByteOrder(slots_.size(), [&](std::size_t id) { return nameOf(slots_[id]); });
     asMade_ = true;
 }
 
@@ -471,7 +478,8 @@ NameTable::Slot NameTable::made(std::string_view name, unsigned char type) {
 bool NameTable::sameListing(const std::vector<Entry>& entries) const {
     if (!asMade_ || entries.size() != slots_.size()) return false;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (slots_[i].type != entries[i].type || nameOf(slots_[i]) != entries[i].name)
+        if (slots_[listed_[i]].type != entries[i].type ||
+            nameOf(slots_[listed_[i]]) != entries[i].name)
             return false;
     return true;
 }
@@ -663,6 +671,7 @@ bool NameTable::triedByMoved(const Text& key) const {
 
 void NameTable::add(std::string_view hostName, unsigned char type) {
     asMade_ = false;
+    listed_ = {};
     if (const std::size_t at = position(hostName); at != std::string_view::npos) {
         slots_[byHost_[at]].type = type;
         return;
@@ -690,6 +699,7 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
 
 void NameTable::remove(std::string_view hostName) {
     asMade_ = false;
+    listed_ = {};
     const std::size_t at = position(hostName);
     if (at == std::string_view::npos) return;
     const std::uint32_t id = byHost_[at];

@@ -101,6 +101,9 @@ private:
     std::vector<std::uint32_t> moved_;  // live moved slots, while the aliases are current
     bool aliasesCurrent_ = false;
     bool asMade_ = false;  // no name made, typed again or gone since
+    // While as made: the slot of each entry of the listing, in its order. The slots and
+    // their text are in byte order, so that work over all names reads them in a row.
+    std::vector<std::uint32_t> listed_;
     std::size_t dead_ = 0;
 };
 
