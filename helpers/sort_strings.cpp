@@ -16,8 +16,8 @@ void SortStrings(int keyLength, int count, std::vector<std::string>& table, std:
     // Byte order over the key; an element shorter than the key compares only what it has;
     // equal keys by position, which keeps their order without a stable sort's buffer of
     // half the strings. `from`: the position each place takes its string from.
-    std::vector<std::uint32_t> from = ByteOrder(
-        n, [key, run](std::size_t i) { return std::string_view(run[i]).substr(0, key); });
+    std::vector<std::uint32_t> from =
+        ByteOrder(n, [key, run](std::size_t i) { return std::string_view(run[i]).substr(0, key); });
     // The strings moved along the cycles of that order, each cycle once.
     for (std::size_t i = 0; i < n; ++i) {
         if (from[i] == i) continue;

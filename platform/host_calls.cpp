@@ -209,8 +209,7 @@ void RealHostCalls::statEntries(int dirFd, const std::vector<const char*>& names
         for (std::size_t k = from; k < to; ++k) {
             EntryStat& e = stats[k];
             e.ok = ::fstatat(dirFd, names[k], &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (e.ok)
-                e = {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
+            if (e.ok) e = {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
         }
     };
     const unsigned threads =

@@ -519,9 +519,9 @@ NameTable::Text NameTable::dosKey(const Slot& slot) const {
 }
 
 std::size_t NameTable::position(std::string_view hostName) const {
-    const auto it =
-        std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
-                         [&](std::uint32_t id, std::string_view n) { return nameOf(slots_[id]) < n; });
+    const auto it = std::lower_bound(
+        byHost_.begin(), byHost_.end(), hostName,
+        [&](std::uint32_t id, std::string_view n) { return nameOf(slots_[id]) < n; });
     return it != byHost_.end() && nameOf(slots_[*it]) == hostName
                ? static_cast<std::size_t>(it - byHost_.begin())
                : std::string_view::npos;
@@ -641,8 +641,8 @@ bool NameTable::addAlias(std::uint32_t id) {
             }
             const Slot& other = slots_[holder];
             const bool otherTwin = other.alias[0] != '\0' && IsValidShortName(nameOf(other));
-            const bool earlier = other.alias[0] == '\0' ||
-                                 (otherTwin == twin ? nameOf(other) < name : !otherTwin);
+            const bool earlier =
+                other.alias[0] == '\0' || (otherTwin == twin ? nameOf(other) < name : !otherTwin);
             if (!earlier) return false;
         }
     }
@@ -687,13 +687,13 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
                                     }),
                    id);
     if (upperIndexed_)
-        byUpper_.insert(std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
-                                         [&](std::string_view n, std::uint32_t other) {
-                                             const int order = compareUpper(n, nameOf(slots_[other]));
-                                             return order < 0 ||
-                                                    (order == 0 && n < nameOf(slots_[other]));
-                                         }),
-                        id);
+        byUpper_.insert(
+            std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
+                             [&](std::string_view n, std::uint32_t other) {
+                                 const int order = compareUpper(n, nameOf(slots_[other]));
+                                 return order < 0 || (order == 0 && n < nameOf(slots_[other]));
+                             }),
+            id);
     if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
 }
 
