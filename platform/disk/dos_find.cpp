@@ -65,7 +65,6 @@ bool Dos::Impl::readOnlyFile(const Resolved& r) const {
 
 int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, bool exact,
                       const EntryCounts& expect, const EntrySink& take) {
-    Impl& m = *this;
     std::string directory = pattern;
     std::replace(directory.begin(), directory.end(), '/', '\\');
     const std::size_t cut = directory.find_last_of("\\:");
@@ -73,9 +72,9 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     directory = cut == std::string::npos ? "" : directory.substr(0, cut + 1);
     if (directory.size() > 1 && directory.back() == '\\' && directory[directory.size() - 2] != ':')
         directory.pop_back();
-    Impl::Resolved r;
-    r.toRead = exact ? Impl::Resolved::Reading::IfNotKept : Impl::Resolved::Reading::Always;
-    if (const int code = m.resolve(directory, r)) return code;
+    Resolved r;
+    r.toRead = exact ? Resolved::Reading::IfNotKept : Resolved::Reading::Always;
+    if (const int code = resolve(directory, r)) return code;
     if (!r.isDirectory()) return doscode::PathNotFound;
     if (name.empty()) return doscode::NoMoreFiles;
 
@@ -92,15 +91,15 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
             if (match.matches(special)) dots.push_back(special);
     UniqueFd opened;  // opened only to be read or to stat entries
     int code = 0;
-    Impl::DirectoryTable* table = m.tableOf(r, opened, DosCall::Find, code);
+    Impl::DirectoryTable* table = tableOf(r, opened, DosCall::Find, code);
     if (!table) {
-        m.requireDisk(r.drive);
+        requireDisk(r.drive);
         return code;
     }
     NameTable& names = table->names;
-    const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
+    const bool mountsHere = pseudoMountParents.count(r.host) != 0;
     auto pseudoMount = [&](std::string_view hostName) {
-        return mountsHere && m.isPseudoMount(r.host, hostName);
+        return mountsHere && isPseudoMount(r.host, hostName);
     };
     // Only entries whose name matches and whose directory entry's type leaves them a
     // chance are stat'ed: a directory's attribute follows from its type and name alone,
@@ -109,11 +108,11 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         struct stat probe {};
         if (type == DT_DIR) {
             probe.st_mode = S_IFDIR;
-            return wanted(m.attributeOf(hostName, probe, false, pseudoMount(hostName)));
+            return wanted(attributeOf(hostName, probe, false, pseudoMount(hostName)));
         }
         if (type == DT_REG) {
             probe.st_mode = S_IFREG;
-            const std::uint8_t a = m.attributeOf(hostName, probe, false, false);
+            const std::uint8_t a = attributeOf(hostName, probe, false, false);
             return wanted(a) || wanted(a & ~attr::ReadOnly);
         }
         return true;
@@ -124,20 +123,20 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     for (std::size_t k = 0; k < names.size(); ++k)
         if (match.matches(names.dosName(k)) && mayBeWanted(names.name(k), names.type(k)))
             candidates.push_back(static_cast<std::uint32_t>(k));
-    if (!candidates.empty() && !opened) opened = m.readableDirectory(r);
+    if (!candidates.empty() && !opened) opened = readableDirectory(r);
 
     expect(dots.size() + candidates.size());
     DirEntry out;
     if (!dots.empty()) {
         out.attribute = attr::Directory;
-        m.clock.dosTime(r.st.st_mtime, out.time, out.date);
+        clock.dosTime(r.st.st_mtime, out.time, out.date);
         for (const char* special : dots) {
             out.name = special;
             take(out);
         }
     }
     bool found = !dots.empty();
-    std::vector<Impl::ListedChild> children;
+    std::vector<ListedChild> children;
     // The table's names end in a character 0: they are stat'ed as they are kept.
     std::vector<const char*> toStat;
     toStat.reserve(std::min(StatBatch, candidates.size()));
@@ -147,7 +146,7 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         toStat.clear();
         for (std::size_t i = 0; i < count; ++i)
             toStat.push_back(names.name(candidates[from + i]).data());
-        m.host->statEntries(opened.get(), toStat, stats);
+        host->statEntries(opened.get(), toStat, stats);
         for (std::size_t i = 0; i < count; ++i) {
             const EntryStat& e = stats[i];
             if (!e.ok) continue;
@@ -164,22 +163,22 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
             bool leaves = false;
             if (S_ISLNK(st.st_mode)) {
                 r.hostParts.emplace_back(hostName);
-                leaves = !m.followLink(r.drive, m.rootOf(r), r.hostParts, st);
+                leaves = !followLink(r.drive, rootOf(r), r.hostParts, st);
                 r.hostParts.pop_back();
             }
             const std::uint8_t a =
-                m.attributeOf(hostName, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(hostName));
+                attributeOf(hostName, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(hostName));
             if (!wanted(a)) continue;
             out.name = dosName;
             out.attribute = a;
             if (leaves) st = own;
-            m.clock.dosTime(st.st_mtime, out.time, out.date);
+            clock.dosTime(st.st_mtime, out.time, out.date);
             out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
             take(out);
             found = true;
         }
     }
-    m.rememberListing(r, std::move(children));
+    rememberListing(r, std::move(children));
     return found ? 0 : doscode::NoMoreFiles;
 }
 
