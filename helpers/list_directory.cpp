@@ -43,10 +43,11 @@ std::string& Element(std::vector<std::string>& table, std::size_t index) {
 }  // namespace
 
 void WriteListingRecord(std::string& element, const DirEntry& entry, bool directories) {
-    std::string record(element.size(), ' ');
+    // Written in place: a table of many records makes no second string for each.
+    std::string& record = element;
+    record.assign(directories ? record.size() : std::max(record.size(), RecordLength), ' ');
     record.replace(0, std::min(entry.name.size(), NameWidth), entry.name, 0, NameWidth);
     if (!directories) {
-        record.resize(std::max(record.size(), RecordLength), ' ');
         const unsigned hours = entry.time >> 11;
         const unsigned minutes = (entry.time >> 5) & 0x3F;
         PutTwoDigits(record, TimeAt, hours % 12 == 0 ? 12 : hours % 12);
@@ -64,7 +65,6 @@ void WriteListingRecord(std::string& element, const DirEntry& entry, bool direct
         const std::string size = SizeText(entry.size);
         record.replace(SizeEnd + 1 - size.size(), size.size(), size);
     }
-    element = std::move(record);
 }
 
 void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
@@ -72,15 +72,16 @@ void ListDirectory(Dos& dos, int attribute, std::vector<std::string>& table) {
     const std::string pattern = table[0].substr(0, table[0].find('\0'));
     const bool directories = attribute == attr::Directory;
 
-    FindState search;
-    DirEntry entry;
     std::size_t index = 0;
-    for (int code =
-             dos.FindFirst(pattern, static_cast<std::uint8_t>(attribute), search, entry, true);
-         code == 0; code = dos.FindNext(search, entry)) {
-        if ((entry.attribute & ~attr::Archive) == attribute)
-            WriteListingRecord(Element(table, ++index), entry, directories);
-    }
+    // Room for every entry and the end mark at once: grown by doubling, a large table
+    // would hold its old copy and half as many spare elements again.
+    dos.ForEachEntry(
+        pattern, static_cast<std::uint8_t>(attribute),
+        [&](std::size_t count) { table.reserve(count + 2); },
+        [&](const DirEntry& entry) {
+            if ((entry.attribute & ~attr::Archive) == attribute)
+                WriteListingRecord(Element(table, ++index), entry, directories);
+        });
     std::string& endMark = Element(table, index + 1);
     if (endMark.empty())
         endMark.push_back('\0');

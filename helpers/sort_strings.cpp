@@ -1,23 +1,37 @@
 #include "helpers/sort_strings.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/disk/dos_names.h"
 
 namespace kelp {
 
 void SortStrings(int keyLength, int count, std::vector<std::string>& table, std::size_t first) {
     if (keyLength <= 0 || count < 2 || first >= table.size()) return;
     const std::size_t key = static_cast<std::size_t>(keyLength);
-    const std::size_t end = first + std::min(static_cast<std::size_t>(count), table.size() - first);
-    // Byte order over the key; an element shorter than the key compares only what it has.
-    const auto less = [key](const std::string& a, const std::string& b) {
-        const std::size_t na = std::min(a.size(), key);
-        const std::size_t nb = std::min(b.size(), key);
-        const int order = std::memcmp(a.data(), b.data(), std::min(na, nb));
-        return order != 0 ? order < 0 : na < nb;
-    };
-    const auto begin = table.begin() + static_cast<std::ptrdiff_t>(first);
-    std::stable_sort(begin, table.begin() + static_cast<std::ptrdiff_t>(end), less);
+    const std::size_t n = std::min(static_cast<std::size_t>(count), table.size() - first);
+    std::string* const run = table.data() + first;
+    // Byte order over the key; an element shorter than the key compares only what it has;
+    // equal keys by position, which keeps their order without a stable sort's buffer of
+    // half the strings. `from`: the position each place takes its string from.
+    std::vector<std::uint32_t> from =
+        ByteOrder(n, [key, run](std::size_t i) { return std::string_view(run[i]).substr(0, key); });
+    // The strings moved along the cycles of that order, each cycle once.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (from[i] == i) continue;
+        std::string held = std::move(run[i]);
+        std::size_t at = i;
+        while (from[at] != i) {
+            const std::size_t next = from[at];
+            run[at] = std::move(run[next]);
+            from[at] = static_cast<std::uint32_t>(at);
+            at = next;
+        }
+        run[at] = std::move(held);
+        from[at] = static_cast<std::uint32_t>(at);
+    }
 }
 
 }  // namespace kelp

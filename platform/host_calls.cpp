@@ -203,29 +203,32 @@ int RealHostCalls::listDirectory(int dirFd, std::vector<HostEntry>& entries) {
     });
 }
 
-void RealHostCalls::statEntries(int dirFd, std::vector<HostEntry>& entries,
-                                const std::vector<std::size_t>& which) {
+void RealHostCalls::statEntries(int dirFd, const std::vector<const char*>& names,
+                                std::vector<EntryStat>& stats) {
+    stats.resize(names.size());
     const auto statRange = [&](std::size_t from, std::size_t to) {
+        struct stat st {};
         for (std::size_t k = from; k < to; ++k) {
-            HostEntry& e = entries[which[k]];
-            e.statOk = ::fstatat(dirFd, e.name.c_str(), &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+            EntryStat& e = stats[k];
+            e.ok = ::fstatat(dirFd, names[k], &st, AT_SYMLINK_NOFOLLOW) == 0;
+            if (e.ok) e = {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
         }
     };
     const unsigned threads =
-        which.size() < ParallelStatsFrom
+        names.size() < ParallelStatsFrom
             ? 1
             : std::clamp(std::thread::hardware_concurrency(), 1u, MaxStatThreads);
-    const std::size_t chunk = (which.size() + threads - 1) / threads;
+    const std::size_t chunk = (names.size() + threads - 1) / threads;
     std::vector<std::jthread> workers;
-    for (std::size_t from = chunk; from < which.size(); from += chunk) {
-        const std::size_t to = std::min(from + chunk, which.size());
+    for (std::size_t from = chunk; from < names.size(); from += chunk) {
+        const std::size_t to = std::min(from + chunk, names.size());
         try {
             workers.emplace_back(statRange, from, to);
         } catch (const std::system_error&) {
             statRange(from, to);  // no thread to be had: this part here
         }
     }
-    if (!which.empty()) statRange(0, std::min(chunk, which.size()));
+    if (!names.empty()) statRange(0, std::min(chunk, names.size()));
 }  // the workers are joined here
 
 int RealHostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {

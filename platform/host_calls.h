@@ -17,20 +17,23 @@
 
 namespace kelp {
 
-// One entry of a host directory: its name, the type its directory entry tells (DT_DIR,
-// DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none) and, once statEntries
-// has taken it, its lstat (statOk false before, or when that failed).
-struct HostEntry {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-    struct stat st {};
-    bool statOk = false;
-};
-
-// An entry of a host directory by its name and its directory entry's type alone.
+// An entry of a host directory by its name and the type its directory entry tells
+// (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none).
 struct TypedName {
     std::string name;
     unsigned char type = DT_UNKNOWN;
+};
+using HostEntry = TypedName;
+
+// What a listing shows of an entry's lstat: its type and permission bits, size, time of
+// change and identity; `ok` false when the entry could not be stat'ed.
+struct EntryStat {
+    mode_t mode = 0;
+    bool ok = false;
+    off_t size = 0;
+    time_t modified = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // An open file descriptor, closed when it goes.
@@ -112,10 +115,10 @@ public:
     // not read before) except "." and "..", with their types but not stat'ed, in the
     // order the host gives them; 0 or -1.
     virtual int listDirectory(int dirFd, std::vector<HostEntry>& entries) = 0;
-    // The lstat of the entries of the directory open as `dirFd` (O_PATH will do) whose
-    // indices are in `which`; an entry that cannot be stat'ed keeps statOk false.
-    virtual void statEntries(int dirFd, std::vector<HostEntry>& entries,
-                             const std::vector<std::size_t>& which) = 0;
+    // The lstat of the entries `names` of the directory open as `dirFd` (O_PATH will do)
+    // into `stats`, one for each name.
+    virtual void statEntries(int dirFd, const std::vector<const char*>& names,
+                             std::vector<EntryStat>& stats) = 0;
     // The soft limit of open files of the process (RLIMIT_NOFILE); by default getrlimit's.
     virtual std::size_t openFilesLimit();
     // The names and types, without room for a stat, so that a large directory read whole
@@ -168,8 +171,8 @@ public:
     int getcwd(std::string& path) override;
     int realpath(const char* path, std::string& resolved) override;
     int listDirectory(int dirFd, std::vector<HostEntry>& entries) override;
-    void statEntries(int dirFd, std::vector<HostEntry>& entries,
-                     const std::vector<std::size_t>& which) override;
+    void statEntries(int dirFd, const std::vector<const char*>& names,
+                     std::vector<EntryStat>& stats) override;
     int listTypes(int dirFd, std::vector<TypedName>& entries) override;
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override;
 };

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -156,6 +157,12 @@ public:
     int FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
                   DirEntry& entry, bool exact = false);
     int FindNext(FindState& state, DirEntry& entry);
+    // The entries an exact FindFirst finds, each given to `take` as it is made and none
+    // kept, so that a large directory's listing is never held twice; `expect` hears first
+    // how many at most will come. What FindFirst answers: 0, 18 when none, or the error.
+    int ForEachEntry(const std::string& pattern, std::uint8_t searchAttribute,
+                     const std::function<void(std::size_t)>& expect,
+                     const std::function<void(const DirEntry&)>& take);
 
     // Handles.
     int Open(const std::string& path, AccessMode mode, int& handle);

@@ -91,7 +91,7 @@ void Dos::RemoveLeftovers(int dirFd) {
     for (std::size_t k = *std::ranges::partition_point(
              positions, [&](std::size_t at) { return names.name(at) < TemporaryPrefix; });
          k < names.size() && names.name(k).starts_with(TemporaryPrefix); ++k)
-        if (IsLeftover(names.name(k))) leftovers.push_back(names.name(k));
+        if (IsLeftover(names.name(k))) leftovers.emplace_back(names.name(k));
     for (const std::string& name : leftovers) m.host->unlinkat(dirFd, name.c_str(), 0);
 }
 

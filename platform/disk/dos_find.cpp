@@ -63,11 +63,8 @@ bool Dos::Impl::readOnlyFile(const Resolved& r) const {
     return r.exists && !r.leavesDrive && S_ISREG(r.st.st_mode) && !(r.st.st_mode & S_IWUSR);
 }
 
-int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
-                   DirEntry& entry, bool exact) {
-    Impl& m = *impl_;
-    state.entries.clear();
-    state.next = 0;
+int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, bool exact,
+                      const EntryCounts& expect, const EntrySink& take) {
     std::string directory = pattern;
     std::replace(directory.begin(), directory.end(), '/', '\\');
     const std::size_t cut = directory.find_last_of("\\:");
@@ -75,9 +72,9 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
     directory = cut == std::string::npos ? "" : directory.substr(0, cut + 1);
     if (directory.size() > 1 && directory.back() == '\\' && directory[directory.size() - 2] != ':')
         directory.pop_back();
-    Impl::Resolved r;
-    r.toRead = exact ? Impl::Resolved::Reading::IfNotKept : Impl::Resolved::Reading::Always;
-    if (const int code = m.resolve(directory, r)) return code;
+    Resolved r;
+    r.toRead = exact ? Resolved::Reading::IfNotKept : Resolved::Reading::Always;
+    if (const int code = resolve(directory, r)) return code;
     if (!r.isDirectory()) return doscode::PathNotFound;
     if (name.empty()) return doscode::NoMoreFiles;
 
@@ -88,91 +85,118 @@ int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, Fin
         if (exact) return (a & ~attr::Archive) == searchAttribute;
         return (a & selecting & ~allowed) == 0;
     };
-    if (!r.isRoot() && wanted(attr::Directory)) {
-        DirEntry dot;
-        dot.attribute = attr::Directory;
-        m.clock.dosTime(r.st.st_mtime, dot.time, dot.date);
-        for (const char* special : {".", ".."}) {
-            if (!match.matches(special)) continue;
-            dot.name = special;
-            state.entries.push_back(dot);
-        }
-    }
+    std::vector<const char*> dots;
+    if (!r.isRoot() && wanted(attr::Directory))
+        for (const char* special : {".", ".."})
+            if (match.matches(special)) dots.push_back(special);
     UniqueFd opened;  // opened only to be read or to stat entries
     int code = 0;
-    Impl::DirectoryTable* table = m.tableOf(r, opened, DosCall::Find, code);
+    Impl::DirectoryTable* table = tableOf(r, opened, DosCall::Find, code);
     if (!table) {
-        m.requireDisk(r.drive);
+        requireDisk(r.drive);
         return code;
     }
     NameTable& names = table->names;
-    const bool mountsHere = m.pseudoMountParents.count(r.host) != 0;
-    auto pseudoMount = [&](const std::string& hostName) {
-        return mountsHere && m.isPseudoMount(r.host, hostName);
+    const bool mountsHere = pseudoMountParents.count(r.host) != 0;
+    auto pseudoMount = [&](std::string_view hostName) {
+        return mountsHere && isPseudoMount(r.host, hostName);
     };
     // Only entries whose name matches and whose directory entry's type leaves them a
     // chance are stat'ed: a directory's attribute follows from its type and name alone,
     // a regular file's but for the read-only bit.
-    auto mayBeWanted = [&](const std::string& hostName, unsigned char type) {
+    auto mayBeWanted = [&](std::string_view hostName, unsigned char type) {
         struct stat probe {};
         if (type == DT_DIR) {
             probe.st_mode = S_IFDIR;
-            return wanted(m.attributeOf(hostName, probe, false, pseudoMount(hostName)));
+            return wanted(attributeOf(hostName, probe, false, pseudoMount(hostName)));
         }
         if (type == DT_REG) {
             probe.st_mode = S_IFREG;
-            const std::uint8_t a = m.attributeOf(hostName, probe, false, false);
+            const std::uint8_t a = attributeOf(hostName, probe, false, false);
             return wanted(a) || wanted(a & ~attr::ReadOnly);
         }
         return true;
     };
-    m.candidates.clear();
+    // The table's positions of the entries worth a stat (the table holds fewer than 2^32).
+    std::vector<std::uint32_t> candidates;
+    candidates.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k)
         // The type first: a DOS name is worked out only for an entry that may be wanted.
         if (mayBeWanted(names.name(k), names.type(k)) && match.matches(names.dosName(k)))
-            m.candidates.push_back(k);
-    if (!m.candidates.empty() && !opened) opened = m.readableDirectory(r);
+            candidates.push_back(static_cast<std::uint32_t>(k));
+    if (!candidates.empty() && !opened) opened = readableDirectory(r);
 
-    state.entries.reserve(state.entries.size() + m.candidates.size());
-    std::vector<Impl::ListedChild> children;
-    for (std::size_t from = 0; from < m.candidates.size() && opened; from += StatBatch) {
-        const std::size_t count = std::min(StatBatch, m.candidates.size() - from);
-        m.listing.resize(count);
-        m.toStat.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            m.listing[i].name = names.name(m.candidates[from + i]);
-            m.listing[i].type = names.type(m.candidates[from + i]);
-            m.listing[i].statOk = false;
-            m.toStat[i] = i;
+    expect(dots.size() + candidates.size());
+    DirEntry out;
+    if (!dots.empty()) {
+        out.attribute = attr::Directory;
+        clock.dosTime(r.st.st_mtime, out.time, out.date);
+        for (const char* special : dots) {
+            out.name = special;
+            take(out);
         }
-        m.host->statEntries(opened.get(), m.listing, m.toStat);
+    }
+    bool found = !dots.empty();
+    std::vector<ListedChild> children;
+    // The table's names end in a character 0: they are stat'ed as they are kept.
+    std::vector<const char*> toStat;
+    toStat.reserve(std::min(StatBatch, candidates.size()));
+    std::vector<EntryStat> stats;
+    for (std::size_t from = 0; from < candidates.size() && opened; from += StatBatch) {
+        const std::size_t count = std::min(StatBatch, candidates.size() - from);
+        toStat.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            toStat.push_back(names.name(candidates[from + i]).data());
+        host->statEntries(opened.get(), toStat, stats);
         for (std::size_t i = 0; i < count; ++i) {
-            const HostEntry& e = m.listing[i];
-            if (!e.statOk) continue;
-            const std::string_view dosName = names.dosName(m.candidates[from + i]);
-            if (S_ISDIR(e.st.st_mode))
-                children.push_back({std::string(dosName), e.name, e.st.st_dev, e.st.st_ino});
-            struct stat st = e.st;
+            const EntryStat& e = stats[i];
+            if (!e.ok) continue;
+            const std::string_view hostName = names.name(candidates[from + i]);
+            const std::string_view dosName = names.dosName(candidates[from + i]);
+            if (S_ISDIR(e.mode))
+                children.push_back(
+                    {std::string(dosName), std::string(hostName), e.device, e.inode});
+            struct stat own {};
+            own.st_mode = e.mode;
+            own.st_size = e.size;
+            own.st_mtime = e.modified;
+            struct stat st = own;
             bool leaves = false;
             if (S_ISLNK(st.st_mode)) {
-                r.hostParts.push_back(e.name);
-                leaves = !m.followLink(r.drive, m.rootOf(r), r.hostParts, st);
+                r.hostParts.emplace_back(hostName);
+                leaves = !followLink(r.drive, rootOf(r), r.hostParts, st);
                 r.hostParts.pop_back();
             }
             const std::uint8_t a =
-                m.attributeOf(e.name, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(e.name));
+                attributeOf(hostName, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(hostName));
             if (!wanted(a)) continue;
-            DirEntry& out = state.entries.emplace_back();
             out.name = dosName;
             out.attribute = a;
-            if (leaves) st = e.st;
-            m.clock.dosTime(st.st_mtime, out.time, out.date);
+            if (leaves) st = own;
+            clock.dosTime(st.st_mtime, out.time, out.date);
             out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
+            take(out);
+            found = true;
         }
     }
-    m.listing.clear();
-    m.rememberListing(r, std::move(children));
-    return FindNext(state, entry);
+    rememberListing(r, std::move(children));
+    return found ? 0 : doscode::NoMoreFiles;
+}
+
+int Dos::FindFirst(const std::string& pattern, std::uint8_t searchAttribute, FindState& state,
+                   DirEntry& entry, bool exact) {
+    state.entries.clear();
+    state.next = 0;
+    const int code = impl_->search(
+        pattern, searchAttribute, exact, [&](std::size_t count) { state.entries.reserve(count); },
+        [&](const DirEntry& found) { state.entries.push_back(found); });
+    return code != 0 ? code : FindNext(state, entry);
+}
+
+int Dos::ForEachEntry(const std::string& pattern, std::uint8_t searchAttribute,
+                      const std::function<void(std::size_t)>& expect,
+                      const std::function<void(const DirEntry&)>& take) {
+    return impl_->search(pattern, searchAttribute, true, expect, take);
 }
 
 int Dos::FindNext(FindState& state, DirEntry& entry) {

@@ -152,9 +152,9 @@ struct Dos::Impl {
         int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
             return inner_.listDirectory(dirFd, entries);
         }
-        void statEntries(int dirFd, std::vector<HostEntry>& entries,
-                         const std::vector<std::size_t>& which) override {
-            inner_.statEntries(dirFd, entries, which);
+        void statEntries(int dirFd, const std::vector<const char*>& names,
+                         std::vector<EntryStat>& stats) override {
+            inner_.statEntries(dirFd, names, stats);
         }
         std::size_t openFilesLimit() override { return inner_.openFilesLimit(); }
         int listTypes(int dirFd, std::vector<TypedName>& entries) override {
@@ -209,9 +209,6 @@ struct Dos::Impl {
     std::unordered_set<std::string> pseudoMounts;
     std::unordered_set<std::string> pseudoMountParents;
     std::map<int, Handle> handles;
-    std::vector<HostEntry> listing;       // of a search: a batch of entries worth a stat
-    std::vector<std::size_t> candidates;  // their positions in the table
-    std::vector<std::size_t> toStat;      // and their indices in `listing`
     DosClock clock;
     BoundedCache<ListingKey, DirectoryTable, ListingKeyHash> tables{TableEntriesLimit};
     // By device: the change time of the newest file the layer made there (see sawNewFile).
@@ -276,6 +273,12 @@ struct Dos::Impl {
     // The table of the directory `r` names (opened into `directory` only when it must be
     // read); null with a DOS code in `code` when it cannot be read.
     DirectoryTable* tableOf(Resolved& r, UniqueFd& directory, DosCall call, int& code);
+    // The search of FindFirst: `expect` hears how many entries at most, then `take` gets
+    // each in turn; 0, 18 when none came, or the error.
+    using EntryCounts = std::function<void(std::size_t)>;
+    using EntrySink = std::function<void(const DirEntry&)>;
+    int search(const std::string& pattern, std::uint8_t searchAttribute, bool exact,
+               const EntryCounts& expect, const EntrySink& take);
     bool isPseudoMount(const std::string& directory, std::string_view name) const;
     std::uint8_t attributeOf(std::string_view name, const struct stat& st, bool leavesDrive,
                              bool pseudoMount) const;

@@ -93,15 +93,11 @@ struct NameTextHash {
 };
 
 // A set of names of one directory, open addressing in one array: a directory of many
-// names that share a stem tries many values for each, and each try is one probe.
+// names that share a stem tries many values for each, and each try is one probe. The
+// array grows with the names put in, which are few where the stems' bitmaps hold them.
 class NameSet {
 public:
-    explicit NameSet(std::size_t count) {
-        std::size_t size = 16;
-        while (size < 2 * count) size *= 2;
-        slots_.resize(size);
-        mask_ = size - 1;
-    }
+    NameSet() : slots_(16), mask_(15) {}
     bool contains(const NameText& text) const {
         for (std::size_t at = NameTextHash()(text) & mask_;; at = (at + 1) & mask_) {
             if (slots_[at][0] == '\0') return false;
@@ -249,6 +245,42 @@ std::string UpperName(std::string_view name) {
     return out;
 }
 
+std::vector<std::uint32_t> ByteOrder(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& text) {
+    std::size_t shared = 0;  // the length of the part every text begins with
+    if (count > 0) {
+        const std::string_view first = text(0);
+        shared = first.size();
+        for (std::size_t i = 1; i < count && shared > 0; ++i) {
+            const std::string_view other = text(i).substr(0, shared);
+            shared = static_cast<std::size_t>(
+                std::mismatch(other.begin(), other.end(), first.begin()).first - other.begin());
+        }
+    }
+    // The next 8 bytes, first byte highest, 0 past the end: keys that differ are in the
+    // texts' order, equal ones are told apart by the texts.
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t at;
+    };
+    std::vector<Keyed> keyed(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view rest = text(i).substr(shared);
+        std::uint64_t key = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            key = key << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
+        keyed[i] = {key, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        const std::string_view x = text(a.at), y = text(b.at);
+        return x != y ? x < y : a.at < b.at;
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keyed[i].at;
+    return order;
+}
+
 namespace {
 
 // The alias each name of a directory takes (empty for a name that is its own DOS name),
@@ -263,22 +295,23 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     std::vector<Assigned> names(count);
     // Valid names by upper case, then byte order: the first of each case group keeps it,
     // the others (case twins) need an alias as much as the names that are no 8.3 names.
+    // Grown as names come, not reserved for all: a directory holds mostly one kind.
     std::vector<ShortKey> valid;
-    valid.reserve(count);
-    std::vector<std::size_t> own;  // no 8.3 names: an alias of their own
+    std::vector<std::uint32_t> own;  // no 8.3 names: an alias of their own
     for (std::size_t i = 0; i < count; ++i) {
         if (IsValidShortName(sortedHostNames[i]))
             valid.push_back(ShortKey::of(sortedHostNames[i], i));
         else
-            own.push_back(i);
+            own.push_back(static_cast<std::uint32_t>(i));
     }
     std::sort(valid.begin(), valid.end());
-    std::vector<std::size_t> twins;
+    std::vector<std::uint32_t> twins;
     for (std::size_t k = 1; k < valid.size(); ++k)
-        if (valid[k].sameName(valid[k - 1])) twins.push_back(valid[k].index);
+        if (valid[k].sameName(valid[k - 1]))
+            twins.push_back(static_cast<std::uint32_t>(valid[k].index));
     if (own.empty() && twins.empty()) return names;
     // Every alias holds a `~`: only a kept name with one can be taken for an alias.
-    NameSet taken(own.size() + twins.size());
+    NameSet taken;
     bool keptAliasLike = false;
     for (const ShortKey& key : valid) {
         if (std::find(key.text.begin(), key.text.end(), '~') == key.text.end()) continue;
@@ -301,8 +334,8 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     // names, in byte order, then the case twins, so that a twin added never moves the
     // alias of another name.
     std::sort(twins.begin(), twins.end());
-    for (const std::vector<std::size_t>* group : {&own, &twins}) {
-        for (std::size_t i : *group) {
+    for (const std::vector<std::uint32_t>* group : {&own, &twins}) {
+        for (const std::size_t i : *group) {
             const AliasSource source(sortedHostNames[i]);
             ShortGroup& g = shortGroups[source.group()];
             bool found = false;
@@ -415,20 +448,39 @@ constexpr std::size_t DeadKept = 1024;
 }  // namespace
 
 NameTable::NameTable(std::vector<Entry> entries) {
+    std::size_t characters = 0;
+    for (const Entry& e : entries) characters += e.name.size() + 1;
+    text_.reserve(characters);
+    byHost_ = ByteOrder(entries.size(),
+                        [&](std::size_t i) -> std::string_view { return entries[i].name; });
     slots_.reserve(entries.size());
-    for (Entry& e : entries) slots_.push_back({std::move(e.name), {}, e.type});
+    listed_.resize(entries.size());
+    for (std::uint32_t k = 0; k < byHost_.size(); ++k) {
+        const Entry& e = entries[byHost_[k]];
+        slots_.push_back(made(e.name, e.type));
+        listed_[byHost_[k]] = k;
+        byHost_[k] = k;
+    }
     entries = {};
-    byHost_.resize(slots_.size());
-    for (std::size_t i = 0; i < byHost_.size(); ++i) byHost_[i] = static_cast<std::uint32_t>(i);
-    std::sort(byHost_.begin(), byHost_.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return slots_[a].name < slots_[b].name; });
     asMade_ = true;
+}
+
+NameTable::Slot NameTable::made(std::string_view name, unsigned char type) {
+    Slot slot;
+    slot.at = static_cast<std::uint32_t>(text_.size());
+    slot.length = static_cast<std::uint32_t>(name.size());
+    slot.type = type;
+    text_.append(name);
+    text_.push_back('\0');
+    return slot;
 }
 
 bool NameTable::sameListing(const std::vector<Entry>& entries) const {
     if (!asMade_ || entries.size() != slots_.size()) return false;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (slots_[i].type != entries[i].type || slots_[i].name != entries[i].name) return false;
+        if (slots_[listed_[i]].type != entries[i].type ||
+            nameOf(slots_[listed_[i]]) != entries[i].name)
+            return false;
     return true;
 }
 
@@ -439,7 +491,7 @@ void NameTable::indexUpper() {
     std::vector<std::pair<std::string, std::uint32_t>> keys;
     keys.reserve(byHost_.size());
     for (std::uint32_t k = 0; k < byHost_.size(); ++k) {
-        std::string key = slots_[byHost_[k]].name;
+        std::string key(nameOf(slots_[byHost_[k]]));
         for (char& c : key) c = upper(c);
         keys.emplace_back(std::move(key), k);
     }
@@ -463,14 +515,14 @@ void NameTable::indexDos() {
 }
 
 NameTable::Text NameTable::dosKey(const Slot& slot) const {
-    return slot.alias[0] != '\0' ? slot.alias : ShortKey::of(slot.name, 0).text;
+    return slot.alias[0] != '\0' ? slot.alias : ShortKey::of(nameOf(slot), 0).text;
 }
 
 std::size_t NameTable::position(std::string_view hostName) const {
-    const auto it =
-        std::lower_bound(byHost_.begin(), byHost_.end(), hostName,
-                         [&](std::uint32_t id, std::string_view n) { return slots_[id].name < n; });
-    return it != byHost_.end() && slots_[*it].name == hostName
+    const auto it = std::lower_bound(
+        byHost_.begin(), byHost_.end(), hostName,
+        [&](std::uint32_t id, std::string_view n) { return nameOf(slots_[id]) < n; });
+    return it != byHost_.end() && nameOf(slots_[*it]) == hostName
                ? static_cast<std::size_t>(it - byHost_.begin())
                : std::string_view::npos;
 }
@@ -486,40 +538,40 @@ std::size_t NameTable::holderOf(const Text& key) {
 std::string_view NameTable::dosName(std::size_t k) {
     if (!aliasesCurrent_) makeAliases();
     const Slot& slot = slots_[byHost_[k]];
-    if (slot.alias[0] == '\0') return slot.name;
+    if (slot.alias[0] == '\0') return nameOf(slot);
     return {slot.alias.data(),
             static_cast<std::size_t>(std::find(slot.alias.begin(), slot.alias.end(), '\0') -
                                      slot.alias.begin())};
 }
 
-const std::string* NameTable::find(std::string_view typed) {
+const char* NameTable::find(std::string_view typed) {
     if (const std::size_t at = position(typed); at != std::string_view::npos)
-        return &slots_[byHost_[at]].name;
+        return nameOf(slots_[byHost_[at]]).data();
     indexUpper();
     const auto [low, high] = std::equal_range(
         byUpper_.begin(), byUpper_.end(), typed, [&](const auto& a, const auto& b) {
             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
-                return compareUpper(slots_[a].name, b) < 0;
+                return compareUpper(nameOf(slots_[a]), b) < 0;
             else
-                return compareUpper(a, slots_[b].name) < 0;
+                return compareUpper(a, nameOf(slots_[b])) < 0;
         });
-    if (high - low == 1) return &slots_[*low].name;
+    if (high - low == 1) return nameOf(slots_[*low]).data();
     if (typed.size() > std::tuple_size_v<Text>) return nullptr;
     if (typed.find('~') == std::string_view::npos) {
         // Every alias holds a `~`: only a valid name, the first of those equal but for
         // case, has this DOS name.
         for (auto it = low; it != high; ++it)
-            if (IsValidShortName(slots_[*it].name)) return &slots_[*it].name;
+            if (IsValidShortName(nameOf(slots_[*it]))) return nameOf(slots_[*it]).data();
         return nullptr;
     }
     const std::size_t holder = holderOf(ShortKey::of(typed, 0).text);
-    return holder == std::string_view::npos ? nullptr : &slots_[holder].name;
+    return holder == std::string_view::npos ? nullptr : nameOf(slots_[holder]).data();
 }
 
 void NameTable::makeAliases() {
     std::vector<std::string_view> sorted;
     sorted.reserve(byHost_.size());
-    for (std::uint32_t id : byHost_) sorted.push_back(slots_[id].name);
+    for (std::uint32_t id : byHost_) sorted.push_back(nameOf(slots_[id]));
     const std::vector<Assigned> assigned = assignAliases(sorted);
     moved_.clear();
     for (std::size_t k = 0; k < byHost_.size(); ++k) {
@@ -544,7 +596,8 @@ void NameTable::aliasesChanged() {
 // DOS name of another.
 bool NameTable::addAlias(std::uint32_t id) {
     Slot& slot = slots_[id];
-    const bool valid = IsValidShortName(slot.name);
+    const std::string_view name = nameOf(slot);
+    const bool valid = IsValidShortName(name);
     const auto insertDos = [&] {
         const Text key = dosKey(slot);
         byDos_.insert(std::lower_bound(byDos_.begin(), byDos_.end(), key,
@@ -559,24 +612,24 @@ bool NameTable::addAlias(std::uint32_t id) {
     if (valid) {
         indexUpper();
         // The first valid name of those equal but for case keeps its spelling.
-        const std::string* kept = nullptr;
-        for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
-                                        [&](std::uint32_t other, const std::string&n) {
-                                            return compareUpper(slots_[other].name, n) < 0;
+        const Slot* kept = nullptr;
+        for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), name,
+                                        [&](std::uint32_t other, std::string_view n) {
+                                            return compareUpper(nameOf(slots_[other]), n) < 0;
                                         });
-             it != byUpper_.end() && compareUpper(slots_[*it].name, slot.name) == 0; ++it) {
-            if (*it != id && IsValidShortName(slots_[*it].name)) {
-                kept = &slots_[*it].name;
+             it != byUpper_.end() && compareUpper(nameOf(slots_[*it]), name) == 0; ++it) {
+            if (*it != id && IsValidShortName(nameOf(slots_[*it]))) {
+                kept = &slots_[*it];
                 break;
             }
         }
         if (!kept) return holderOf(dosKey(slot)) == std::string_view::npos && insertDos();
-        if (slot.name < *kept) return false;  // the kept one would become a twin
+        if (name < nameOf(*kept)) return false;  // the kept one would become a twin
         twin = true;
     }
     // As ShortNames goes: past values held by names before this one (valid names, then
     // the others in byte order, then the twins); a value held by a later one moves it.
-    const AliasSource source(slot.name);
+    const AliasSource source(name);
     for (const AliasForm& form : AliasForms) {
         for (std::uint64_t step = 0; step < form.tries; ++step) {
             const Text candidate = source.alias(form, step);
@@ -587,9 +640,9 @@ bool NameTable::addAlias(std::uint32_t id) {
                 return insertDos();
             }
             const Slot& other = slots_[holder];
-            const bool otherTwin = other.alias[0] != '\0' && IsValidShortName(other.name);
+            const bool otherTwin = other.alias[0] != '\0' && IsValidShortName(nameOf(other));
             const bool earlier =
-                other.alias[0] == '\0' || (otherTwin == twin ? other.name < slot.name : !otherTwin);
+                other.alias[0] == '\0' || (otherTwin == twin ? nameOf(other) < name : !otherTwin);
             if (!earlier) return false;
         }
     }
@@ -602,7 +655,7 @@ bool NameTable::triedByMoved(const Text& key) const {
     if (moved_.size() > MovedFollowed) return true;
     for (std::uint32_t id : moved_) {
         const Slot& slot = slots_[id];
-        const AliasSource source(slot.name);
+        const AliasSource source(nameOf(slot));
         for (const AliasForm& form : AliasForms) {
             std::uint64_t step = 0;
             for (; step < form.tries; ++step) {
@@ -618,6 +671,7 @@ bool NameTable::triedByMoved(const Text& key) const {
 
 void NameTable::add(std::string_view hostName, unsigned char type) {
     asMade_ = false;
+    listed_ = {};
     if (const std::size_t at = position(hostName); at != std::string_view::npos) {
         slots_[byHost_[at]].type = type;
         return;
@@ -625,26 +679,27 @@ void NameTable::add(std::string_view hostName, unsigned char type) {
     // The DOS names indexed before the new name is in byHost_, with no DOS name yet.
     if (aliasesCurrent_) indexDos();
     const auto id = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back({std::string(hostName), {}, type});
-    const std::string& name = slots_.back().name;
+    slots_.push_back(made(hostName, type));
+    const std::string_view name = nameOf(slots_.back());
     byHost_.insert(std::lower_bound(byHost_.begin(), byHost_.end(), name,
-                                    [&](std::uint32_t other, const std::string& n) {
-                                        return slots_[other].name < n;
+                                    [&](std::uint32_t other, std::string_view n) {
+                                        return nameOf(slots_[other]) < n;
                                     }),
                    id);
     if (upperIndexed_)
-        byUpper_.insert(std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
-                                         [&](const std::string& n, std::uint32_t other) {
-                                             const int order = compareUpper(n, slots_[other].name);
-                                             return order < 0 ||
-                                                    (order == 0 && n < slots_[other].name);
-                                         }),
-                        id);
+        byUpper_.insert(
+            std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
+                             [&](std::string_view n, std::uint32_t other) {
+                                 const int order = compareUpper(n, nameOf(slots_[other]));
+                                 return order < 0 || (order == 0 && n < nameOf(slots_[other]));
+                             }),
+            id);
     if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
 }
 
 void NameTable::remove(std::string_view hostName) {
     asMade_ = false;
+    listed_ = {};
     const std::size_t at = position(hostName);
     if (at == std::string_view::npos) return;
     const std::uint32_t id = byHost_[at];
@@ -660,19 +715,19 @@ void NameTable::remove(std::string_view hostName) {
         bool others = triedByMoved(key);
         if (slot.alias[0] == '\0' && !others) {
             indexUpper();
-            const auto low = std::lower_bound(byUpper_.begin(), byUpper_.end(), slot.name,
-                                              [&](std::uint32_t other, const std::string& n) {
-                                                  return compareUpper(slots_[other].name, n) < 0;
+            const std::string_view name = nameOf(slot);
+            const auto low = std::lower_bound(byUpper_.begin(), byUpper_.end(), name,
+                                              [&](std::uint32_t other, std::string_view n) {
+                                                  return compareUpper(nameOf(slots_[other]), n) < 0;
                                               });
             for (auto it = low;
-                 it != byUpper_.end() && compareUpper(slots_[*it].name, slot.name) == 0 && !others;
+                 it != byUpper_.end() && compareUpper(nameOf(slots_[*it]), name) == 0 && !others;
                  ++it)
-                others = IsValidShortName(slots_[*it].name);
+                others = IsValidShortName(nameOf(slots_[*it]));
         }
         if (others) aliasesChanged();
     }
     slot.live = false;
-    slot.name = std::string();
     if (++dead_ > DeadKept && dead_ > byHost_.size()) compact();
 }
 
@@ -680,10 +735,13 @@ void NameTable::compact() {
     std::vector<std::uint32_t> renumbered(slots_.size());
     std::vector<Slot> live;
     live.reserve(byHost_.size());
+    const std::string text = std::exchange(text_, std::string());
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        if (!slots_[i].live) continue;
+        const Slot& slot = slots_[i];
+        if (!slot.live) continue;
         renumbered[i] = static_cast<std::uint32_t>(live.size());
-        live.push_back(std::move(slots_[i]));
+        Slot& kept = live.emplace_back(slot);
+        kept.at = made(std::string_view(text).substr(slot.at, slot.length), slot.type).at;
     }
     slots_ = std::move(live);
     for (auto* index : {&byHost_, &byUpper_, &byDos_, &moved_})

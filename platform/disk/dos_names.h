@@ -3,6 +3,7 @@
 // and the wildcard match of a search pattern against a name.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,15 +44,17 @@ public:
     explicit NameTable(std::vector<Entry> entries);
 
     std::size_t size() const { return byHost_.size(); }
-    // The name at `k` in byte order, its type and its DOS name.
-    const std::string& name(std::size_t k) const { return slots_[byHost_[k]].name; }
+    // The name at `k` in byte order, its type and its DOS name (the views last until the
+    // table changes).
+    std::string_view name(std::size_t k) const { return nameOf(slots_[byHost_[k]]); }
     unsigned char type(std::size_t k) const { return slots_[byHost_[k]].type; }
     std::string_view dosName(std::size_t k);
     // The position in byte order of a host name; npos when there is none.
     std::size_t position(std::string_view hostName) const;
     // The host name that a typed name names: its exact spelling, the one name equal to it
-    // but for case, then the name whose DOS name it is; null when none.
-    const std::string* find(std::string_view typed);
+    // but for case, then the name whose DOS name it is (ended by a character 0, until the
+    // table changes); null when none.
+    const char* find(std::string_view typed);
 
     // Whether the table is as it was made, of these very entries in this order (a directory
     // read again that has not changed lists them so).
@@ -63,13 +66,20 @@ public:
 
 private:
     using Text = std::array<char, 12>;  // an upper-case DOS name, NUL-padded
+    // A name's characters are in text_ from `at`, each name followed by a character 0:
+    // one block for a directory's names, not one for each.
     struct Slot {
-        std::string name;
+        std::uint32_t at = 0;
+        std::uint32_t length = 0;
         Text alias{};  // empty when the name is its own DOS name
         unsigned char type = 0;
         bool live = true;
         bool moved = false;  // its alias is not its first: it tried others
     };
+    std::string_view nameOf(const Slot& slot) const {
+        return {text_.data() + slot.at, slot.length};
+    }
+    Slot made(std::string_view name, unsigned char type);  // its text put into text_
     Text dosKey(const Slot& slot) const;
     std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
     // The indexes a lookup needs, made when first needed.
@@ -81,6 +91,7 @@ private:
     void aliasesChanged();
     void compact();
 
+    std::string text_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> byHost_;   // live slots by name
     std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name, once indexed
@@ -90,6 +101,9 @@ private:
     std::vector<std::uint32_t> moved_;  // live moved slots, while the aliases are current
     bool aliasesCurrent_ = false;
     bool asMade_ = false;  // no name made, typed again or gone since
+    // While as made: the slot of each entry of the listing, in its order. The slots and
+    // their text are in byte order, so that work over all names reads them in a row.
+    std::vector<std::uint32_t> listed_;
     std::size_t dead_ = 0;
 };
 
@@ -114,5 +128,12 @@ private:
 
 // ASCII upper case of a name.
 std::string UpperName(std::string_view name);
+
+// The positions 0 .. count - 1 in the byte order of the texts `text` gives for them
+// (unsigned bytes, a text before those it begins; equal ones by position). Sorted by the
+// bytes that follow what all the texts share, packed in a key of their own, so that a
+// large directory's names are seldom looked at where they lie.
+std::vector<std::uint32_t> ByteOrder(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& text);
 
 }  // namespace kelp

@@ -134,9 +134,9 @@ bool Dos::Impl::lookup(int dirFd, const struct stat* directoryStat, const std::s
         table = namesOf(dirFd);
         if (!table) return false;
     }
-    const std::string* match = table->names.find(name);
-    if (!match || host->fstatat(dirFd, match->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    hostName = *match;
+    const char* match = table->names.find(name);
+    if (!match || host->fstatat(dirFd, match, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    hostName = match;
     return true;
 }
 

@@ -211,8 +211,8 @@ TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
             ASSERT_EQ(table.dosName(k), expected[k]) << "round " << round << ": " << hosts[k];
             if (round % 3 != 0) continue;  // the other rounds change it with no index made
             for (const std::string& typed : {upperDos[k], upperHosts[k]}) {
-                const std::string* found = table.find(typed);
-                ASSERT_EQ(found ? *found : "(none)", lookup(typed)) << typed;
+                const char* found = table.find(typed);
+                ASSERT_EQ(found ? found : "(none)", lookup(typed)) << typed;
             }
         }
     }
@@ -222,14 +222,38 @@ TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
     NameTable table(
         {{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
     const auto found = [&](const char* typed) {
-        const std::string* name = table.find(typed);
-        return name ? *name : std::string("(none)");
+        const char* name = table.find(typed);
+        return std::string(name ? name : "(none)");
     };
     EXPECT_EQ(found("Readme.txt"), "Readme.txt");
     EXPECT_EQ(found("NOTES.txt"), "notes.TXT");
     EXPECT_EQ(found("readme.TXT"), "README.TXT");  // two equal but for case: the kept one
     EXPECT_EQ(found(ShortNameAlone("my long name.txt").c_str()), "my long name.txt");
     EXPECT_EQ(found("missing.txt"), "(none)");
+}
+
+// The order by packed keys against the plain order of the texts, where the keys alone
+// cannot tell: a long part shared by all, a text that is that part alone, texts equal in
+// their first bytes after it, bytes 0 and above 127, and equal texts (by position).
+TEST(ByteOrder, IsTheTextsByteOrderWithEqualOnesByPosition) {
+    using namespace std::string_literals;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"only"},
+        {"a file 10.txt", "a file 9.txt", "a file ", "a file 1.txt", "a file 10.txt"},
+        {"same prefix 12345678 b", "same prefix 12345678 a", "same prefix 12345678"},
+        {"x\xe9", "x\x7f", "x"s + '\0', "x", "x"s + '\0' + "y", "x"s + '\0'},
+        {"B", "a", "A", "b", "", "B"},
+    };
+    for (const auto& texts : cases) {
+        std::vector<std::uint32_t> expected(texts.size());
+        for (std::uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
+        EXPECT_EQ(
+            ByteOrder(texts.size(), [&](std::size_t i) -> std::string_view { return texts[i]; }),
+            expected);
+    }
 }
 
 }  // namespace
