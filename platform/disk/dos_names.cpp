@@ -585,27 +585,45 @@ bool NameTable::before(const Index& index, std::uint32_t a, std::uint32_t b) con
 }
 
 void NameTable::insertAdded(Index& index, std::uint32_t id) {
-    index.added.insert(std::upper_bound(index.added.begin(), index.added.end(), id,
-                                        [&](std::uint32_t a, std::uint32_t b) {
-                                            return before(index, a, b);
-                                        }),
-                       id);
+    index.added.insert(
+        std::upper_bound(index.added.begin(), index.added.end(), id,
+                         [&](std::uint32_t a, std::uint32_t b) { return before(index, a, b); }),
+        id);
 }
 
 void NameTable::merge() const {
     if (unmerged_ == 0) return;
     const auto dead = [&](std::uint32_t id) { return !slots_[id].live; };
     for (Index* index : {&byHost_, &byUpper_, &byDos_}) {
-        std::erase_if(index->sorted, dead);
-        std::erase_if(index->added, dead);
-        const auto middle = static_cast<std::ptrdiff_t>(index->sorted.size());
-        index->sorted.insert(index->sorted.end(), index->added.begin(), index->added.end());
-        std::inplace_merge(
-            index->sorted.begin(), index->sorted.begin() + middle, index->sorted.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return before(*index, a, b); });
+        std::vector<std::uint32_t>& sorted = index->sorted;
+        const std::vector<std::uint32_t>& added = index->added;
+        if (removedUnmerged_) {
+            std::erase_if(sorted, dead);
+            std::erase_if(index->added, dead);
+        }
+        // From the last added slot back, each found in the run and the part after it moved
+        // up past it: a search for each and one move of the whole, not a comparison each.
+        std::size_t end = sorted.size();
+        std::size_t to = end + added.size();
+        sorted.resize(to);
+        for (std::size_t i = added.size(); i-- > 0;) {
+            const auto first = sorted.begin();
+            const std::size_t at = static_cast<std::size_t>(
+                std::upper_bound(
+                    first, first + static_cast<std::ptrdiff_t>(end), added[i],
+                    [&](std::uint32_t a, std::uint32_t b) { return before(*index, a, b); }) -
+                first);
+            std::copy_backward(first + static_cast<std::ptrdiff_t>(at),
+                               first + static_cast<std::ptrdiff_t>(end),
+                               first + static_cast<std::ptrdiff_t>(to));
+            to -= end - at;
+            sorted[--to] = added[i];
+            end = at;
+        }
         index->added.clear();
     }
     unmerged_ = 0;
+    removedUnmerged_ = false;
 }
 
 void NameTable::mergeWhenMany() {
@@ -785,6 +803,7 @@ void NameTable::remove(std::string_view hostName) {
     slot.live = false;
     ++dead_;
     ++unmerged_;
+    removedUnmerged_ = true;
     if (aliasesCurrent_) {
         const Text key = dosKey(slot);
         if (slot.moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));

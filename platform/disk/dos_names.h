@@ -98,7 +98,8 @@ private:
     template <typename Level, typename Visit>
     void forLevel(const Index& index, Level level, Visit visit) const;
     std::size_t slotOf(std::string_view hostName) const;  // the live slot of a name, or npos
-    std::vector<std::uint32_t> caseGroup(std::string_view name);  // equal but for case, in byte order
+    // The live slots of names equal to `name` but for case, in byte order.
+    std::vector<std::uint32_t> caseGroup(std::string_view name);
     std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
     bool before(const Index& index, std::uint32_t a, std::uint32_t b) const;  // its order
     void insertAdded(Index& index, std::uint32_t id);
@@ -117,11 +118,12 @@ private:
 
     std::string text_;
     std::vector<Slot> slots_;
-    // Merged when a position is asked for, which leaves the names as they are.
-    mutable Index byHost_;   // live slots by name
-    mutable Index byUpper_;  // by upper-case name, then name, once indexed
-    mutable Index byDos_;    // by DOS name, once indexed
-    mutable std::size_t unmerged_ = 0;  // changes made since the indexes were merged
+    // Merged when a position is asked for: that changes no name, type or DOS name.
+    mutable Index byHost_;                  // live slots by name
+    mutable Index byUpper_;                 // by upper-case name, then name, once indexed
+    mutable Index byDos_;                   // by DOS name, once indexed
+    mutable std::size_t unmerged_ = 0;      // changes made since the indexes were merged
+    mutable bool removedUnmerged_ = false;  // some of them removals
     bool upperIndexed_ = false;
     bool dosIndexed_ = false;           // only while the aliases are current
     std::vector<std::uint32_t> moved_;  // live moved slots, while the aliases are current

@@ -235,11 +235,11 @@ TEST(NameTable, ChangedByRunsItIsTheTableMadeAfreshOfItsNames) {
     const std::vector<std::string> pieces = {"m", "M", "E~JPC", "long name ", ".txt", "~"};
     const auto someName = [&]() -> std::string {
         switch (random() % 5) {
-        case 0: return "a long name " + number(300) + ".txt";
-        case 1: return someCase("F" + number(60) + ".TXT");
-        case 2: return someCase(ShortNameAlone("a long name " + number(300) + ".txt"));
-        case 3: return pieces[random() % pieces.size()] + pieces[random() % pieces.size()];
-        default: return "x" + number(40);
+            case 0: return "a long name " + number(300) + ".txt";
+            case 1: return someCase("F" + number(60) + ".TXT");
+            case 2: return someCase(ShortNameAlone("a long name " + number(300) + ".txt"));
+            case 3: return pieces[random() % pieces.size()] + pieces[random() % pieces.size()];
+            default: return "x" + number(40);
         }
     };
     std::map<std::string, unsigned char> present;
