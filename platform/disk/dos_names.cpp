@@ -1,6 +1,7 @@
 #include "platform/disk/dos_names.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -444,6 +445,9 @@ int compareUpper(std::string_view a, std::string_view b) {
 constexpr std::size_t MovedFollowed = 64;
 // Removed slots kept until they are this many and more than the live ones.
 constexpr std::size_t DeadKept = 1024;
+// Changes left unmerged in the indexes until they are more than this many and than the
+// square root of the names: each costs a search past them, each merge a pass over all.
+constexpr std::size_t UnmergedKept = 64;
 
 }  // namespace
 
@@ -451,15 +455,16 @@ NameTable::NameTable(std::vector<Entry> entries) {
     std::size_t characters = 0;
     for (const Entry& e : entries) characters += e.name.size() + 1;
     text_.reserve(characters);
-    byHost_ = ByteOrder(entries.size(),
-                        [&](std::size_t i) -> std::string_view { return entries[i].name; });
+    std::vector<std::uint32_t>& byHost = byHost_.sorted;
+    byHost = ByteOrder(entries.size(),
+                       [&](std::size_t i) -> std::string_view { return entries[i].name; });
     slots_.reserve(entries.size());
     listed_.resize(entries.size());
-    for (std::uint32_t k = 0; k < byHost_.size(); ++k) {
-        const Entry& e = entries[byHost_[k]];
+    for (std::uint32_t k = 0; k < byHost.size(); ++k) {
+        const Entry& e = entries[byHost[k]];
         slots_.push_back(made(e.name, e.type));
-        listed_[byHost_[k]] = k;
-        byHost_[k] = k;
+        listed_[byHost[k]] = k;
+        byHost[k] = k;
     }
     entries = {};
     asMade_ = true;
@@ -486,31 +491,34 @@ bool NameTable::sameListing(const std::vector<Entry>& entries) const {
 
 void NameTable::indexUpper() {
     if (upperIndexed_) return;
+    merge();
+    const std::vector<std::uint32_t>& byHost = byHost_.sorted;
     // Each name upper-cased once, not at every comparison of the sort; equal ones in
     // byte order, as byHost_ has them.
     std::vector<std::pair<std::string, std::uint32_t>> keys;
-    keys.reserve(byHost_.size());
-    for (std::uint32_t k = 0; k < byHost_.size(); ++k) {
-        std::string key(nameOf(slots_[byHost_[k]]));
+    keys.reserve(byHost.size());
+    for (std::uint32_t k = 0; k < byHost.size(); ++k) {
+        std::string key(nameOf(slots_[byHost[k]]));
         for (char& c : key) c = upper(c);
         keys.emplace_back(std::move(key), k);
     }
     std::sort(keys.begin(), keys.end());
-    byUpper_.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) byUpper_[i] = byHost_[keys[i].second];
+    byUpper_.sorted.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) byUpper_.sorted[i] = byHost[keys[i].second];
     upperIndexed_ = true;
 }
 
 void NameTable::indexDos() {
     if (dosIndexed_) return;
     if (!aliasesCurrent_) makeAliases();
+    merge();
     // Each DOS name worked out once, not at every comparison of the sort.
     std::vector<std::pair<Text, std::uint32_t>> keys;
-    keys.reserve(byHost_.size());
-    for (std::uint32_t id : byHost_) keys.emplace_back(dosKey(slots_[id]), id);
+    keys.reserve(byHost_.sorted.size());
+    for (std::uint32_t id : byHost_.sorted) keys.emplace_back(dosKey(slots_[id]), id);
     std::sort(keys.begin(), keys.end());
-    byDos_.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) byDos_[i] = keys[i].second;
+    byDos_.sorted.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) byDos_.sorted[i] = keys[i].second;
     dosIndexed_ = true;
 }
 
@@ -518,50 +526,156 @@ NameTable::Text NameTable::dosKey(const Slot& slot) const {
     return slot.alias[0] != '\0' ? slot.alias : ShortKey::of(nameOf(slot), 0).text;
 }
 
-std::size_t NameTable::position(std::string_view hostName) const {
-    const auto it = std::lower_bound(
-        byHost_.begin(), byHost_.end(), hostName,
-        [&](std::uint32_t id, std::string_view n) { return nameOf(slots_[id]) < n; });
-    return it != byHost_.end() && nameOf(slots_[*it]) == hostName
-               ? static_cast<std::size_t>(it - byHost_.begin())
-               : std::string_view::npos;
-}
-
-std::size_t NameTable::holderOf(const Text& key) {
-    indexDos();
-    const auto it =
-        std::lower_bound(byDos_.begin(), byDos_.end(), key,
-                         [&](std::uint32_t id, const Text& k) { return dosKey(slots_[id]) < k; });
-    return it != byDos_.end() && dosKey(slots_[*it]) == key ? *it : std::string_view::npos;
-}
-
-std::string_view NameTable::dosName(std::size_t k) {
-    if (!aliasesCurrent_) makeAliases();
-    const Slot& slot = slots_[byHost_[k]];
+std::string_view NameTable::dosNameOfSlot(const Slot& slot) const {
     if (slot.alias[0] == '\0') return nameOf(slot);
     return {slot.alias.data(),
             static_cast<std::size_t>(std::find(slot.alias.begin(), slot.alias.end(), '\0') -
                                      slot.alias.begin())};
 }
 
-const char* NameTable::find(std::string_view typed) {
-    if (const std::size_t at = position(typed); at != std::string_view::npos)
-        return nameOf(slots_[byHost_[at]]).data();
+template <typename Level, typename Visit>
+void NameTable::forLevel(const Index& index, Level level, Visit visit) const {
+    for (const std::vector<std::uint32_t>* ids : {&index.sorted, &index.added}) {
+        auto it = std::partition_point(ids->begin(), ids->end(),
+                                       [&](std::uint32_t id) { return level(id) < 0; });
+        for (; it != ids->end() && level(*it) == 0; ++it)
+            if (slots_[*it].live) visit(*it);
+    }
+}
+
+std::size_t NameTable::slotOf(std::string_view hostName) const {
+    std::size_t found = std::string_view::npos;
+    forLevel(
+        byHost_, [&](std::uint32_t id) { return nameOf(slots_[id]).compare(hostName); },
+        [&](std::uint32_t id) { found = id; });
+    return found;
+}
+
+std::vector<std::uint32_t> NameTable::caseGroup(std::string_view name) {
     indexUpper();
-    const auto [low, high] = std::equal_range(
-        byUpper_.begin(), byUpper_.end(), typed, [&](const auto& a, const auto& b) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::uint32_t>)
-                return compareUpper(nameOf(slots_[a]), b) < 0;
-            else
-                return compareUpper(a, nameOf(slots_[b])) < 0;
-        });
-    if (high - low == 1) return nameOf(slots_[*low]).data();
+    std::vector<std::uint32_t> group;
+    forLevel(
+        byUpper_, [&](std::uint32_t id) { return compareUpper(nameOf(slots_[id]), name); },
+        [&](std::uint32_t id) { group.push_back(id); });
+    std::sort(group.begin(), group.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return nameOf(slots_[a]) < nameOf(slots_[b]);
+    });
+    return group;
+}
+
+std::size_t NameTable::holderOf(const Text& key) {
+    indexDos();
+    std::size_t found = std::string_view::npos;
+    forLevel(
+        byDos_,
+        [&](std::uint32_t id) {
+            const Text other = dosKey(slots_[id]);
+            return other < key ? -1 : (other == key ? 0 : 1);
+        },
+        [&](std::uint32_t id) { found = id; });
+    return found;
+}
+
+bool NameTable::before(const Index& index, std::uint32_t a, std::uint32_t b) const {
+    if (&index == &byDos_) return dosKey(slots_[a]) < dosKey(slots_[b]);
+    const std::string_view x = nameOf(slots_[a]), y = nameOf(slots_[b]);
+    if (&index == &byUpper_)
+        if (const int order = compareUpper(x, y); order != 0) return order < 0;
+    return x < y;
+}
+
+void NameTable::insertAdded(Index& index, std::uint32_t id) {
+    index.added.insert(
+        std::upper_bound(index.added.begin(), index.added.end(), id,
+                         [&](std::uint32_t a, std::uint32_t b) { return before(index, a, b); }),
+        id);
+}
+
+void NameTable::merge() const {
+    if (unmerged_ == 0) return;
+    const auto dead = [&](std::uint32_t id) { return !slots_[id].live; };
+    for (Index* index : {&byHost_, &byUpper_, &byDos_}) {
+        std::vector<std::uint32_t>& sorted = index->sorted;
+        const std::vector<std::uint32_t>& added = index->added;
+        if (removedUnmerged_) {
+            std::erase_if(sorted, dead);
+            std::erase_if(index->added, dead);
+        }
+        // From the last added slot back, each found in the run and the part after it moved
+        // up past it: a search for each and one move of the whole, not a comparison each.
+        std::size_t end = sorted.size();
+        std::size_t to = end + added.size();
+        sorted.resize(to);
+        for (std::size_t i = added.size(); i-- > 0;) {
+            const auto first = sorted.begin();
+            const std::size_t at = static_cast<std::size_t>(
+                std::upper_bound(
+                    first, first + static_cast<std::ptrdiff_t>(end), added[i],
+                    [&](std::uint32_t a, std::uint32_t b) { return before(*index, a, b); }) -
+                first);
+            std::copy_backward(first + static_cast<std::ptrdiff_t>(at),
+                               first + static_cast<std::ptrdiff_t>(end),
+                               first + static_cast<std::ptrdiff_t>(to));
+            to -= end - at;
+            sorted[--to] = added[i];
+            end = at;
+        }
+        index->added.clear();
+    }
+    unmerged_ = 0;
+    removedUnmerged_ = false;
+}
+
+void NameTable::mergeWhenMany() {
+    const auto root = static_cast<std::size_t>(std::sqrt(static_cast<double>(size())));
+    if (unmerged_ > std::max(UnmergedKept, root)) merge();
+}
+
+std::uint32_t NameTable::inOrder(std::size_t k) const {
+    merge();
+    return byHost_.sorted[k];
+}
+
+std::size_t NameTable::position(std::string_view hostName) const {
+    merge();
+    const std::vector<std::uint32_t>& byHost = byHost_.sorted;
+    const auto it = std::lower_bound(
+        byHost.begin(), byHost.end(), hostName,
+        [&](std::uint32_t id, std::string_view n) { return nameOf(slots_[id]) < n; });
+    return it != byHost.end() && nameOf(slots_[*it]) == hostName
+               ? static_cast<std::size_t>(it - byHost.begin())
+               : std::string_view::npos;
+}
+
+std::optional<unsigned char> NameTable::typeOf(std::string_view hostName) const {
+    const std::size_t id = slotOf(hostName);
+    if (id == std::string_view::npos) return std::nullopt;
+    return slots_[id].type;
+}
+
+std::string_view NameTable::dosName(std::size_t k) {
+    if (!aliasesCurrent_) makeAliases();
+    return dosNameOfSlot(slots_[inOrder(k)]);
+}
+
+std::optional<std::string_view> NameTable::dosNameOf(std::string_view hostName) {
+    const std::size_t id = slotOf(hostName);
+    if (id == std::string_view::npos) return std::nullopt;
+    if (!aliasesCurrent_) makeAliases();
+    return dosNameOfSlot(slots_[id]);
+}
+
+const char* NameTable::find(std::string_view typed) {
+    if (const std::size_t id = slotOf(typed); id != std::string_view::npos)
+        return nameOf(slots_[id]).data();
+    const std::vector<std::uint32_t> group = caseGroup(typed);
+    if (group.size() == 1) return nameOf(slots_[group.front()]).data();
     if (typed.size() > std::tuple_size_v<Text>) return nullptr;
     if (typed.find('~') == std::string_view::npos) {
         // Every alias holds a `~`: only a valid name, the first of those equal but for
         // case, has this DOS name.
-        for (auto it = low; it != high; ++it)
-            if (IsValidShortName(nameOf(slots_[*it]))) return nameOf(slots_[*it]).data();
+        for (std::uint32_t id : group)
+            if (IsValidShortName(nameOf(slots_[id]))) return nameOf(slots_[id]).data();
         return nullptr;
     }
     const std::size_t holder = holderOf(ShortKey::of(typed, 0).text);
@@ -569,26 +683,28 @@ const char* NameTable::find(std::string_view typed) {
 }
 
 void NameTable::makeAliases() {
+    merge();
+    const std::vector<std::uint32_t>& byHost = byHost_.sorted;
     std::vector<std::string_view> sorted;
-    sorted.reserve(byHost_.size());
-    for (std::uint32_t id : byHost_) sorted.push_back(nameOf(slots_[id]));
+    sorted.reserve(byHost.size());
+    for (std::uint32_t id : byHost) sorted.push_back(nameOf(slots_[id]));
     const std::vector<Assigned> assigned = assignAliases(sorted);
     moved_.clear();
-    for (std::size_t k = 0; k < byHost_.size(); ++k) {
-        Slot& slot = slots_[byHost_[k]];
+    for (std::size_t k = 0; k < byHost.size(); ++k) {
+        Slot& slot = slots_[byHost[k]];
         slot.alias = assigned[k].alias;
         slot.moved = assigned[k].moved;
-        if (slot.moved) moved_.push_back(byHost_[k]);
+        if (slot.moved) moved_.push_back(byHost[k]);
     }
     aliasesCurrent_ = true;
     dosIndexed_ = false;
-    byDos_.clear();
+    byDos_ = {};
 }
 
 void NameTable::aliasesChanged() {
     aliasesCurrent_ = false;
     dosIndexed_ = false;
-    byDos_.clear();
+    byDos_ = {};
     moved_.clear();
 }
 
@@ -599,27 +715,17 @@ bool NameTable::addAlias(std::uint32_t id) {
     const std::string_view name = nameOf(slot);
     const bool valid = IsValidShortName(name);
     const auto insertDos = [&] {
-        const Text key = dosKey(slot);
-        byDos_.insert(std::lower_bound(byDos_.begin(), byDos_.end(), key,
-                                       [&](std::uint32_t other, const Text& k) {
-                                           return dosKey(slots_[other]) < k;
-                                       }),
-                      id);
+        insertAdded(byDos_, id);
         if (slot.moved) moved_.push_back(id);
         return true;
     };
     bool twin = false;
     if (valid) {
-        indexUpper();
         // The first valid name of those equal but for case keeps its spelling.
         const Slot* kept = nullptr;
-        for (auto it = std::lower_bound(byUpper_.begin(), byUpper_.end(), name,
-                                        [&](std::uint32_t other, std::string_view n) {
-                                            return compareUpper(nameOf(slots_[other]), n) < 0;
-                                        });
-             it != byUpper_.end() && compareUpper(nameOf(slots_[*it]), name) == 0; ++it) {
-            if (*it != id && IsValidShortName(nameOf(slots_[*it]))) {
-                kept = &slots_[*it];
+        for (std::uint32_t other : caseGroup(name)) {
+            if (other != id && IsValidShortName(nameOf(slots_[other]))) {
+                kept = &slots_[other];
                 break;
             }
         }
@@ -672,69 +778,54 @@ bool NameTable::triedByMoved(const Text& key) const {
 void NameTable::add(std::string_view hostName, unsigned char type) {
     asMade_ = false;
     listed_ = {};
-    if (const std::size_t at = position(hostName); at != std::string_view::npos) {
-        slots_[byHost_[at]].type = type;
+    if (const std::size_t id = slotOf(hostName); id != std::string_view::npos) {
+        slots_[id].type = type;
         return;
     }
     // The DOS names indexed before the new name is in byHost_, with no DOS name yet.
     if (aliasesCurrent_) indexDos();
     const auto id = static_cast<std::uint32_t>(slots_.size());
     slots_.push_back(made(hostName, type));
-    const std::string_view name = nameOf(slots_.back());
-    byHost_.insert(std::lower_bound(byHost_.begin(), byHost_.end(), name,
-                                    [&](std::uint32_t other, std::string_view n) {
-                                        return nameOf(slots_[other]) < n;
-                                    }),
-                   id);
-    if (upperIndexed_)
-        byUpper_.insert(
-            std::upper_bound(byUpper_.begin(), byUpper_.end(), name,
-                             [&](std::string_view n, std::uint32_t other) {
-                                 const int order = compareUpper(n, nameOf(slots_[other]));
-                                 return order < 0 || (order == 0 && n < nameOf(slots_[other]));
-                             }),
-            id);
+    ++unmerged_;
+    insertAdded(byHost_, id);
+    if (upperIndexed_) insertAdded(byUpper_, id);
     if (aliasesCurrent_ && !addAlias(id)) aliasesChanged();
+    mergeWhenMany();
 }
 
 void NameTable::remove(std::string_view hostName) {
     asMade_ = false;
     listed_ = {};
-    const std::size_t at = position(hostName);
-    if (at == std::string_view::npos) return;
-    const std::uint32_t id = byHost_[at];
+    const std::size_t id = slotOf(hostName);
+    if (id == std::string_view::npos) return;
     Slot& slot = slots_[id];
-    byHost_.erase(byHost_.begin() + static_cast<std::ptrdiff_t>(at));
-    if (upperIndexed_) byUpper_.erase(std::find(byUpper_.begin(), byUpper_.end(), id));
+    // Left in the indexes, which pass it by, until they are merged.
+    slot.live = false;
+    ++dead_;
+    ++unmerged_;
+    removedUnmerged_ = true;
     if (aliasesCurrent_) {
         const Text key = dosKey(slot);
-        if (dosIndexed_) byDos_.erase(std::find(byDos_.begin(), byDos_.end(), id));
         if (slot.moved) moved_.erase(std::find(moved_.begin(), moved_.end(), id));
         // A kept name with a twin hands its spelling on; a freed DOS name that a moved
         // name tried would be taken by it.
         bool others = triedByMoved(key);
-        if (slot.alias[0] == '\0' && !others) {
-            indexUpper();
-            const std::string_view name = nameOf(slot);
-            const auto low = std::lower_bound(byUpper_.begin(), byUpper_.end(), name,
-                                              [&](std::uint32_t other, std::string_view n) {
-                                                  return compareUpper(nameOf(slots_[other]), n) < 0;
-                                              });
-            for (auto it = low;
-                 it != byUpper_.end() && compareUpper(nameOf(slots_[*it]), name) == 0 && !others;
-                 ++it)
-                others = IsValidShortName(nameOf(slots_[*it]));
-        }
+        if (slot.alias[0] == '\0' && !others)
+            for (std::uint32_t other : caseGroup(nameOf(slot)))
+                others = others || IsValidShortName(nameOf(slots_[other]));
         if (others) aliasesChanged();
     }
-    slot.live = false;
-    if (++dead_ > DeadKept && dead_ > byHost_.size()) compact();
+    if (dead_ > DeadKept && dead_ > size())
+        compact();
+    else
+        mergeWhenMany();
 }
 
 void NameTable::compact() {
+    merge();
     std::vector<std::uint32_t> renumbered(slots_.size());
     std::vector<Slot> live;
-    live.reserve(byHost_.size());
+    live.reserve(size());
     const std::string text = std::exchange(text_, std::string());
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         const Slot& slot = slots_[i];
@@ -744,7 +835,7 @@ void NameTable::compact() {
         kept.at = made(std::string_view(text).substr(slot.at, slot.length), slot.type).at;
     }
     slots_ = std::move(live);
-    for (auto* index : {&byHost_, &byUpper_, &byDos_, &moved_})
+    for (auto* index : {&byHost_.sorted, &byUpper_.sorted, &byDos_.sorted, &moved_})
         for (std::uint32_t& id : *index) id = renumbered[id];
     dead_ = 0;
 }

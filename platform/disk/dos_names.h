@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +44,18 @@ public:
     // The entries of a listing, in any order, each name once.
     explicit NameTable(std::vector<Entry> entries);
 
-    std::size_t size() const { return byHost_.size(); }
+    std::size_t size() const { return slots_.size() - dead_; }
     // The name at `k` in byte order, its type and its DOS name (the views last until the
     // table changes).
-    std::string_view name(std::size_t k) const { return nameOf(slots_[byHost_[k]]); }
-    unsigned char type(std::size_t k) const { return slots_[byHost_[k]].type; }
+    std::string_view name(std::size_t k) const { return nameOf(slots_[inOrder(k)]); }
+    unsigned char type(std::size_t k) const { return slots_[inOrder(k)].type; }
     std::string_view dosName(std::size_t k);
     // The position in byte order of a host name; npos when there is none.
     std::size_t position(std::string_view hostName) const;
+    // The type and the DOS name of a host name, found without putting the names in byte
+    // order (which a change just made may need); none when there is no such name.
+    std::optional<unsigned char> typeOf(std::string_view hostName) const;
+    std::optional<std::string_view> dosNameOf(std::string_view hostName);
     // The host name that a typed name names: its exact spelling, the one name equal to it
     // but for case, then the name whose DOS name it is (ended by a character 0, until the
     // table changes); null when none.
@@ -80,8 +85,28 @@ private:
         return {text_.data() + slot.at, slot.length};
     }
     Slot made(std::string_view name, unsigned char type);  // its text put into text_
+    // One order of slots: a run in that order and a short one of the slots added since,
+    // in the same order, with removed slots left in both until the two are merged. A run
+    // of changes costs a search of each and a merge now and then, not a move of the whole.
+    struct Index {
+        std::vector<std::uint32_t> sorted;
+        std::vector<std::uint32_t> added;
+    };
     Text dosKey(const Slot& slot) const;
+    std::string_view dosNameOfSlot(const Slot& slot) const;
+    // The live slots `level` (an id's order against a key) puts level with its key.
+    template <typename Level, typename Visit>
+    void forLevel(const Index& index, Level level, Visit visit) const;
+    std::size_t slotOf(std::string_view hostName) const;  // the live slot of a name, or npos
+    // The live slots of names equal to `name` but for case, in byte order.
+    std::vector<std::uint32_t> caseGroup(std::string_view name);
     std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
+    bool before(const Index& index, std::uint32_t a, std::uint32_t b) const;  // its order
+    void insertAdded(Index& index, std::uint32_t id);
+    // The indexes with what was added merged in and what was removed left out.
+    void merge() const;
+    void mergeWhenMany();
+    std::uint32_t inOrder(std::size_t k) const;  // the slot at `k` in byte order
     // The indexes a lookup needs, made when first needed.
     void indexUpper();
     void indexDos();
@@ -93,9 +118,12 @@ private:
 
     std::string text_;
     std::vector<Slot> slots_;
-    std::vector<std::uint32_t> byHost_;   // live slots by name
-    std::vector<std::uint32_t> byUpper_;  // by upper-case name, then name, once indexed
-    std::vector<std::uint32_t> byDos_;    // by DOS name, once indexed
+    // Merged when a position is asked for: that changes no name, type or DOS name.
+    mutable Index byHost_;                  // live slots by name
+    mutable Index byUpper_;                 // by upper-case name, then name, once indexed
+    mutable Index byDos_;                   // by DOS name, once indexed
+    mutable std::size_t unmerged_ = 0;      // changes made since the indexes were merged
+    mutable bool removedUnmerged_ = false;  // some of them removals
     bool upperIndexed_ = false;
     bool dosIndexed_ = false;           // only while the aliases are current
     std::vector<std::uint32_t> moved_;  // live moved slots, while the aliases are current

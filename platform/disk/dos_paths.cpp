@@ -112,8 +112,7 @@ Dos::Impl::DirectoryTable* Dos::Impl::namesOf(int dirFd) {
 // listed, the alias of the name alone (never the raw host name).
 std::string Dos::Impl::dosNameOf(int dirFd, const std::string& hostName) {
     if (DirectoryTable* table = namesOf(dirFd)) {
-        if (const std::size_t at = table->names.position(hostName); at != std::string_view::npos)
-            return std::string(table->names.dosName(at));
+        if (const auto dosName = table->names.dosNameOf(hostName)) return std::string(*dosName);
     }
     return ShortNameAlone(hostName);
 }

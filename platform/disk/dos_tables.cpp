@@ -168,9 +168,7 @@ int Dos::Impl::NotingHost::movedEntry(int fromDir, const char* from, int toDir, 
     const PendingChange target = impl_.beforeChange(toDir);
     unsigned char type = DT_UNKNOWN;
     if (source.table) {
-        const NameTable& names = source.table->names;
-        if (const std::size_t at = names.position(from); at != std::string_view::npos)
-            type = names.type(at);
+        if (const auto known = source.table->names.typeOf(from)) type = *known;
     }
     const int answer = call();
     const int error = errno;

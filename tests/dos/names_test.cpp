@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <random>
 #include <set>
 
@@ -216,6 +218,77 @@ TEST(NameTable, KeptNameByNameItHasTheDosNamesOfTheWholeDirectory) {
             }
         }
     }
+}
+
+// A table changed by long runs of additions and removals, looked up by name between them
+// and put in byte order only at the end of a run, against one made afresh of the names it
+// holds: names of one stem, valid names with case twins, valid names that are another's
+// alias, and the pieces that make clashes and moved aliases.
+TEST(NameTable, ChangedByRunsItIsTheTableMadeAfreshOfItsNames) {
+    std::mt19937 random(2026);
+    const auto number = [&](unsigned below) { return std::to_string(random() % below); };
+    const auto someCase = [&](std::string name) {
+        for (char& c : name)
+            if (random() % 2) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    const std::vector<std::string> pieces = {"m", "M", "E~JPC", "long name ", ".txt", "~"};
+    const auto someName = [&]() -> std::string {
+        switch (random() % 5) {
+            case 0: return "a long name " + number(300) + ".txt";
+            case 1: return someCase("F" + number(60) + ".TXT");
+            case 2: return someCase(ShortNameAlone("a long name " + number(300) + ".txt"));
+            case 3: return pieces[random() % pieces.size()] + pieces[random() % pieces.size()];
+            default: return "x" + number(40);
+        }
+    };
+    std::map<std::string, unsigned char> present;
+    std::vector<NameTable::Entry> first;
+    for (int i = 0; i < 300; ++i) present[someName()] = 0;
+    for (const auto& [name, type] : present) first.push_back({name, type});
+    NameTable table(first);
+    const auto afresh = [&] {
+        std::vector<NameTable::Entry> entries;
+        for (const auto& [name, type] : present) entries.push_back({name, type});
+        return NameTable(entries);
+    };
+    const auto found = [](NameTable& names, const std::string& typed) {
+        const char* name = names.find(typed);
+        return std::string(name ? name : "(none)");
+    };
+    for (int run = 0; run < 40; ++run) {
+        for (int change = static_cast<int>(random() % 300); change > 0; --change) {
+            const std::string name = someName();
+            if (present.count(name) && random() % 2) {
+                table.remove(name);
+                present.erase(name);
+            } else {
+                const auto type = static_cast<unsigned char>(random() % 4);
+                table.add(name, type);
+                present[name] = type;
+            }
+            if (random() % 4) continue;
+            // Lookups that leave the names out of byte order.
+            NameTable fresh = afresh();
+            const std::string typed = someName();
+            for (const std::string& t : {typed, UpperName(typed), ShortNameAlone(typed)})
+                ASSERT_EQ(found(table, t), found(fresh, t)) << "run " << run << ": " << t;
+            ASSERT_EQ(table.typeOf(typed), fresh.typeOf(typed)) << typed;
+            ASSERT_EQ(table.dosNameOf(typed), fresh.dosNameOf(typed)) << typed;
+        }
+        NameTable fresh = afresh();
+        ASSERT_EQ(table.size(), fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            const std::string name(fresh.name(k)), dosName(fresh.dosName(k));
+            ASSERT_EQ(table.name(k), name) << "run " << run;
+            ASSERT_EQ(table.type(k), fresh.type(k)) << name;
+            ASSERT_EQ(table.dosName(k), dosName) << "run " << run << ": " << name;
+            ASSERT_EQ(table.position(name), k);
+            for (const std::string& t : {UpperName(name), someCase(dosName)})
+                ASSERT_EQ(found(table, t), found(fresh, t)) << "run " << run << ": " << t;
+        }
+    }
+    EXPECT_FALSE(table.sameListing(first));
 }
 
 TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
