@@ -157,14 +157,6 @@ std::size_t HostCalls::openFilesLimit() {
     return limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<std::size_t>(limit.rlim_cur);
 }
 
-int HostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
-    std::vector<HostEntry> listed;
-    if (listDirectory(dirFd, listed) != 0) return -1;
-    entries.clear();
-    for (auto& e : listed) entries.push_back({std::move(e.name), e.type});
-    return 0;
-}
-
 namespace {
 
 // Stats of a directory this large are spread over a few threads.
@@ -193,15 +185,6 @@ int readDirectory(int fd, Take take) {
 }
 
 }  // namespace
-
-int RealHostCalls::listDirectory(int dirFd, std::vector<HostEntry>& entries) {
-    entries.clear();
-    return readDirectory(dirFd, [&](const char* name, unsigned char type) {
-        HostEntry& e = entries.emplace_back();
-        e.name = name;
-        e.type = type;
-    });
-}
 
 void RealHostCalls::statEntries(int dirFd, const std::vector<const char*>& names,
                                 std::vector<EntryStat>& stats) {

@@ -23,7 +23,6 @@ struct TypedName {
     std::string name;
     unsigned char type = DT_UNKNOWN;
 };
-using HostEntry = TypedName;
 
 // What a listing shows of an entry's lstat: its type and permission bits, size, time of
 // change and identity; `ok` false when the entry could not be stat'ed.
@@ -111,19 +110,16 @@ public:
     virtual int getcwd(std::string& path) = 0;
     // The canonical path of `path` (symbolic links resolved) into `resolved`; 0 or -1.
     virtual int realpath(const char* path, std::string& resolved) = 0;
-    // The entries of the directory open for reading as `dirFd` (O_RDONLY | O_DIRECTORY,
-    // not read before) except "." and "..", with their types but not stat'ed, in the
-    // order the host gives them; 0 or -1.
-    virtual int listDirectory(int dirFd, std::vector<HostEntry>& entries) = 0;
     // The lstat of the entries `names` of the directory open as `dirFd` (O_PATH will do)
     // into `stats`, one for each name.
     virtual void statEntries(int dirFd, const std::vector<const char*>& names,
                              std::vector<EntryStat>& stats) = 0;
     // The soft limit of open files of the process (RLIMIT_NOFILE); by default getrlimit's.
     virtual std::size_t openFilesLimit();
-    // The names and types, without room for a stat, so that a large directory read whole
-    // takes little memory; 0 or -1. By default from listDirectory.
-    virtual int listTypes(int dirFd, std::vector<TypedName>& entries);
+    // The entries of the directory open for reading as `dirFd` (O_RDONLY | O_DIRECTORY,
+    // not read before) except "." and "..", by name and type, not stat'ed, in the order
+    // the host gives them; 0 or -1.
+    virtual int listTypes(int dirFd, std::vector<TypedName>& entries) = 0;
     // The next raw entries (struct dirent64) of the directory open for reading as
     // `dirFd` into `buffer`: the bytes filled, 0 at the end, -1 on failure. For walks
     // that read many directories, from several threads at once.
@@ -170,7 +166,6 @@ public:
     int fchdir(int fd) override;
     int getcwd(std::string& path) override;
     int realpath(const char* path, std::string& resolved) override;
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override;
     void statEntries(int dirFd, const std::vector<const char*>& names,
                      std::vector<EntryStat>& stats) override;
     int listTypes(int dirFd, std::vector<TypedName>& entries) override;

@@ -149,9 +149,6 @@ struct Dos::Impl {
         int realpath(const char* path, std::string& resolved) override {
             return inner_.realpath(path, resolved);
         }
-        int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
-            return inner_.listDirectory(dirFd, entries);
-        }
         void statEntries(int dirFd, const std::vector<const char*>& names,
                          std::vector<EntryStat>& stats) override {
             inner_.statEntries(dirFd, names, stats);

@@ -19,7 +19,7 @@
 //    part: never "..", never holding '/'). Without following a last link, a name of
 //    one part cannot lead out of its parent, so what opens is beneath the root as its
 //    parent is; a link (ELOOP) or anything but a directory (ENOTDIR) is not entered.
-//  - HostCalls::listDirectory / statEntries read and stat an open directory's entries.
+//  - HostCalls::listTypes / statEntries read and stat an open directory's entries.
 #include <fcntl.h>
 
 #include <algorithm>

@@ -44,10 +44,6 @@ public:
         return RealHostCalls::openBeneath(dirFd, path, flags, mode);
     }
 
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
-        count(dirFd);
-        return RealHostCalls::listDirectory(dirFd, entries);
-    }
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         count(dirFd);
         return RealHostCalls::listTypes(dirFd, entries);

@@ -79,9 +79,6 @@ public:
         if (!(flags & (O_PATH | O_DIRECTORY)) && fail(openError)) return -1;
         return RealHostCalls::openat(dirFd, name, flags, mode);
     }
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
-        return fail(listError) ? -1 : RealHostCalls::listDirectory(dirFd, entries);
-    }
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         return fail(listError) ? -1 : RealHostCalls::listTypes(dirFd, entries);
     }

@@ -36,11 +36,6 @@ std::vector<std::string> NamesOf(const std::vector<Found>& found) {
 // The real host, with every directory entry's type hidden as some file systems do.
 class NoEntryTypes : public RealHostCalls {
 public:
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
-        const int answer = RealHostCalls::listDirectory(dirFd, entries);
-        for (auto& e : entries) e.type = DT_UNKNOWN;
-        return answer;
-    }
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         const int answer = RealHostCalls::listTypes(dirFd, entries);
         for (auto& e : entries) e.type = DT_UNKNOWN;

@@ -201,10 +201,6 @@ TEST(MenuFiles, NoTextBreaksALineOfMenuLstOrPickBat) {
 class UnlistableParent : public RealHostCalls {
 public:
     explicit UnlistableParent(const std::string& parent) { ::stat(parent.c_str(), &parent_); }
-    int listDirectory(int dirFd, std::vector<HostEntry>& entries) override {
-        if (IsParent(dirFd)) return errno = EACCES, -1;
-        return RealHostCalls::listDirectory(dirFd, entries);
-    }
     int listTypes(int dirFd, std::vector<TypedName>& entries) override {
         if (IsParent(dirFd)) return errno = EACCES, -1;
         return RealHostCalls::listTypes(dirFd, entries);
