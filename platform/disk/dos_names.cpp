@@ -493,18 +493,16 @@ void NameTable::indexUpper() {
     if (upperIndexed_) return;
     merge();
     const std::vector<std::uint32_t>& byHost = byHost_.sorted;
-    // Each name upper-cased once, not at every comparison of the sort; equal ones in
-    // byte order, as byHost_ has them.
-    std::vector<std::pair<std::string, std::uint32_t>> keys;
-    keys.reserve(byHost.size());
-    for (std::uint32_t k = 0; k < byHost.size(); ++k) {
-        std::string key(nameOf(slots_[byHost[k]]));
-        for (char& c : key) c = upper(c);
-        keys.emplace_back(std::move(key), k);
-    }
-    std::sort(keys.begin(), keys.end());
-    byUpper_.sorted.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) byUpper_.sorted[i] = byHost[keys[i].second];
+    // The names upper-cased once, in one block beside their own; equal ones in byte order,
+    // as byHost_ has them.
+    std::string upperText(text_);
+    for (char& c : upperText) c = upper(c);
+    const std::vector<std::uint32_t> order = ByteOrder(byHost.size(), [&](std::size_t k) {
+        const Slot& slot = slots_[byHost[k]];
+        return std::string_view(upperText).substr(slot.at, slot.length);
+    });
+    byUpper_.sorted.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) byUpper_.sorted[i] = byHost[order[i]];
     upperIndexed_ = true;
 }
 
