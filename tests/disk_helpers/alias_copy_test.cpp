@@ -38,14 +38,8 @@ TEST_F(DiskTest, MovingFilesByTheirAliasesMovesExactlyThoseFiles) {
     fs::create_directories(root / "DST");
     CopyState state;
     for (const std::string& name : marked) {
-        std::string buffer(100, ' ');
-        int result = 0;
-        bool renamed = false;
-        MoveOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result, renamed);
-        ASSERT_EQ(result, copycode::Copied) << name;
-        if (!renamed) {
-            ASSERT_EQ(d.Delete("C:\\SRC\\" + name), 0) << name;
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            MoveAsTheListDoes(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name));
     }
     EXPECT_EQ(Contents(root / "DST" / "my report 2024.txt"), "2024");
     EXPECT_EQ(Contents(root / "DST" / "my report 2025.txt"), "2025");

@@ -429,15 +429,20 @@ TEST_F(CopyFault, DeviceFaultsPassThroughAndCleanUpClosesTheSource) {
     ExpectDestinationKept();
 }
 
+// C: the source's directory (the current one), D: a mount point.
+DosConfig SourceAndMountDrives(const fs::path& source, const fs::path& mountPoint) {
+    DosConfig config;
+    config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
+    config.startDirectory = source.parent_path().string();
+    return config;
+}
+
 // In a child with its own mount namespace: a 64k tmpfs as D:, a 200k copy onto D:\OLD.DAT.
 // Exit status 0 when the copy gave disk full and D: holds only the old file; 77: no mount.
 int FullTmpfsChild(const fs::path& source, const fs::path& mountPoint) {
     if (!test::MountPrivateTmpfs(mountPoint, "64k")) return test::NoPrivateTmpfs;
     std::ofstream(mountPoint / "OLD.DAT") << "old";
-    DosConfig config;
-    config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
-    config.startDirectory = source.parent_path().string();
-    Dos d(config);
+    Dos d(SourceAndMountDrives(source, mountPoint));
     CopyState state;
     std::string buffer(16384, ' ');
     int result = 0;
@@ -489,10 +494,7 @@ std::vector<std::pair<off_t, std::string>> DataOf(const fs::path& file) {
 // its holes kept, and the progress went to the file's length; 77: no mount.
 int SparseChild(const fs::path& source, const fs::path& mountPoint) {
     if (!test::MountPrivateTmpfs(mountPoint, "1m")) return test::NoPrivateTmpfs;
-    DosConfig config;
-    config.drives = {{'C', source.parent_path().string()}, {'D', mountPoint.string()}};
-    config.startDirectory = source.parent_path().string();
-    Dos d(config);
+    Dos d(SourceAndMountDrives(source, mountPoint));
     CopyState state;
     std::string buffer(16384, ' ');
     int result = 0;

@@ -187,14 +187,8 @@ TEST_F(CopyReadsTest, MovingFilesReadsSourceAndDestinationABoundedNumberOfTimes)
         for (int i = 0; i < Files / 2; ++i) {
             const std::string& name =
                 names[static_cast<std::size_t>(watched[0] == 'D' ? i + Files / 2 : i)];
-            std::string buffer(100, ' ');
-            int result = 0;
-            bool renamed = false;
-            MoveOneFile(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name, buffer, result, renamed);
-            ASSERT_EQ(result, copycode::Copied) << name;
-            if (!renamed) {
-                ASSERT_EQ(d.Delete("C:\\SRC\\" + name), 0);
-            }
+            ASSERT_NO_FATAL_FAILURE(
+                MoveAsTheListDoes(d, state, "C:\\SRC\\" + name, "C:\\DST\\" + name));
         }
         EXPECT_LE(host.reads, FirstReads);
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/copy_one_file.h"
 #include "platform/disk/dos.h"
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
@@ -47,6 +48,20 @@ inline std::string DosNameOf(Dos& dos, const std::string& dosDirectory, const fs
             return entry.name;
     }
     return "";
+}
+
+// One file moved as kelpcopy's list moves it: MoveOneFile, then the source deleted where
+// it was copied rather than renamed.
+inline void MoveAsTheListDoes(Dos& dos, CopyState& state, const std::string& source,
+                              const std::string& destination) {
+    std::string buffer(100, ' ');
+    int result = 0;
+    bool renamed = false;
+    MoveOneFile(dos, state, source, destination, buffer, result, renamed);
+    ASSERT_EQ(result, copycode::Copied) << source;
+    if (!renamed) {
+        ASSERT_EQ(dos.Delete(source), 0) << source;
+    }
 }
 
 class DiskTest : public ::testing::Test {

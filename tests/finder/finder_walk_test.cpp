@@ -246,8 +246,16 @@ public:
             bottom_ = next;
         }
     }
-    int bottom() const { return bottom_; }
+    // A file made at the bottom, removed with the tree; whether it was made.
+    bool makeFile(const std::string& name) {
+        const int file = openat(bottom_, name.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (file < 0) return false;
+        close(file);
+        files_.push_back(name);
+        return true;
+    }
     ~DeepTree() {
+        for (const std::string& file : files_) unlinkat(bottom_, file.c_str(), 0);
         close(bottom_);
         const std::string below = name_ + "/" + name_, spare = name_ + ".up";
         while (renameat(root_, below.c_str(), root_, spare.c_str()) == 0) {
@@ -260,6 +268,7 @@ public:
 
 private:
     int root_;
+    std::vector<std::string> files_;
     int bottom_;
     std::string name_;
 };
@@ -275,11 +284,8 @@ std::size_t ResidentBytes() {
 TEST_F(FinderWalkTest, TreeOf450LevelsIsSearchedToItsBottom) {
     const std::string level = "DIRECTRY.LVL";
     DeepTree deep(root, 450, level);
-    const int file = openat(deep.bottom(), "BOTTOM.TXT", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    close(file);
+    ASSERT_TRUE(deep.makeFile("BOTTOM.TXT"));
     std::vector<Hit> hits = Search("BOTTOM.TXT", 1);
-    unlinkat(deep.bottom(), "BOTTOM.TXT", 0);
     ASSERT_EQ(hits.size(), 1u);
     std::string path = "C:\\";
     for (int i = 0; i < 450; ++i) path += level + "\\";
@@ -293,9 +299,7 @@ TEST_F(FinderWalkTest, MemoryOfADeepWalkFollowsItsDepth) {
     // more; the walk's own names hold some 300 KB.
     const std::string level = "DIRECTRY.LVL";
     DeepTree deep(root, 1200, level);
-    const int file = openat(deep.bottom(), "BOTTOM.TXT", O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(file, 0);
-    close(file);
+    ASSERT_TRUE(deep.makeFile("BOTTOM.TXT"));
     std::size_t before = 0, atBottom = 0;
     terminal.look([&](const Screen&) { before = ResidentBytes(); });
     StartSearch("BOTTOM.TXT");
@@ -306,7 +310,6 @@ TEST_F(FinderWalkTest, MemoryOfADeepWalkFollowsItsDepth) {
     });
     terminal.key(keys::Esc).key(keys::Esc);
     EXPECT_TRUE(RunFinder(Config()));
-    unlinkat(deep.bottom(), "BOTTOM.TXT", 0);
     EXPECT_EQ(found, "Found file.. BOTTOM.TXT  ");
     EXPECT_LT(atBottom - std::min(atBottom, before), std::size_t{5} << 20);
 }
