@@ -44,7 +44,14 @@ reset_destination() { (cd "$root/SRC" && ls) | (cd "$root/DST" && xargs -r rm -f
 
 # DST changed by another program just before the copy starts, as a user meets it after
 # making or deleting a file there.
-changed_now() { : >"$root/DST/just changed" && rm "$root/DST/just changed"; }
+# Both peers start with the same warm caches: the sources' data and DST's entries read just
+# before, since this machine reclaims pages left unused for a few seconds (and marking the
+# files takes that long).
+changed_now() {
+    cat "$root"/SRC/* >/dev/null
+    ls -f "$root/DST" >/dev/null
+    : >"$root/DST/just changed" && rm "$root/DST/just changed"
+}
 
 # Keys that wait for their effect: the selection loop drops keys typed ahead.
 press() {
@@ -60,7 +67,7 @@ press() {
 }
 
 kelpcopy_once() {
-    local start end screen i
+    local ms i
     start_pane copy "exec '$bin'" "KELP_DRIVES=C=$root" KELP_MOUSE=0
     wait_pane copy "Select Drive" 30 || return 1
     press Tab; press Down; press Down; press Down; press Tab   # Copy File(s)
@@ -75,19 +82,11 @@ kelpcopy_once() {
     wait_pane copy "Select Destination Directory" 30 || return 1
     press Down                                                 # DST
     sleep 0.2
-    changed_now
-    start="$(now_ms)"
-    tm send-keys -t copy Enter
-    for ((i = 0; i < 60000; i++)); do
-        screen="$(tm capture-pane -p -t copy)"
-        grep -qF "Select File(s)" <<<"$screen" && break
-        sleep 0.005
-    done
-    end="$(now_ms)"
+    ms="$(enter_ms copy "$files File(s)" changed_now)" || return 1
     tm kill-server 2>/dev/null || true
     [ "$(ls "$root/DST" | wc -l)" -eq $((entries + files)) ] ||
         { echo "copy_into_large: not every file was copied" >&2; return 1; }
-    echo $((end - start))
+    echo "$ms"
 }
 
 cp_once() {
