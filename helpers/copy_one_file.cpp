@@ -389,15 +389,14 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     // Opened in its directory held beneath the source's drive root, and only a regular file.
     // Copying a file onto itself would empty it: refused before anything is written.
     std::string typedSource, sourceName;
+    struct stat st {};
     int failed = dos.HoldParent(source, state.sourceDirectory, typedSource);
     if (failed == 0)
         failed = dos.OpenHostFileIn(state.sourceDirectory, typedSource, O_RDONLY, state.source,
-                                    sourceName);
+                                    sourceName, st);
     if (failed != 0)
         return SameFile(dos, source, destination) ? copycode::SameFile
                                                   : Classify(dos, source, failed, SourceBase);
-    struct stat st {};
-    if (host.fstat(state.source, &st) != 0) return copycode::SourceFailed;
     bool existing = false;
     bool same = false;
     if (error == 0)

@@ -218,9 +218,10 @@ public:
     int FindIn(const HeldDirectory& held, const std::string& name, std::string& hostName,
                struct stat& st);
     // OpenHostFile of one DOS name in a held directory (a link in it followed only within
-    // the drive), with the host name of the entry opened (or made) in `hostName`.
+    // the drive), with the host name of the entry opened (or made) in `hostName` and, of
+    // one that existed, its stat as opened in `st`.
     int OpenHostFileIn(const HeldDirectory& held, const std::string& name, int flags, int& fd,
-                       std::string& hostName);
+                       std::string& hostName, struct stat& st);
     // Removes the temporaries that processes no longer running left in the directory open
     // as `dirFd`, found in its kept table of names (read when it is not current).
     void RemoveLeftovers(int dirFd);

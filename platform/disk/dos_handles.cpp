@@ -44,7 +44,8 @@ int Dos::Impl::openFile(Resolved& r, int flags, mode_t mode, UniqueFd& fd) {
         return doscode::AccessDenied;
     fd = openEntry(r, (flags & ~(O_CREAT | O_TRUNC)) | O_NONBLOCK | O_NOCTTY, 0);
     if (!fd) return errno == ENXIO ? doscode::AccessDenied : DosCodeFromErrno(call, errno);
-    struct stat st {};
+    // The file as opened: its stat from now on.
+    struct stat& st = r.st;
     if (host->fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         (writing && !(st.st_mode & S_IWUSR))) {
         fd.reset();

@@ -241,7 +241,8 @@ struct Dos::Impl {
                         struct stat& st);
     bool lookup(int dirFd, const struct stat* directoryStat, const std::string& name,
                 std::string& hostName, struct stat& st);
-    DirectoryTable* namesOf(int dirFd);
+    // The table of the directory open as `dirFd` (its stat `known` when just taken).
+    DirectoryTable* namesOf(int dirFd, const struct stat* known = nullptr);
     std::string dosNameOf(int dirFd, const std::string& hostName);
     // The directory the last part of `r` is in, opened when it is not yet; -1 on failure.
     int parentOf(Resolved& r);
@@ -283,6 +284,8 @@ struct Dos::Impl {
     bool readOnlyFile(const Resolved& r) const;
 
     // Handles (dos_handles.cpp).
+    // The file `r` names opened with `flags` into `fd`; an existing one's stat as opened then
+    // in `r.st`.
     int openFile(Resolved& r, int flags, mode_t mode, UniqueFd& fd);
     int addHandle(int fd, AccessMode mode, int& handle);
     Handle* handleOf(int handle);

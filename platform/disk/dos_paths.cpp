@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sstream>
 
 #include "platform/disk/dos_impl.h"
@@ -100,9 +101,13 @@ UniqueFd Dos::Impl::openBeneath(int drive, int rootFd, const std::string& relati
 }
 
 // The table of the directory open as `dirFd`, read when it is not current.
-Dos::Impl::DirectoryTable* Dos::Impl::namesOf(int dirFd) {
+Dos::Impl::DirectoryTable* Dos::Impl::namesOf(int dirFd, const struct stat* known) {
     struct stat st {};
-    if (host->fstat(dirFd, &st) != 0) return nullptr;
+    if (known) {
+        st = *known;
+    } else if (host->fstat(dirFd, &st) != 0) {
+        return nullptr;
+    }
     if (DirectoryTable* table = currentTable(st)) return table;
     const UniqueFd readable(host->openat(dirFd, ".", O_RDONLY | O_DIRECTORY, 0));
     return readable ? readTable(readable.get(), st) : nullptr;
@@ -126,11 +131,14 @@ bool Dos::Impl::lookup(int dirFd, const struct stat* directoryStat, const std::s
     DirectoryTable* table = directoryStat ? currentTable(*directoryStat) : nullptr;
     if (table && !table->settled) table = nullptr;
     if (!table) {
+        // Kept apart from `st`, which may be the very stat given and is written by the look.
+        const std::optional<struct stat> directory =
+            directoryStat ? std::optional(*directoryStat) : std::nullopt;
         if (host->fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             hostName = name;
             return true;
         }
-        table = namesOf(dirFd);
+        table = namesOf(dirFd, directory ? &*directory : nullptr);
         if (!table) return false;
     }
     const char* match = table->names.find(name);
@@ -469,7 +477,7 @@ int Dos::FindIn(const HeldDirectory& held, const std::string& name, std::string&
 }
 
 int Dos::OpenHostFileIn(const HeldDirectory& held, const std::string& name, int flags, int& fd,
-                        std::string& hostName) {
+                        std::string& hostName, struct stat& st) {
     Impl& m = *impl_;
     Impl::Resolved r;
     r.drive = held.state_->drive;
@@ -490,6 +498,7 @@ int Dos::OpenHostFileIn(const HeldDirectory& held, const std::string& name, int 
     UniqueFd opened;
     if (const int code = m.openFile(r, flags, 0666, opened)) return code;
     fd = opened.release();
+    st = r.st;
     return 0;
 }
 
