@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/dos_names.h"
@@ -13,9 +14,10 @@ namespace {
 
 bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-// Entries stat'ed at a time in a search, so that a directory of many files never holds a
-// stat for each at once.
-constexpr std::size_t StatBatch = 4096;
+// Entries stat'ed in a batch of a search, and the batches given ahead of the one taken, so
+// that a directory of many files never holds a stat for each at once.
+constexpr std::size_t StatBatch = 1024;
+constexpr std::size_t BatchesAhead = 8;
 
 }  // namespace
 
@@ -118,13 +120,34 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         return true;
     };
     // The table's positions of the entries worth a stat (the table holds fewer than 2^32).
+    // A pattern that matches every name needs no DOS name to choose them.
+    const bool everyName = match.matchesAll();
     std::vector<std::uint32_t> candidates;
     candidates.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k)
         // The type first: a DOS name is worked out only for an entry that may be wanted.
-        if (mayBeWanted(names.name(k), names.type(k)) && match.matches(names.dosName(k)))
+        if (mayBeWanted(names.name(k), names.type(k)) &&
+            (everyName || match.matches(names.dosName(k))))
             candidates.push_back(static_cast<std::uint32_t>(k));
     if (!candidates.empty() && !opened) opened = readableDirectory(r);
+
+    // The first batches are stat'ed while the DOS names are worked out, and each batch
+    // after while the one before is taken. The table's names end in a character 0: they
+    // are stat'ed as they are kept.
+    std::unique_ptr<EntryStatQueue> stats;
+    std::size_t given = 0;
+    auto giveBatch = [&] {
+        const std::size_t count = std::min(StatBatch, candidates.size() - given);
+        std::vector<const char*> batch(count);
+        for (std::size_t i = 0; i < count; ++i) batch[i] = names.name(candidates[given + i]).data();
+        stats->give(std::move(batch));
+        given += count;
+    };
+    if (!candidates.empty() && opened) {
+        stats = host->statQueue(opened.get());
+        while (given < candidates.size() && given < StatBatch * BatchesAhead) giveBatch();
+        names.dosName(candidates.front());
+    }
 
     expect(dots.size() + candidates.size());
     DirEntry out;
@@ -138,18 +161,12 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     }
     bool found = !dots.empty();
     std::vector<ListedChild> children;
-    // The table's names end in a character 0: they are stat'ed as they are kept.
-    std::vector<const char*> toStat;
-    toStat.reserve(std::min(StatBatch, candidates.size()));
-    std::vector<EntryStat> stats;
-    for (std::size_t from = 0; from < candidates.size() && opened; from += StatBatch) {
-        const std::size_t count = std::min(StatBatch, candidates.size() - from);
-        toStat.clear();
-        for (std::size_t i = 0; i < count; ++i)
-            toStat.push_back(names.name(candidates[from + i]).data());
-        host->statEntries(opened.get(), toStat, stats);
-        for (std::size_t i = 0; i < count; ++i) {
-            const EntryStat& e = stats[i];
+    std::vector<EntryStat> batch;
+    for (std::size_t from = 0; stats && from < candidates.size(); from += StatBatch) {
+        stats->take(batch);
+        if (given < candidates.size()) giveBatch();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const EntryStat& e = batch[i];
             if (!e.ok) continue;
             const std::string_view hostName = names.name(candidates[from + i]);
             const std::string_view dosName = names.dosName(candidates[from + i]);
