@@ -16,8 +16,8 @@ bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; 
 
 // Entries stat'ed in a batch of a search, and the batches given ahead of the one taken, so
 // that a directory of many files never holds a stat for each at once.
-constexpr std::size_t StatBatch = 1024;
-constexpr std::size_t BatchesAhead = 8;
+constexpr std::size_t StatBatch = 512;
+constexpr std::size_t BatchesAhead = 4;
 
 }  // namespace
 
@@ -119,37 +119,46 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         }
         return true;
     };
-    // The table's positions of the entries worth a stat (the table holds fewer than 2^32).
-    // A pattern that matches every name needs no DOS name to choose them.
+    // Which of the table's entries are worth a stat, one bit each, and how many. A pattern
+    // that matches every name needs no DOS name to choose them.
     const bool everyName = match.matchesAll();
-    std::vector<std::uint32_t> candidates;
-    candidates.reserve(names.size());
-    for (std::size_t k = 0; k < names.size(); ++k)
+    std::vector<bool> candidate(names.size());
+    std::size_t candidates = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
         // The type first: a DOS name is worked out only for an entry that may be wanted.
         if (mayBeWanted(names.name(k), names.type(k)) &&
-            (everyName || match.matches(names.dosName(k))))
-            candidates.push_back(static_cast<std::uint32_t>(k));
-    if (!candidates.empty() && !opened) opened = readableDirectory(r);
+            (everyName || match.matches(names.dosName(k)))) {
+            candidate[k] = true;
+            ++candidates;
+        }
+    }
+    const auto nextCandidate = [&](std::size_t k) {
+        while (!candidate[k]) ++k;
+        return k;
+    };
+    if (candidates != 0 && !opened) opened = readableDirectory(r);
 
     // The first batches are stat'ed while the DOS names are worked out, and each batch
     // after while the one before is taken. The table's names end in a character 0: they
     // are stat'ed as they are kept.
     std::unique_ptr<EntryStatQueue> stats;
-    std::size_t given = 0;
+    std::size_t given = 0, givenTo = 0;  // candidates given, and the position after the last
     auto giveBatch = [&] {
-        const std::size_t count = std::min(StatBatch, candidates.size() - given);
-        std::vector<const char*> batch(count);
-        for (std::size_t i = 0; i < count; ++i) batch[i] = names.name(candidates[given + i]).data();
+        std::vector<const char*> batch;
+        batch.reserve(std::min(StatBatch, candidates - given));
+        for (; batch.size() < StatBatch && given < candidates; ++given) {
+            givenTo = nextCandidate(givenTo) + 1;
+            batch.push_back(names.name(givenTo - 1).data());
+        }
         stats->give(std::move(batch));
-        given += count;
     };
-    if (!candidates.empty() && opened) {
+    if (candidates != 0 && opened) {
         stats = host->statQueue(opened.get());
-        while (given < candidates.size() && given < StatBatch * BatchesAhead) giveBatch();
-        names.dosName(candidates.front());
+        while (given < candidates && given < StatBatch * BatchesAhead) giveBatch();
+        names.dosName(nextCandidate(0));
     }
 
-    expect(dots.size() + candidates.size());
+    expect(dots.size() + candidates);
     DirEntry out;
     if (!dots.empty()) {
         out.attribute = attr::Directory;
@@ -162,14 +171,16 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     bool found = !dots.empty();
     std::vector<ListedChild> children;
     std::vector<EntryStat> batch;
-    for (std::size_t from = 0; stats && from < candidates.size(); from += StatBatch) {
+    std::size_t takenTo = 0;  // the position after the last candidate taken
+    for (std::size_t taken = 0; stats && taken < candidates; taken += batch.size()) {
         stats->take(batch);
-        if (given < candidates.size()) giveBatch();
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            const EntryStat& e = batch[i];
+        if (given < candidates) giveBatch();
+        for (const EntryStat& e : batch) {
+            takenTo = nextCandidate(takenTo) + 1;
+            const std::size_t k = takenTo - 1;
             if (!e.ok) continue;
-            const std::string_view hostName = names.name(candidates[from + i]);
-            const std::string_view dosName = names.dosName(candidates[from + i]);
+            const std::string_view hostName = names.name(k);
+            const std::string_view dosName = names.dosName(k);
             if (S_ISDIR(e.mode))
                 children.push_back(
                     {std::string(dosName), std::string(hostName), e.device, e.inode});
