@@ -14,10 +14,13 @@ namespace {
 
 bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-// Entries stat'ed in a batch of a search, and the batches given ahead of the one taken, so
-// that a directory of many files never holds a stat for each at once.
+// Entries stat'ed in a batch of a search, and the entries given ahead of the batch taken:
+// at least this many batches, and a share of the candidates as large as 1 / AheadShare (the
+// DOS names worked out meanwhile take longer in a larger directory), so that a directory
+// of many files never holds a stat for each at once.
 constexpr std::size_t StatBatch = 512;
 constexpr std::size_t BatchesAhead = 4;
+constexpr std::size_t AheadShare = 16;
 
 }  // namespace
 
@@ -154,7 +157,8 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     };
     if (candidates != 0 && opened) {
         stats = host->statQueue(opened.get());
-        while (given < candidates && given < StatBatch * BatchesAhead) giveBatch();
+        const std::size_t ahead = std::max(StatBatch * BatchesAhead, candidates / AheadShare);
+        while (given < candidates && given < ahead) giveBatch();
         names.dosName(nextCandidate(0));
     }
 
