@@ -6,6 +6,11 @@
 # frame that draws the list. Memory: the peak RSS of that kelpcopy process and of
 # `ls -l`, from /usr/bin/time -v. Each figure is the median of RUNS (5).
 #
+# Both peers meet the same warm caches: the directory's entries and their stats are read
+# (`ls -l`, output dropped) just before each timed run of each, since the machine may drop
+# page-cache and inode pages unused for a few seconds and the later peer would otherwise
+# find them warmer.
+#
 # Directories, made once under /tmp: 20,000 and 200,000 files of long names (each gets an
 # alias, and all share the stem and extension that the aliases are made of).
 #
@@ -36,6 +41,9 @@ make_directory() {
 
 . "$here/bench_lib.sh"
 
+# Reads the directory's entries and stats, so that each timed run starts from the same warm state.
+warm_root=""
+warm() { ls -l "$warm_root/BIG" >/dev/null; }
 
 # "MS KB" of one kelpcopy entering BIG of drive C: over `root`.
 kelpcopy_once() {
@@ -52,7 +60,8 @@ kelpcopy_once() {
     wait_pane enter "Select Directory" 30 || return 1
     tm send-keys -t enter Down
     sleep 0.2
-    ms="$(enter_ms enter "$files File(s)")" ||
+    warm_root="$root"
+    ms="$(enter_ms enter "$files File(s)" warm)" ||
         { echo "enter_directory: the list never came" >&2; return 1; }
     kill -TERM "$(cat "$pid")"
     local i
@@ -66,6 +75,7 @@ kelpcopy_once() {
 ls_once() {
     local usage start end
     usage="$(mktemp /tmp/kelp-enter-usage.XXXXXX)"
+    ls -l "$1" >/dev/null
     start="$(now_ms)"
     /usr/bin/time -v -o "$usage" ls -l "$1" >/dev/null
     end="$(now_ms)"

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,8 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -159,9 +163,145 @@ std::size_t HostCalls::openFilesLimit() {
 
 namespace {
 
-// Stats of a directory this large are spread over a few threads.
+// Stats of this many entries waiting are spread over a few threads; each takes this many
+// at a time.
 constexpr std::size_t ParallelStatsFrom = 512;
+constexpr std::size_t StatChunk = 256;
 constexpr unsigned MaxStatThreads = 8;
+
+// The lstats of names[from, to) of the directory open as `dirFd` into stats[from, to).
+void statRange(int dirFd, const std::vector<const char*>& names, std::vector<EntryStat>& stats,
+               std::size_t from, std::size_t to) {
+    struct stat st {};
+    for (std::size_t k = from; k < to; ++k) {
+        EntryStat& e = stats[k];
+        e.ok = ::fstatat(dirFd, names[k], &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (e.ok) e = {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
+    }
+}
+
+// The processors the process may run on (a `taskset` narrows them), up to the stat threads'.
+unsigned statThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0
+                            ? CPU_COUNT(&set)
+                            : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(static_cast<unsigned>(std::max(allowed, 1)), 1u, MaxStatThreads);
+}
+
+// Each batch stat'ed as it is taken.
+class StatsWhenTaken final : public EntryStatQueue {
+public:
+    StatsWhenTaken(HostCalls& host, int dirFd) : host_(host), dirFd_(dirFd) {}
+    void give(std::vector<const char*> names) override { given_.push_back(std::move(names)); }
+    void take(std::vector<EntryStat>& stats) override {
+        host_.statEntries(dirFd_, given_.front(), stats);
+        given_.pop_front();
+    }
+
+private:
+    HostCalls& host_;
+    int dirFd_;
+    std::deque<std::vector<const char*>> given_;
+};
+
+// The batches given stat'ed by a few workers, a chunk at a time, while the caller works;
+// the caller stats what is left of a batch it takes rather than wait for it.
+class StatsAhead final : public EntryStatQueue {
+public:
+    explicit StatsAhead(int dirFd) : dirFd_(dirFd), threads_(statThreads()) {}
+    ~StatsAhead() override {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        work_.notify_all();
+    }  // the workers are joined here, after their chunk
+
+    void give(std::vector<const char*> names) override {
+        Batch batch{std::move(names), {}, 0, 0};
+        batch.stats.resize(batch.names.size());
+        std::size_t waiting = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            unclaimed_ += batch.names.size();
+            waiting = unclaimed_;
+            batches_.push_back(std::move(batch));
+        }
+        work_.notify_all();
+        // Only this thread starts workers; the first enough entries wait for them.
+        if (waiting < ParallelStatsFrom) return;
+        while (workers_.size() + 1 < threads_) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                threads_ = 0;  // no thread to be had: the caller stats them all
+            }
+        }
+    }
+
+    void take(std::vector<EntryStat>& stats) override {
+        std::unique_lock lock(mutex_);
+        Batch& front = batches_.front();
+        while (front.claimed < front.names.size()) statChunk(lock, front);
+        finished_.wait(lock, [&] { return front.done == front.names.size(); });
+        stats = std::move(front.stats);
+        batches_.pop_front();  // no worker holds it: every chunk of it is done
+    }
+
+private:
+    struct Batch {
+        std::vector<const char*> names;
+        std::vector<EntryStat> stats;
+        std::size_t claimed;  // entries handed to a thread
+        std::size_t done;     // and stat'ed
+    };
+
+    // Stats the next chunk of `batch` not handed out, the lock let go meanwhile.
+    void statChunk(std::unique_lock<std::mutex>& lock, Batch& batch) {
+        const std::size_t from = batch.claimed;
+        const std::size_t to = std::min(from + StatChunk, batch.names.size());
+        batch.claimed = to;
+        unclaimed_ -= to - from;
+        lock.unlock();
+        statRange(dirFd_, batch.names, batch.stats, from, to);
+        lock.lock();
+        batch.done += to - from;
+        if (batch.done == batch.names.size()) finished_.notify_one();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [&] { return ending_ || unclaimed_ > 0; });
+            if (ending_) return;
+            // A deque keeps its other elements in place when one is added or taken.
+            for (Batch& batch : batches_) {
+                if (batch.claimed == batch.names.size()) continue;
+                statChunk(lock, batch);
+                break;
+            }
+        }
+    }
+
+    int dirFd_;
+    unsigned threads_;
+    std::mutex mutex_;
+    std::condition_variable work_, finished_;
+    std::deque<Batch> batches_;  // given and not yet taken
+    std::size_t unclaimed_ = 0;  // their entries not handed to a thread
+    bool ending_ = false;
+    std::vector<std::jthread> workers_;  // last: joined before the rest goes
+};
+
+}  // namespace
+
+std::unique_ptr<EntryStatQueue> HostCalls::statQueue(int dirFd) {
+    return std::make_unique<StatsWhenTaken>(*this, dirFd);
+}
+
+namespace {
 
 // Calls `take(name, type)` for every entry but "." and ".." of the directory open as
 // `fd`; 0 or -1. Reads the entries with getdents64 into a buffer of its own: opendir
@@ -189,30 +329,12 @@ int readDirectory(int fd, Take take) {
 void RealHostCalls::statEntries(int dirFd, const std::vector<const char*>& names,
                                 std::vector<EntryStat>& stats) {
     stats.resize(names.size());
-    const auto statRange = [&](std::size_t from, std::size_t to) {
-        struct stat st {};
-        for (std::size_t k = from; k < to; ++k) {
-            EntryStat& e = stats[k];
-            e.ok = ::fstatat(dirFd, names[k], &st, AT_SYMLINK_NOFOLLOW) == 0;
-            if (e.ok) e = {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
-        }
-    };
-    const unsigned threads =
-        names.size() < ParallelStatsFrom
-            ? 1
-            : std::clamp(std::thread::hardware_concurrency(), 1u, MaxStatThreads);
-    const std::size_t chunk = (names.size() + threads - 1) / threads;
-    std::vector<std::jthread> workers;
-    for (std::size_t from = chunk; from < names.size(); from += chunk) {
-        const std::size_t to = std::min(from + chunk, names.size());
-        try {
-            workers.emplace_back(statRange, from, to);
-        } catch (const std::system_error&) {
-            statRange(from, to);  // no thread to be had: this part here
-        }
-    }
-    if (!names.empty()) statRange(0, std::min(chunk, names.size()));
-}  // the workers are joined here
+    statRange(dirFd, names, stats, 0, names.size());
+}
+
+std::unique_ptr<EntryStatQueue> RealHostCalls::statQueue(int dirFd) {
+    return std::make_unique<StatsAhead>(dirFd);
+}
 
 int RealHostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
     entries.clear();

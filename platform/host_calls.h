@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,18 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// The lstats of batches of entries of one directory, taken in the order the batches were
+// given: where the host can, the batches given are stat'ed while the caller works on the
+// ones before.
+class EntryStatQueue {
+public:
+    virtual ~EntryStatQueue() = default;
+    // A batch of names of entries (kept, as their characters are, until its stats are taken).
+    virtual void give(std::vector<const char*> names) = 0;
+    // The stats of the oldest batch given and not yet taken, one for each of its names.
+    virtual void take(std::vector<EntryStat>& stats) = 0;
 };
 
 class HostCalls {
@@ -114,6 +127,10 @@ public:
     // into `stats`, one for each name.
     virtual void statEntries(int dirFd, const std::vector<const char*>& names,
                              std::vector<EntryStat>& stats) = 0;
+    // A queue of stats of entries of the directory open as `dirFd` (O_PATH will do), which
+    // lasts no longer than it; by default each batch is stat'ed by statEntries as it is
+    // taken, on the caller's thread.
+    virtual std::unique_ptr<EntryStatQueue> statQueue(int dirFd);
     // The soft limit of open files of the process (RLIMIT_NOFILE); by default getrlimit's.
     virtual std::size_t openFilesLimit();
     // The entries of the directory open for reading as `dirFd` (O_RDONLY | O_DIRECTORY,
@@ -135,7 +152,8 @@ int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std:
 // removed. 0 or -1.
 int RenameNoReplace(HostCalls& host, int fromDir, const char* from, int toDir, const char* to);
 
-// The calls of the running system. A large set of entries is stat'ed on a few threads.
+// The calls of the running system. Large batches of entries to stat are stat'ed ahead on a
+// few threads (as many as the process may run on, up to 8), started once for a queue.
 class RealHostCalls : public HostCalls {
 public:
     int open(const char* path, int flags, mode_t mode) override;
@@ -168,6 +186,7 @@ public:
     int realpath(const char* path, std::string& resolved) override;
     void statEntries(int dirFd, const std::vector<const char*>& names,
                      std::vector<EntryStat>& stats) override;
+    std::unique_ptr<EntryStatQueue> statQueue(int dirFd) override;
     int listTypes(int dirFd, std::vector<TypedName>& entries) override;
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/dos_names.h"
@@ -13,9 +14,13 @@ namespace {
 
 bool isDotName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
-// Entries stat'ed at a time in a search, so that a directory of many files never holds a
-// stat for each at once.
-constexpr std::size_t StatBatch = 4096;
+// Entries stat'ed in a batch of a search, and the entries given ahead of the batch taken:
+// at least this many batches, and a share of the candidates as large as 1 / AheadShare (the
+// DOS names worked out meanwhile take longer in a larger directory), so that a directory
+// of many files never holds a stat for each at once.
+constexpr std::size_t StatBatch = 512;
+constexpr std::size_t BatchesAhead = 4;
+constexpr std::size_t AheadShare = 16;
 
 }  // namespace
 
@@ -117,16 +122,47 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         }
         return true;
     };
-    // The table's positions of the entries worth a stat (the table holds fewer than 2^32).
-    std::vector<std::uint32_t> candidates;
-    candidates.reserve(names.size());
-    for (std::size_t k = 0; k < names.size(); ++k)
+    // Which of the table's entries are worth a stat, one bit each, and how many. A pattern
+    // that matches every name needs no DOS name to choose them.
+    const bool everyName = match.matchesAll();
+    std::vector<bool> candidate(names.size());
+    std::size_t candidates = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
         // The type first: a DOS name is worked out only for an entry that may be wanted.
-        if (mayBeWanted(names.name(k), names.type(k)) && match.matches(names.dosName(k)))
-            candidates.push_back(static_cast<std::uint32_t>(k));
-    if (!candidates.empty() && !opened) opened = readableDirectory(r);
+        if (mayBeWanted(names.name(k), names.type(k)) &&
+            (everyName || match.matches(names.dosName(k)))) {
+            candidate[k] = true;
+            ++candidates;
+        }
+    }
+    const auto nextCandidate = [&](std::size_t k) {
+        while (!candidate[k]) ++k;
+        return k;
+    };
+    if (candidates != 0 && !opened) opened = readableDirectory(r);
 
-    expect(dots.size() + candidates.size());
+    // The first batches are stat'ed while the DOS names are worked out, and each batch
+    // after while the one before is taken. The table's names end in a character 0: they
+    // are stat'ed as they are kept.
+    std::unique_ptr<EntryStatQueue> stats;
+    std::size_t given = 0, givenTo = 0;  // candidates given, and the position after the last
+    auto giveBatch = [&] {
+        std::vector<const char*> batch;
+        batch.reserve(std::min(StatBatch, candidates - given));
+        for (; batch.size() < StatBatch && given < candidates; ++given) {
+            givenTo = nextCandidate(givenTo) + 1;
+            batch.push_back(names.name(givenTo - 1).data());
+        }
+        stats->give(std::move(batch));
+    };
+    if (candidates != 0 && opened) {
+        stats = host->statQueue(opened.get());
+        const std::size_t ahead = std::max(StatBatch * BatchesAhead, candidates / AheadShare);
+        while (given < candidates && given < ahead) giveBatch();
+        names.dosName(nextCandidate(0));
+    }
+
+    expect(dots.size() + candidates);
     DirEntry out;
     if (!dots.empty()) {
         out.attribute = attr::Directory;
@@ -138,21 +174,17 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     }
     bool found = !dots.empty();
     std::vector<ListedChild> children;
-    // The table's names end in a character 0: they are stat'ed as they are kept.
-    std::vector<const char*> toStat;
-    toStat.reserve(std::min(StatBatch, candidates.size()));
-    std::vector<EntryStat> stats;
-    for (std::size_t from = 0; from < candidates.size() && opened; from += StatBatch) {
-        const std::size_t count = std::min(StatBatch, candidates.size() - from);
-        toStat.clear();
-        for (std::size_t i = 0; i < count; ++i)
-            toStat.push_back(names.name(candidates[from + i]).data());
-        host->statEntries(opened.get(), toStat, stats);
-        for (std::size_t i = 0; i < count; ++i) {
-            const EntryStat& e = stats[i];
+    std::vector<EntryStat> batch;
+    std::size_t takenTo = 0;  // the position after the last candidate taken
+    for (std::size_t taken = 0; stats && taken < candidates; taken += batch.size()) {
+        stats->take(batch);
+        if (given < candidates) giveBatch();
+        for (const EntryStat& e : batch) {
+            takenTo = nextCandidate(takenTo) + 1;
+            const std::size_t k = takenTo - 1;
             if (!e.ok) continue;
-            const std::string_view hostName = names.name(candidates[from + i]);
-            const std::string_view dosName = names.dosName(candidates[from + i]);
+            const std::string_view hostName = names.name(k);
+            const std::string_view dosName = names.dosName(k);
             if (S_ISDIR(e.mode))
                 children.push_back(
                     {std::string(dosName), std::string(hostName), e.device, e.inode});

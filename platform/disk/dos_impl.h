@@ -153,6 +153,9 @@ struct Dos::Impl {
                          std::vector<EntryStat>& stats) override {
             inner_.statEntries(dirFd, names, stats);
         }
+        std::unique_ptr<EntryStatQueue> statQueue(int dirFd) override {
+            return inner_.statQueue(dirFd);
+        }
         std::size_t openFilesLimit() override { return inner_.openFilesLimit(); }
         int listTypes(int dirFd, std::vector<TypedName>& entries) override {
             return inner_.listTypes(dirFd, entries);

@@ -259,26 +259,23 @@ std::vector<std::uint32_t> ByteOrder(std::size_t count,
         }
     }
     // The next 8 bytes, first byte highest, 0 past the end: keys that differ are in the
-    // texts' order, equal ones are told apart by the texts.
-    struct Keyed {
-        std::uint64_t key;
-        std::uint32_t at;
-    };
-    std::vector<Keyed> keyed(count);
+    // texts' order, equal ones are told apart by the texts. The positions are sorted by
+    // them in place, so that no second array of positions is made.
+    std::vector<std::uint64_t> keys(count);
+    std::vector<std::uint32_t> order(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view rest = text(i).substr(shared);
         std::uint64_t key = 0;
         for (std::size_t b = 0; b < 8; ++b)
             key = key << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
-        keyed[i] = {key, static_cast<std::uint32_t>(i)};
+        keys[i] = key;
+        order[i] = static_cast<std::uint32_t>(i);
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        const std::string_view x = text(a.at), y = text(b.at);
-        return x != y ? x < y : a.at < b.at;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (keys[a] != keys[b]) return keys[a] < keys[b];
+        const std::string_view x = text(a), y = text(b);
+        return x != y ? x < y : a < b;
     });
-    std::vector<std::uint32_t> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = keyed[i].at;
     return order;
 }
 

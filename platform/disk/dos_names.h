@@ -141,6 +141,8 @@ public:
     explicit NamePattern(std::string_view pattern);
     // `?` matches any character and the padding; case does not count.
     bool matches(std::string_view dosName) const;
+    // Whether it matches every name (`*.*`, `????????.???`).
+    bool matchesAll() const { return matchesAll_; }
     // Whether any alias may match: every alias holds a `~` in its name part.
     bool aliasesMayMatch() const;
     // Whether some alias of a host name may match, knowing its first alias alone: every

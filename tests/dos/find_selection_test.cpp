@@ -43,6 +43,33 @@ public:
     }
 };
 
+// The real host, where every entry whose name ends in "3.DAT" is gone by the time it is
+// stat'ed (removed after the listing).
+class GoneBeforeStat : public RealHostCalls {
+public:
+    class Queue : public EntryStatQueue {
+    public:
+        explicit Queue(std::unique_ptr<EntryStatQueue> inner) : inner_(std::move(inner)) {}
+        void give(std::vector<const char*> names) override {
+            given_.push_back(names);
+            inner_->give(std::move(names));
+        }
+        void take(std::vector<EntryStat>& stats) override {
+            inner_->take(stats);
+            for (std::size_t i = 0; i < stats.size(); ++i)
+                if (std::string_view(given_.front()[i]).ends_with("3.DAT")) stats[i] = {};
+            given_.erase(given_.begin());
+        }
+
+    private:
+        std::unique_ptr<EntryStatQueue> inner_;
+        std::vector<std::vector<const char*>> given_;
+    };
+    std::unique_ptr<EntryStatQueue> statQueue(int dirFd) override {
+        return std::make_unique<Queue>(RealHostCalls::statQueue(dirFd));
+    }
+};
+
 }  // namespace
 
 class FindSelectionTest : public DosTest {
@@ -127,6 +154,37 @@ TEST_F(FindSelectionTest, LargeDirectoryGivesEveryEntryInByteOrderWithItsOwnSize
             << name;
     }
     EXPECT_EQ(Search(*dos, "BIG\\*.*", 0x16, false).size(), Files + 3u);  // . .. SUBDIR
+}
+
+// Many batches of stats, among entries that are no candidates (a directory, names the
+// pattern leaves out) and entries gone before their stat: each entry keeps its own size.
+TEST_F(FindSelectionTest, LargeDirectoryKeepsEachEntrysOwnStatAcrossBatches) {
+    constexpr int Files = 3000;
+    for (int i = 0; i < Files; ++i)
+        File("big/F" + std::to_string(i) + ".DAT", std::string(static_cast<std::size_t>(i % 89), 'x'));
+    Dir("big/F5.DAT.D");
+    const std::vector<std::pair<const char*, bool (*)(int)>> patterns = {
+        {"BIG\\*.*", [](int) { return true; }},
+        {"BIG\\F1*.DAT", [](int i) { return std::to_string(i)[0] == '1'; }},
+        {"BIG\\F??.*", [](int i) { return i < 100; }},
+    };
+    for (const bool gone : {false, true}) {
+        GoneBeforeStat host;
+        auto dos = MakeDos("", gone ? &host : nullptr);
+        for (const auto& [pattern, selected] : patterns) {
+            std::vector<std::string> expected;
+            for (int i = 0; i < Files; ++i)
+                if (selected(i) && !(gone && i % 10 == 3))
+                    expected.push_back("F" + std::to_string(i) + ".DAT");
+            std::sort(expected.begin(), expected.end());
+            const std::vector<Found> found = Search(*dos, pattern, 0, true);
+            ASSERT_EQ(NamesOf(found), expected) << pattern << " gone " << gone;
+            for (const Found& f : found)
+                EXPECT_EQ(std::get<2>(f),
+                          static_cast<std::uint64_t>(std::stoi(std::get<0>(f).substr(1)) % 89))
+                    << std::get<0>(f);
+        }
+    }
 }
 
 TEST_F(FindSelectionTest, SearchesLeaveNoDirectoryOpen) {

@@ -1,0 +1,118 @@
+// The queue of entries' stats: each batch's stats in the order the batches were given,
+// whether the host stats them ahead on its own threads or as each batch is taken.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/host_calls.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_directory.h"
+
+namespace kelp {
+
+namespace {
+
+// The real calls with the queue every host has unless it stats ahead: each batch through
+// statEntries as it is taken, whose threads are noted.
+class StatsWhenTakenHost : public RealHostCalls {
+public:
+    std::unique_ptr<EntryStatQueue> statQueue(int dirFd) override {
+        return HostCalls::statQueue(dirFd);
+    }
+    void statEntries(int dirFd, const std::vector<const char*>& names,
+                     std::vector<EntryStat>& stats) override {
+        threads.push_back(std::this_thread::get_id());
+        RealHostCalls::statEntries(dirFd, names, stats);
+    }
+    std::vector<std::thread::id> threads;
+};
+
+class StatQueueTest : public ::testing::Test {
+protected:
+    static constexpr int Files = 2000;
+    void SetUp() override {
+        for (int i = 0; i < Files; ++i)
+            test::WriteHostFile(temporary.path() / name(i), std::string(size(i), 'x'));
+        dir = ::open(temporary.path().c_str(), O_PATH | O_DIRECTORY);
+        ASSERT_GE(dir, 0);
+    }
+    void TearDown() override { ::close(dir); }
+    static std::string name(int i) { return "f" + std::to_string(i); }
+    static std::size_t size(int i) { return static_cast<std::size_t>(i % 97); }
+
+    // Gives batches of these sizes over files 0, 1, ... (every fifth name missing), two
+    // ahead of the one taken, and checks what each take gives.
+    void giveAndTake(EntryStatQueue& queue, const std::vector<std::size_t>& sizes) {
+        std::vector<std::string> names;  // kept until the end: the queue holds their text
+        for (std::size_t n : sizes)
+            for (std::size_t i = 0; i < n; ++i) {
+                const int file = static_cast<int>(names.size());
+                names.push_back(file % 5 == 4 ? "missing" + std::to_string(file) : name(file));
+            }
+        std::size_t given = 0, next = 0;
+        auto give = [&](std::size_t batch) {
+            std::vector<const char*> text;
+            for (std::size_t i = 0; i < sizes[batch]; ++i) text.push_back(names[next++].c_str());
+            queue.give(std::move(text));
+        };
+        std::size_t checked = 0;
+        for (std::size_t batch = 0; batch < sizes.size(); ++batch) {
+            while (given < sizes.size() && given <= batch + 2) give(given++);
+            std::vector<EntryStat> stats;
+            queue.take(stats);
+            ASSERT_EQ(stats.size(), sizes[batch]) << "batch " << batch;
+            for (const EntryStat& e : stats) {
+                const int file = static_cast<int>(checked++);
+                ASSERT_EQ(e.ok, file % 5 != 4) << names[static_cast<std::size_t>(file)];
+                if (e.ok) {
+                    EXPECT_TRUE(S_ISREG(e.mode)) << file;
+                    EXPECT_EQ(e.size, static_cast<off_t>(size(file))) << file;
+                }
+            }
+        }
+    }
+
+    test::TemporaryDirectory temporary{"kelp-stats"};
+    int dir = -1;
+};
+
+}  // namespace
+
+TEST_F(StatQueueTest, EachBatchGetsItsOwnStatsInTheOrderGiven) {
+    // Batches below and above the size that starts workers, an empty one, one of one.
+    const std::vector<std::size_t> sizes = {700, 1, 0, 512, 90, 697};
+    RealHostCalls real;
+    giveAndTake(*real.statQueue(dir), sizes);
+    StatsWhenTakenHost whenTaken;
+    giveAndTake(*whenTaken.statQueue(dir), sizes);
+    ASSERT_EQ(whenTaken.threads.size(), sizes.size());
+    for (const std::thread::id& id : whenTaken.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST_F(StatQueueTest, AQueueLetGoWithBatchesNotTakenEnds) {
+    std::vector<std::string> names;
+    for (int i = 0; i < Files; ++i) names.push_back(name(i));
+    RealHostCalls real;
+    for (int round = 0; round < 20; ++round) {
+        auto queue = real.statQueue(dir);
+        for (int batch = 0; batch < 4; ++batch) {
+            std::vector<const char*> text;
+            for (int i = batch * 500; i < batch * 500 + 500; ++i)
+                text.push_back(names[static_cast<std::size_t>(i)].c_str());
+            queue->give(std::move(text));
+        }
+        if (round % 2 == 1) {
+            std::vector<EntryStat> stats;
+            queue->take(stats);
+            EXPECT_EQ(stats.size(), 500u);
+        }
+    }  // each queue joins its workers as it goes: a hang or a crash here is the fault
+}
+
+}  // namespace kelp
