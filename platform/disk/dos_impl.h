@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <string>
@@ -193,6 +194,10 @@ struct Dos::Impl {
     // however large.
     static constexpr std::size_t TableEntriesLimit = 1 << 18;
     static constexpr std::time_t SettledSeconds = 2;
+    // How long a read waits, at most ClockWaits times, for the clock to pass a change just
+    // made: a few ticks of the kernel's coarse clock (1–10 ms).
+    static constexpr std::chrono::milliseconds ClockWait{1};
+    static constexpr int ClockWaits = 12;
     static constexpr std::size_t ListedChildrenLimit = 1 << 16;
 
     RealHostCalls real;

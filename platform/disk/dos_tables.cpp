@@ -19,6 +19,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "platform/disk/dos_impl.h"
 
@@ -73,9 +74,14 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
     // A directory changed lately: its file system's clock is seen first, in an unnamed file
     // made there and let go at once (it changes no entry and no time of the directory), so
     // that the table read now stays current while the directory's times stay; where no such
-    // file can be made, it is read again once its times have settled.
-    if (!settledNow(st)) {
-        const UniqueFd probe(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600));
+    // file can be made, it is read again once its times have settled. A change within the
+    // clock's last tick is waited out, a millisecond at a time for a few ticks, so that the
+    // directory is read once now rather than once more at the next look.
+    for (int waits = 0; !settledNow(st); ++waits) {
+        if (!UniqueFd(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600)) ||
+            settledNow(st) || waits == ClockWaits)
+            break;
+        std::this_thread::sleep_for(ClockWait);
     }
     std::vector<TypedName> names;
     if (host->listTypes(readable, names) != 0) return nullptr;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <vector>
 
 #include "tests/dos/dos_fixture.h"
 
@@ -59,6 +60,56 @@ TEST_F(DosTest, AFileMadeInTheDirectorysTickLeavesItsListingUntrusted) {
 
     File("D/new.txt");
     EXPECT_EQ(dos->GetAttributes("C:\\D\\NEW.TXT", attribute), 0);
+}
+
+// Shows the directory at `inode` as changed at one moment of the current tick, and the
+// unnamed files made to see the clock in that tick at the first look, past it after; counts
+// the reads of that directory.
+class ClockPassingSoon : public RealHostCalls {
+public:
+    explicit ClockPassingSoon(ino_t inode) : inode_(inode) {}
+    int fstat(int fd, struct stat* st) override { return shown(RealHostCalls::fstat(fd, st), st); }
+    int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
+        return shown(RealHostCalls::fstatat(dirFd, name, st, flags), st);
+    }
+    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        struct stat st {};
+        if (RealHostCalls::fstat(dirFd, &st) == 0 && st.st_ino == inode_) ++reads;
+        return RealHostCalls::listTypes(dirFd, entries);
+    }
+    int reads = 0;
+
+private:
+    int shown(int answer, struct stat* st) {
+        if (answer != 0) return answer;
+        if (st->st_ino == inode_) st->st_mtim = st->st_ctim = tick_;
+        if (S_ISREG(st->st_mode) && st->st_nlink == 0)
+            st->st_ctim = unnamedSeen_++ == 0 ? tick_ : timespec{tick_.tv_sec + 1, 0};
+        return answer;
+    }
+    ino_t inode_;
+    timespec tick_{std::time(nullptr), 0};
+    int unnamedSeen_ = 0;
+};
+
+// Listed for its subdirectories right after another program changed it, as a destination
+// is chosen, then looked into for a name it lacks, as a copy does: the listing waits for the
+// clock to pass the change, and the directory is read once, not again at the look.
+TEST_F(DosTest, ADirectoryListedInTheTickOfItsChangeIsReadOnceWhenTheClockPassesSoon) {
+    File("D/long name one.txt");
+    struct stat d {};
+    ASSERT_EQ(::stat((root / "D").c_str(), &d), 0);
+    const int probe = ::open((root / "D").c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files here";
+    ::close(probe);
+    ClockPassingSoon host(d.st_ino);
+    auto dos = MakeDos("", &host);
+    FindState state;
+    DirEntry entry;
+    ASSERT_EQ(dos->FindFirst("C:\\D\\*.*", attr::Directory, state, entry), 0);
+    std::uint8_t attribute = 0;
+    EXPECT_EQ(dos->GetAttributes("C:\\D\\NEW.TXT", attribute), doscode::FileNotFound);
+    EXPECT_EQ(host.reads, 1);
 }
 
 }  // namespace
