@@ -159,7 +159,7 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         stats = host->statQueue(opened.get());
         const std::size_t ahead = std::max(StatBatch * BatchesAhead, candidates / AheadShare);
         while (given < candidates && given < ahead) giveBatch();
-        names.dosName(nextCandidate(0));
+        names.dosName(nextCandidate(0));  // the aliases, worked out beside those stats
     }
 
     expect(dots.size() + candidates);

@@ -77,11 +77,11 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
     // file can be made, it is read again once its times have settled. A change within the
     // clock's last tick is waited out, a millisecond at a time for a few ticks, so that the
     // directory is read once now rather than once more at the next look.
-    for (int waits = 0; !settledNow(st); ++waits) {
-        if (!UniqueFd(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600)) ||
-            settledNow(st) || waits == ClockWaits)
-            break;
-        std::this_thread::sleep_for(ClockWait);
+    if (!settledNow(st)) {
+        for (int waits = 0; UniqueFd(host->openat(readable, ".", O_TMPFILE | O_WRONLY, 0600)) &&
+                            !settledNow(st) && waits < ClockWaits;
+             ++waits)
+            std::this_thread::sleep_for(ClockWait);
     }
     std::vector<TypedName> names;
     if (host->listTypes(readable, names) != 0) return nullptr;
