@@ -363,6 +363,41 @@ int Place(Dos& dos, PendingFile& file, const std::string& destination, const std
     return copycode::Copied;
 }
 
+// The copies waiting let go, and the flush run beside them waited for first.
+void ForgetWaiting(CopyState& state) {
+    state.flushing.reset();
+    state.waiting.clear();
+    state.flushedBeside = 0;
+    state.besideError = 0;
+}
+
+// The flush beside the copying waited for: it counts for the copies it covers, or its
+// error is kept for the batch.
+void EndFlushBeside(CopyState& state) {
+    if (const int error = state.flushing->wait(); error == 0)
+        state.flushedBeside = state.flushingCovers;
+    else if (state.besideError == 0)
+        state.besideError = error;
+    state.flushing.reset();
+}
+
+// The copies waiting flushed beside the copying of the next: first once FlushedBesideFrom
+// wait, then each time as many more wait as are flushed (so that few flushes run however
+// long the batch), while they are all on one file system.
+void StartFlushBeside(HostCalls& host, CopyState& state) {
+    if (state.flushing && state.flushing->done()) EndFlushBeside(state);
+    const std::vector<WaitingCopy>& waiting = state.waiting;
+    if (state.flushing || state.besideError != 0 ||
+        waiting.size() - state.flushedBeside < std::max(FlushedBesideFrom, state.flushedBeside) ||
+        std::any_of(waiting.begin() + static_cast<std::ptrdiff_t>(state.flushedBeside),
+                    waiting.end(), [&](const WaitingCopy& w) {
+                        return w.directory.device != waiting.front().directory.device;
+                    }))
+        return;
+    state.flushing = host.flushBeside(waiting.back().file.fd());
+    state.flushingCovers = waiting.size();
+}
+
 // Closes what the state holds for one copy (the directories too, unless they are held for
 // a batch) and removes a copy that was not put in place; with `all`, the directories and
 // the copies waiting too.
@@ -374,7 +409,7 @@ void Release(HostCalls& host, CopyState& state, bool all) {
         state.sourceDirectory.release();
         state.destinationDirectory.release();
     }
-    if (all) state.waiting.clear();
+    if (all) ForgetWaiting(state);
 }
 
 int Copy(Dos& dos, CopyState& state, const std::string& source, const std::string& destination,
@@ -436,6 +471,7 @@ int Copy(Dos& dos, CopyState& state, const std::string& source, const std::strin
     if (state.batched && state.target.unnamed()) {
         // Nothing of it outlives the program until it is placed with its batch.
         state.waiting.push_back({std::move(state.target), destination, target, directory});
+        StartFlushBeside(host, state);
         return copycode::Copied;
     }
     if (host.fdatasync(state.target.fd()) != 0) return WriteFailed(errno);
@@ -477,29 +513,34 @@ int PlaceCopies(Dos& dos, CopyState& state, std::size_t& placed) {
     // The next batch finds its directories anew.
     state.sourceDirectory.release();
     state.destinationDirectory.release();
-    // One flush for the batch: of each file system the copies are on.
+    // One flush for the batch, of each file system the copies not yet flushed beside the
+    // copying are on; a flush still running beside is waited for after it.
     std::vector<std::uint64_t> flushed;
-    for (WaitingCopy& w : state.waiting) {
+    int error = 0;
+    for (std::size_t i = state.flushedBeside; i < state.waiting.size() && error == 0; ++i) {
+        const WaitingCopy& w = state.waiting[i];
         if (std::find(flushed.begin(), flushed.end(), w.directory.device) != flushed.end())
             continue;
         flushed.push_back(w.directory.device);
         const int fd = w.file.fd();
-        if ((state.waiting.size() == 1 ? host.fdatasync(fd) : host.syncfs(fd)) != 0) {
-            const int code = WriteFailed(errno);
-            state.waiting.clear();
-            return code;
-        }
+        if ((state.waiting.size() == 1 ? host.fdatasync(fd) : host.syncfs(fd)) != 0) error = errno;
+    }
+    if (state.flushing) EndFlushBeside(state);
+    if (error == 0) error = state.besideError;
+    if (error != 0) {
+        ForgetWaiting(state);
+        return WriteFailed(error);
     }
     PlacedDirectory directory;
     for (WaitingCopy& w : state.waiting) {
         if (const int code = Place(dos, w.file, w.destination, w.name, w.directory, directory);
             code != copycode::Copied) {
-            state.waiting.clear();
+            ForgetWaiting(state);
             return code;
         }
         ++placed;
     }
-    state.waiting.clear();
+    ForgetWaiting(state);
     return copycode::Copied;
 }
 

@@ -5,12 +5,14 @@
 // source's holes, modification time and permission bits.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/disk/dos.h"
 #include "platform/disk/pending_file.h"
+#include "platform/host_calls.h"
 
 namespace kelp {
 
@@ -39,6 +41,10 @@ constexpr int DestinationTaken = 15;   // a move's new name was made meanwhile; 
 // copy (result 14).
 using CopyProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
+// A batch of this many copies waiting is flushed beside the copying of the next (each
+// flush does little for fewer, and holds up the next copies' entries while it ends).
+constexpr std::size_t FlushedBesideFrom = 512;
+
 // A copy that is complete but not yet in place: it waits for the others of its batch.
 struct WaitingCopy {
     PendingFile file;
@@ -60,6 +66,13 @@ struct CopyState {
     // complete, for PlaceCopies, which flushes the whole batch at once.
     bool batched = false;
     std::vector<WaitingCopy> waiting;
+    // While a batch grows on one file system, the copies made so far are flushed beside the
+    // next: the first `flushedBeside` of those waiting are on disk, `flushing` runs for the
+    // first `flushingCovers`, and `besideError` is the errno of such a flush that failed.
+    std::size_t flushedBeside = 0;
+    std::unique_ptr<BackgroundFlush> flushing;
+    std::size_t flushingCovers = 0;
+    int besideError = 0;
     FileId swept;  // the directory whose leftover temporaries were last removed
     // The devices of a source and a destination between which the kernel refused to
     // copy: the next copy between them reads blocks at once.

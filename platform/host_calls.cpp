@@ -10,6 +10,7 @@
 #include <linux/openat2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -94,6 +95,47 @@ int RealHostCalls::syncFileRange(int fd, off_t offset, off_t count, unsigned fla
     return retried([&] { return ::sync_file_range(fd, offset, count, flags); });
 }
 int RealHostCalls::syncfs(int fd) { return ::syncfs(fd); }
+
+namespace {
+
+// syncfs of its own descriptor of the file (so that the caller's may close meanwhile) on a
+// thread of its own.
+class FlushOnThread final : public BackgroundFlush {
+public:
+    explicit FlushOnThread(UniqueFd fd) : fd_(std::move(fd)) {
+        thread_ = std::thread([this] {
+            error_ = ::syncfs(fd_.get()) == 0 ? 0 : errno;
+            done_.store(true, std::memory_order_release);
+        });
+    }
+    ~FlushOnThread() override { wait(); }
+    bool done() override { return done_.load(std::memory_order_acquire); }
+    int wait() override {
+        if (thread_.joinable()) thread_.join();
+        return error_;
+    }
+
+private:
+    UniqueFd fd_;
+    int error_ = 0;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<BackgroundFlush> HostCalls::flushBeside(int) { return nullptr; }
+
+std::unique_ptr<BackgroundFlush> RealHostCalls::flushBeside(int fd) {
+    UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!own) return nullptr;
+    try {
+        return std::make_unique<FlushOnThread>(std::move(own));
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: the batch's own flush does it all
+    }
+}
+
 int RealHostCalls::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int RealHostCalls::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 

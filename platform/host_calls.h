@@ -71,6 +71,17 @@ public:
     virtual void take(std::vector<EntryStat>& stats) = 0;
 };
 
+// A flush of a whole file system (syncfs) run on another thread while the caller goes on;
+// let go, it is waited for.
+class BackgroundFlush {
+public:
+    virtual ~BackgroundFlush() = default;
+    // Whether it has ended (and `wait` answers at once).
+    virtual bool done() = 0;
+    // Waits for it to end: 0, or the errno of the flush that failed.
+    virtual int wait() = 0;
+};
+
 class HostCalls {
 public:
     virtual ~HostCalls() = default;
@@ -103,6 +114,9 @@ public:
     virtual int syncFileRange(int fd, off_t offset, off_t count, unsigned flags) = 0;
     // Flushes the whole file system `fd` is on (syncfs).
     virtual int syncfs(int fd) = 0;
+    // The same flush run beside the caller, of the file open as `fd` then; none by default
+    // (nor where no thread can be had).
+    virtual std::unique_ptr<BackgroundFlush> flushBeside(int fd);
     virtual int fstat(int fd, struct stat* st) = 0;
     virtual int ftruncate(int fd, off_t length) = 0;
     virtual int fstatat(int dirFd, const char* name, struct stat* st, int flags) = 0;
@@ -169,6 +183,7 @@ public:
     int fdatasync(int fd) override;
     int syncFileRange(int fd, off_t offset, off_t count, unsigned flags) override;
     int syncfs(int fd) override;
+    std::unique_ptr<BackgroundFlush> flushBeside(int fd) override;
     int fstat(int fd, struct stat* st) override;
     int ftruncate(int fd, off_t length) override;
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override;

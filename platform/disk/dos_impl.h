@@ -154,6 +154,9 @@ struct Dos::Impl {
                          std::vector<EntryStat>& stats) override {
             inner_.statEntries(dirFd, names, stats);
         }
+        std::unique_ptr<BackgroundFlush> flushBeside(int fd) override {
+            return inner_.flushBeside(fd);
+        }
         std::unique_ptr<EntryStatQueue> statQueue(int dirFd) override {
             return inner_.statQueue(dirFd);
         }
