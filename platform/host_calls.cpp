@@ -222,15 +222,8 @@ void statRange(int dirFd, const std::vector<const char*>& names, std::vector<Ent
     }
 }
 
-// The processors the process may run on (a `taskset` narrows them), up to the stat threads'.
-unsigned statThreads() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0
-                            ? CPU_COUNT(&set)
-                            : static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(static_cast<unsigned>(std::max(allowed, 1)), 1u, MaxStatThreads);
-}
+// The processors the process may run on, up to the stat threads'.
+unsigned statThreads() { return std::min(UsableProcessors(), MaxStatThreads); }
 
 // Each batch stat'ed as it is taken.
 class StatsWhenTaken final : public EntryStatQueue {
@@ -387,6 +380,15 @@ int RealHostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
 
 ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {
     return retried([&] { return ::getdents64(dirFd, buffer, size); });
+}
+
+unsigned UsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int allowed = ::sched_getaffinity(0, sizeof set, &set) == 0
+                            ? CPU_COUNT(&set)
+                            : static_cast<int>(std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::max(allowed, 1));
 }
 
 int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std::size_t& done) {

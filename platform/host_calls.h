@@ -157,6 +157,9 @@ public:
     virtual ssize_t readEntries(int dirFd, void* buffer, size_t size) = 0;
 };
 
+// The processors the process may run on (a `taskset` narrows them), at least 1.
+unsigned UsableProcessors();
+
 // Writes `count` bytes of `bytes` to `fd`, as many writes as it takes; `done` the bytes
 // written. 0, or the errno of the write that failed (ENOSPC for one that took nothing).
 int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std::size_t& done);

@@ -122,9 +122,7 @@ struct Scratch {
     std::string_view name(const Entry& e) const { return {names.data() + e.at, e.length}; }
 };
 
-unsigned quickReaderCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, QuickReaders);
-}
+unsigned quickReaderCount() { return std::min(UsableProcessors(), QuickReaders); }
 
 // Blocks this thread has read from the disk so far.
 long diskReads() {
