@@ -371,15 +371,33 @@ std::unique_ptr<EntryStatQueue> RealHostCalls::statQueue(int dirFd) {
     return std::make_unique<StatsAhead>(dirFd);
 }
 
-int RealHostCalls::listTypes(int dirFd, std::vector<TypedName>& entries) {
-    entries.clear();
+int RealHostCalls::listTypes(int dirFd, Listing& listing) {
     return readDirectory(dirFd, [&](const char* name, unsigned char type) {
-        entries.push_back({name, type});
+        listing.add(name, type);
     });
 }
 
 ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {
     return retried([&] { return ::getdents64(dirFd, buffer, size); });
+}
+
+namespace {
+
+// The characters of a listing's names are kept in blocks of this many (or one name's).
+constexpr std::size_t ListingBlock = 65536;
+
+}  // namespace
+
+void Listing::add(std::string_view name, unsigned char type) {
+    if (blockLeft_ < name.size()) {
+        blockLeft_ = std::max(ListingBlock, name.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockLeft_));
+        free_ = blocks_.back().get();
+    }
+    std::copy(name.begin(), name.end(), free_);
+    entries_.push_back({free_, static_cast<std::uint32_t>(name.size()), type});
+    free_ += name.size();
+    blockLeft_ -= name.size();
 }
 
 unsigned UsableProcessors() {

@@ -10,20 +10,15 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace kelp {
-
-// An entry of a host directory by its name and the type its directory entry tells
-// (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none).
-struct TypedName {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-};
 
 // What a listing shows of an entry's lstat: its type and permission bits, size, time of
 // change and identity; `ok` false when the entry could not be stat'ed.
@@ -69,6 +64,28 @@ public:
     virtual void give(std::vector<const char*> names) = 0;
     // The stats of the oldest batch given and not yet taken, one for each of its names.
     virtual void take(std::vector<EntryStat>& stats) = 0;
+};
+
+// The entries of a host directory as read: each by its name and the type its directory
+// entry tells (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none).
+// The names lie in a few large blocks, not one allocation each.
+class Listing {
+public:
+    void add(std::string_view name, unsigned char type);
+    std::size_t size() const { return entries_.size(); }
+    std::string_view name(std::size_t i) const { return {entries_[i].name, entries_[i].length}; }
+    unsigned char type(std::size_t i) const { return entries_[i].type; }
+
+private:
+    struct Entry {
+        const char* name;
+        std::uint32_t length;
+        unsigned char type;
+    };
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;       // the first character free in the last block
+    std::size_t blockLeft_ = 0;  // and how many are
+    std::vector<Entry> entries_;
 };
 
 // A flush of a whole file system (syncfs) run on another thread while the caller goes on;
@@ -148,9 +165,9 @@ public:
     // The soft limit of open files of the process (RLIMIT_NOFILE); by default getrlimit's.
     virtual std::size_t openFilesLimit();
     // The entries of the directory open for reading as `dirFd` (O_RDONLY | O_DIRECTORY,
-    // not read before) except "." and "..", by name and type, not stat'ed, in the order
-    // the host gives them; 0 or -1.
-    virtual int listTypes(int dirFd, std::vector<TypedName>& entries) = 0;
+    // not read before) except "." and "..", by name and type, not stat'ed, added to
+    // `listing` in the order the host gives them; 0 or -1.
+    virtual int listTypes(int dirFd, Listing& listing) = 0;
     // The next raw entries (struct dirent64) of the directory open for reading as
     // `dirFd` into `buffer`: the bytes filled, 0 at the end, -1 on failure. For walks
     // that read many directories, from several threads at once.
@@ -205,7 +222,7 @@ public:
     void statEntries(int dirFd, const std::vector<const char*>& names,
                      std::vector<EntryStat>& stats) override;
     std::unique_ptr<EntryStatQueue> statQueue(int dirFd) override;
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override;
+    int listTypes(int dirFd, Listing& listing) override;
     ssize_t readEntries(int dirFd, void* buffer, size_t size) override;
 };
 

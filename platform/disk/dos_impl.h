@@ -161,8 +161,8 @@ struct Dos::Impl {
             return inner_.statQueue(dirFd);
         }
         std::size_t openFilesLimit() override { return inner_.openFilesLimit(); }
-        int listTypes(int dirFd, std::vector<TypedName>& entries) override {
-            return inner_.listTypes(dirFd, entries);
+        int listTypes(int dirFd, Listing& listing) override {
+            return inner_.listTypes(dirFd, listing);
         }
         ssize_t readEntries(int dirFd, void* buffer, size_t size) override {
             return inner_.readEntries(dirFd, buffer, size);

@@ -448,22 +448,19 @@ constexpr std::size_t UnmergedKept = 64;
 
 }  // namespace
 
-NameTable::NameTable(std::vector<Entry> entries) {
+NameTable::NameTable(const Listing& listing) {
     std::size_t characters = 0;
-    for (const Entry& e : entries) characters += e.name.size() + 1;
+    for (std::size_t i = 0; i < listing.size(); ++i) characters += listing.name(i).size() + 1;
     text_.reserve(characters);
     std::vector<std::uint32_t>& byHost = byHost_.sorted;
-    byHost = ByteOrder(entries.size(),
-                       [&](std::size_t i) -> std::string_view { return entries[i].name; });
-    slots_.reserve(entries.size());
-    listed_.resize(entries.size());
+    byHost = ByteOrder(listing.size(), [&](std::size_t i) { return listing.name(i); });
+    slots_.reserve(listing.size());
+    listed_.resize(listing.size());
     for (std::uint32_t k = 0; k < byHost.size(); ++k) {
-        const Entry& e = entries[byHost[k]];
-        slots_.push_back(made(e.name, e.type));
+        slots_.push_back(made(listing.name(byHost[k]), listing.type(byHost[k])));
         listed_[byHost[k]] = k;
         byHost[k] = k;
     }
-    entries = {};
     asMade_ = true;
 }
 
@@ -477,11 +474,11 @@ NameTable::Slot NameTable::made(std::string_view name, unsigned char type) {
     return slot;
 }
 
-bool NameTable::sameListing(const std::vector<Entry>& entries) const {
-    if (!asMade_ || entries.size() != slots_.size()) return false;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (slots_[listed_[i]].type != entries[i].type ||
-            nameOf(slots_[listed_[i]]) != entries[i].name)
+bool NameTable::sameListing(const Listing& listing) const {
+    if (!asMade_ || listing.size() != slots_.size()) return false;
+    for (std::size_t i = 0; i < listing.size(); ++i)
+        if (slots_[listed_[i]].type != listing.type(i) ||
+            nameOf(slots_[listed_[i]]) != listing.name(i))
             return false;
     return true;
 }

@@ -39,10 +39,9 @@ std::vector<std::string> Aliases(const std::vector<std::string_view>& sortedHost
 // made without working all of them out again.
 class NameTable {
 public:
-    using Entry = TypedName;
     NameTable() = default;
     // The entries of a listing, in any order, each name once.
-    explicit NameTable(std::vector<Entry> entries);
+    explicit NameTable(const Listing& listing);
 
     std::size_t size() const { return slots_.size() - dead_; }
     // The name at `k` in byte order, its type and its DOS name (the views last until the
@@ -63,7 +62,7 @@ public:
 
     // Whether the table is as it was made, of these very entries in this order (a directory
     // read again that has not changed lists them so).
-    bool sameListing(const std::vector<Entry>& entries) const;
+    bool sameListing(const Listing& listing) const;
 
     // A name made (or its type, when it is there already) and a name gone.
     void add(std::string_view hostName, unsigned char type);

@@ -83,20 +83,19 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
              ++waits)
             std::this_thread::sleep_for(ClockWait);
     }
-    std::vector<TypedName> names;
-    if (host->listTypes(readable, names) != 0) return nullptr;
+    Listing listing;
+    if (host->listTypes(readable, listing) != 0) return nullptr;
     // A table kept of the very same listing stays, with the indexes and DOS names it has
     // made.
     DirectoryTable* kept = tables.find({st.st_dev, st.st_ino});
-    if (kept && kept->names.sameListing(names)) {
+    if (kept && kept->names.sameListing(listing)) {
         kept->modified = st.st_mtim;
         kept->changed = st.st_ctim;
         kept->settled = settledNow(st);
         kept->ours = false;
         return kept;
     }
-    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false,
-                         NameTable(std::move(names))};
+    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(listing)};
     const std::size_t weight = fresh.names.size();
     return &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
 }

@@ -44,9 +44,9 @@ public:
         return RealHostCalls::openBeneath(dirFd, path, flags, mode);
     }
 
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+    int listTypes(int dirFd, Listing& listing) override {
         count(dirFd);
-        return RealHostCalls::listTypes(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, listing);
     }
 
 private:

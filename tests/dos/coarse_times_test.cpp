@@ -72,10 +72,10 @@ public:
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
         return shown(RealHostCalls::fstatat(dirFd, name, st, flags), st);
     }
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+    int listTypes(int dirFd, Listing& listing) override {
         struct stat st {};
         if (RealHostCalls::fstat(dirFd, &st) == 0 && st.st_ino == inode_) ++reads;
-        return RealHostCalls::listTypes(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, listing);
     }
     int reads = 0;
 

@@ -79,8 +79,8 @@ public:
         if (!(flags & (O_PATH | O_DIRECTORY)) && fail(openError)) return -1;
         return RealHostCalls::openat(dirFd, name, flags, mode);
     }
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
-        return fail(listError) ? -1 : RealHostCalls::listTypes(dirFd, entries);
+    int listTypes(int dirFd, Listing& listing) override {
+        return fail(listError) ? -1 : RealHostCalls::listTypes(dirFd, listing);
     }
     int renameat(int fromDir, const char* from, int toDir, const char* to) override {
         return fail(renameError) ? -1 : RealHostCalls::renameat(fromDir, from, toDir, to);

@@ -172,9 +172,9 @@ TEST_F(DosTest, ADirectoryInAnUnlistableParentIsShownByAnAliasOfItsNameAlone) {
             return fs::read_symlink("/proc/self/fd/" + std::to_string(dirFd)).filename() ==
                    "locked";
         }
-        int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+        int listTypes(int dirFd, Listing& listing) override {
             if (Locked(dirFd)) return errno = EACCES, -1;
-            return RealHostCalls::listTypes(dirFd, entries);
+            return RealHostCalls::listTypes(dirFd, listing);
         }
     } host;
     const std::string hostile = "x\ntouch INJECTED\x1b[2J";

@@ -36,9 +36,10 @@ std::vector<std::string> NamesOf(const std::vector<Found>& found) {
 // The real host, with every directory entry's type hidden as some file systems do.
 class NoEntryTypes : public RealHostCalls {
 public:
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
-        const int answer = RealHostCalls::listTypes(dirFd, entries);
-        for (auto& e : entries) e.type = DT_UNKNOWN;
+    int listTypes(int dirFd, Listing& listing) override {
+        Listing told;
+        const int answer = RealHostCalls::listTypes(dirFd, told);
+        for (std::size_t i = 0; i < told.size(); ++i) listing.add(told.name(i), DT_UNKNOWN);
         return answer;
     }
 };

@@ -18,9 +18,9 @@ public:
     int reads = 0;
     time_t age = 60;
 
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+    int listTypes(int dirFd, Listing& listing) override {
         ++reads;
-        return RealHostCalls::listTypes(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, listing);
     }
     bool unnamedFiles = true;  // false: O_TMPFILE refused, as some file systems do
 
@@ -75,9 +75,9 @@ public:
     int reads = 0;
     std::time_t when = std::time(nullptr);
 
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+    int listTypes(int dirFd, Listing& listing) override {
         ++reads;
-        return RealHostCalls::listTypes(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, listing);
     }
     int fstat(int fd, struct stat* st) override { return Set(RealHostCalls::fstat(fd, st), st); }
     int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {

@@ -243,15 +243,15 @@ TEST(NameTable, ChangedByRunsItIsTheTableMadeAfreshOfItsNames) {
         }
     };
     std::map<std::string, unsigned char> present;
-    std::vector<NameTable::Entry> first;
     for (int i = 0; i < 300; ++i) present[someName()] = 0;
-    for (const auto& [name, type] : present) first.push_back({name, type});
-    NameTable table(first);
-    const auto afresh = [&] {
-        std::vector<NameTable::Entry> entries;
-        for (const auto& [name, type] : present) entries.push_back({name, type});
-        return NameTable(entries);
+    const auto listed = [&] {
+        Listing listing;
+        for (const auto& [name, type] : present) listing.add(name, type);
+        return listing;
     };
+    const Listing first = listed();
+    NameTable table(first);
+    const auto afresh = [&] { return NameTable(listed()); };
     const auto found = [](NameTable& names, const std::string& typed) {
         const char* name = names.find(typed);
         return std::string(name ? name : "(none)");
@@ -292,8 +292,10 @@ TEST(NameTable, ChangedByRunsItIsTheTableMadeAfreshOfItsNames) {
 }
 
 TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
-    NameTable table(
-        {{"Readme.txt", 0}, {"README.TXT", 0}, {"notes.TXT", 0}, {"my long name.txt", 0}});
+    Listing listing;
+    for (const char* name : {"Readme.txt", "README.TXT", "notes.TXT", "my long name.txt"})
+        listing.add(name, 0);
+    NameTable table(listing);
     const auto found = [&](const char* typed) {
         const char* name = table.find(typed);
         return std::string(name ? name : "(none)");

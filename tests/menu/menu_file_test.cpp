@@ -201,9 +201,9 @@ TEST(MenuFiles, NoTextBreaksALineOfMenuLstOrPickBat) {
 class UnlistableParent : public RealHostCalls {
 public:
     explicit UnlistableParent(const std::string& parent) { ::stat(parent.c_str(), &parent_); }
-    int listTypes(int dirFd, std::vector<TypedName>& entries) override {
+    int listTypes(int dirFd, Listing& listing) override {
         if (IsParent(dirFd)) return errno = EACCES, -1;
-        return RealHostCalls::listTypes(dirFd, entries);
+        return RealHostCalls::listTypes(dirFd, listing);
     }
 
 private:
