@@ -31,3 +31,18 @@ enter_ms() {
     rm -f "$output"
     echo $((end - start))
 }
+
+# key_ms SESSION TEXT [HOOK]: as enter_ms, timed by kelp_pane_timer, which sends the Enter
+# and watches the pane from one tmux control client, so that the time holds no process start
+# or pipe hop of this script (milliseconds with two decimals). The tool is KELP_PANE_TIMER,
+# by default the one built beside the benchmarked program $bin.
+key_ms() {
+    local session="$1" text="$2" hook="${3:-}"
+    local timer="${KELP_PANE_TIMER:-$(dirname "${bin:-.}")/kelp_pane_timer}"
+    if [ ! -x "$timer" ]; then
+        echo "key_ms: $timer not found (build it with make bench, or set KELP_PANE_TIMER)" >&2
+        return 1
+    fi
+    if [ -n "$hook" ]; then "$hook"; fi
+    "$timer" "$sock" "$session" "$text"
+}

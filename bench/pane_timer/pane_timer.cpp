@@ -1,0 +1,195 @@
+// kelp_pane_timer SOCKET SESSION TEXT [KEY]: the milliseconds from a key sent to a tmux
+// session until TEXT reaches its pane. One control-mode client does both the sending and
+// the watching, so no process start or pipe hop of the harness falls inside the time.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto timeout = std::chrono::seconds(120);
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "kelp_pane_timer: %s\n", message.c_str());
+    std::exit(1);
+}
+
+// The text of one %output line: tmux writes bytes below 32 and the backslash as \ooo.
+std::string decode(std::string_view data) {
+    std::string out;
+    out.reserve(data.size());
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == '\\' && i + 3 < data.size()) {
+            out += static_cast<char>((data[i + 1] - '0') * 64 + (data[i + 2] - '0') * 8 +
+                                     (data[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += data[i];
+        }
+    }
+    return out;
+}
+
+// The control client's output, read in large pieces and handed over a line at a time.
+class Lines {
+public:
+    explicit Lines(int fd) : fd_(fd) {}
+
+    // The next line without its newline; fails when tmux ends or nothing comes by `deadline`.
+    std::string next(Clock::time_point deadline) {
+        for (;;) {
+            if (size_t end = buffer_.find('\n', start_); end != std::string::npos) {
+                std::string line = buffer_.substr(start_, end - start_);
+                start_ = end + 1;
+                return line;
+            }
+            buffer_.erase(0, start_);
+            start_ = 0;
+            fill(deadline);
+        }
+    }
+
+private:
+    void fill(Clock::time_point deadline) {
+        for (;;) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) fail("timed out");
+            pollfd p{fd_, POLLIN, 0};
+            int ready = poll(&p, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno != EINTR) fail(std::string("poll: ") + std::strerror(errno));
+            if (ready <= 0) continue;
+            char piece[65536];
+            ssize_t got = read(fd_, piece, sizeof piece);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) fail(std::string("read: ") + std::strerror(errno));
+            if (got == 0) fail("tmux ended early");
+            buffer_.append(piece, static_cast<size_t>(got));
+            return;
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
+    size_t start_ = 0;
+};
+
+void send(int fd, const std::string& command) {
+    for (size_t done = 0; done < command.size();) {
+        ssize_t put = write(fd, command.data() + done, command.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) fail(std::string("write: ") + std::strerror(errno));
+        done += static_cast<size_t>(put);
+    }
+}
+
+bool starts_with(std::string_view line, std::string_view prefix) {
+    return line.substr(0, prefix.size()) == prefix;
+}
+
+// What a line of the control client's output is: a piece of a command's answer (a %begin
+// ... %end block; an %error one ends the run with tmux's reason), its end, or neither.
+enum class Part { other, answer, answer_end };
+
+class Answers {
+public:
+    Part take(const std::string& line, const std::string& command) {
+        if (starts_with(line, "%begin ")) {
+            in_block_ = true;
+            reason_.clear();
+        } else if (starts_with(line, "%error ")) {
+            fail(command + ": " + reason_);
+        } else if (starts_with(line, "%end ")) {
+            in_block_ = false;
+            return Part::answer_end;
+        } else if (!in_block_) {
+            return Part::other;
+        } else {
+            reason_ += line;
+        }
+        return Part::answer;
+    }
+
+private:
+    bool in_block_ = false;
+    std::string reason_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: kelp_pane_timer SOCKET SESSION TEXT [KEY]\n");
+        return 1;
+    }
+    const std::string session = argv[2], text = argv[3], key = argc == 5 ? argv[4] : "Enter";
+    if (text.empty()) fail("TEXT is empty");
+    // A broken pipe to tmux is reported as a write error rather than ending this process.
+    signal(SIGPIPE, SIG_IGN);
+
+    int to_tmux[2], from_tmux[2];
+    if (pipe2(to_tmux, O_CLOEXEC) != 0 || pipe2(from_tmux, O_CLOEXEC) != 0)
+        fail(std::string("pipe: ") + std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_tmux[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, from_tmux[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // ignore-size: the control client never sizes the window, which stays as the session made it.
+    const char* tmux_argv[] = {"tmux",        "-L", argv[1],         "-C",   "attach-session", "-f",
+                               "ignore-size", "-t", session.c_str(), nullptr};
+    pid_t child;
+    int spawned =
+        posix_spawnp(&child, "tmux", &actions, &attributes, const_cast<char**>(tmux_argv), environ);
+    if (spawned != 0) fail(std::string("tmux: ") + std::strerror(spawned));
+    close(to_tmux[0]);
+    close(from_tmux[1]);
+    Lines lines(from_tmux[0]);
+
+    Answers answers;
+    const auto attach_deadline = Clock::now() + timeout;
+    while (answers.take(lines.next(attach_deadline), "attach-session") != Part::answer_end) {}
+
+    const auto start = Clock::now();
+    send(to_tmux[1], "send-keys -t " + session + " " + key + "\n");
+    // The pane's output since the key, kept only as far back as a TEXT split over lines can reach.
+    std::string seen;
+    const auto deadline = start + timeout;
+    for (;;) {
+        std::string line = lines.next(deadline);
+        if (answers.take(line, "send-keys") != Part::other || !starts_with(line, "%output %"))
+            continue;
+        size_t data = line.find(' ', 9);
+        if (data == std::string::npos) continue;
+        seen += decode(std::string_view(line).substr(data + 1));
+        if (seen.find(text) != std::string::npos) break;
+        if (seen.size() >= text.size()) seen.erase(0, seen.size() - text.size() + 1);
+    }
+    const auto end = Clock::now();
+    std::printf("%.2f\n", std::chrono::duration<double, std::milli>(end - start).count());
+
+    // The end of its input detaches the control client.
+    close(to_tmux[1]);
+    close(from_tmux[0]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    return 0;
+}
