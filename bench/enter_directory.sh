@@ -3,8 +3,10 @@
 # directory in the same run. kelpcopy runs in a fresh process in a detached 80x25 tmux
 # session: drive C: chosen, then Enter on the directory in the directory list, timed from
 # that Enter until the file list's count row ("N File(s)") reaches the terminal, the
-# frame that draws the list. Memory: the peak RSS of that kelpcopy process and of
-# `ls -l`, from /usr/bin/time -v. Each figure is the median of RUNS (5).
+# frame that draws the list (key_ms: one tmux control client sends the key and reads the
+# pane, so no process start of the script is timed; build it with `make bench`). Memory:
+# the peak RSS of that kelpcopy process and of `ls -l`, from /usr/bin/time -v. Each
+# figure is the median of RUNS (5).
 #
 # Both peers meet the same warm caches: the directory's entries and their stats are read
 # (`ls -l`, output dropped) just before each timed run of each, since the machine may drop
@@ -61,12 +63,12 @@ kelpcopy_once() {
     tm send-keys -t enter Down
     sleep 0.2
     warm_root="$root"
-    ms="$(enter_ms enter "$files File(s)" warm)" ||
+    ms="$(key_ms enter "$files File(s)" warm)" ||
         { echo "enter_directory: the list never came" >&2; return 1; }
     kill -TERM "$(cat "$pid")"
     local i
     for ((i = 0; i < 500; i++)); do [ -s "$usage" ] && break; sleep 0.01; done
-    tm kill-server 2>/dev/null || true
+    tmux_cleanup  # the server and its socket, so that the next run's server starts clean
     echo "$ms $(peak_kb "$usage")"
     rm -f "$usage" "$pid"
 }
