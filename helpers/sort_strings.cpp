@@ -15,22 +15,22 @@ void SortStrings(int keyLength, int count, std::vector<std::string>& table, std:
     std::string* const run = table.data() + first;
     // Byte order over the key; an element shorter than the key compares only what it has;
     // equal keys by position, which keeps their order without a stable sort's buffer of
-    // half the strings. `from`: the position each place takes its string from.
-    std::vector<std::uint32_t> from =
-        ByteOrder(n, [key, run](std::size_t i) { return std::string_view(run[i]).substr(0, key); });
+    // half the strings. The second of each: the position that place takes its string from.
+    KeyedOrder from = KeyedByteOrder(
+        n, [key, run](std::size_t i) { return std::string_view(run[i]).substr(0, key); });
     // The strings moved along the cycles of that order, each cycle once.
     for (std::size_t i = 0; i < n; ++i) {
-        if (from[i] == i) continue;
+        if (from[i].second == i) continue;
         std::string held = std::move(run[i]);
         std::size_t at = i;
-        while (from[at] != i) {
-            const std::size_t next = from[at];
+        while (from[at].second != i) {
+            const std::size_t next = from[at].second;
             run[at] = std::move(run[next]);
-            from[at] = static_cast<std::uint32_t>(at);
+            from[at].second = static_cast<std::uint32_t>(at);
             at = next;
         }
         run[at] = std::move(held);
-        from[at] = static_cast<std::uint32_t>(at);
+        from[at].second = static_cast<std::uint32_t>(at);
     }
 }
 

@@ -246,8 +246,8 @@ std::string UpperName(std::string_view name) {
     return out;
 }
 
-std::vector<std::uint32_t> ByteOrder(std::size_t count,
-                                     const std::function<std::string_view(std::size_t)>& text) {
+KeyedOrder KeyedByteOrder(std::size_t count,
+                          const std::function<std::string_view(std::size_t)>& text) {
     std::size_t shared = 0;  // the length of the part every text begins with
     if (count > 0) {
         const std::string_view first = text(0);
@@ -259,23 +259,29 @@ std::vector<std::uint32_t> ByteOrder(std::size_t count,
         }
     }
     // The next 8 bytes, first byte highest, 0 past the end: keys that differ are in the
-    // texts' order, equal ones are told apart by the texts. The positions are sorted by
-    // them in place, so that no second array of positions is made.
-    std::vector<std::uint64_t> keys(count);
-    std::vector<std::uint32_t> order(count);
+    // texts' order, equal ones are told apart by the texts. Each key is sorted beside its
+    // position, so that a comparison reads no other array.
+    KeyedOrder keyed(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view rest = text(i).substr(shared);
         std::uint64_t key = 0;
         for (std::size_t b = 0; b < 8; ++b)
             key = key << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
-        keys[i] = key;
-        order[i] = static_cast<std::uint32_t>(i);
+        keyed[i] = {key, static_cast<std::uint32_t>(i)};
     }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        if (keys[a] != keys[b]) return keys[a] < keys[b];
-        const std::string_view x = text(a), y = text(b);
-        return x != y ? x < y : a < b;
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        const std::string_view x = text(a.second), y = text(b.second);
+        return x != y ? x < y : a.second < b.second;
     });
+    return keyed;
+}
+
+std::vector<std::uint32_t> ByteOrder(std::size_t count,
+                                     const std::function<std::string_view(std::size_t)>& text) {
+    const KeyedOrder keyed = KeyedByteOrder(count, text);
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = keyed[i].second;
     return order;
 }
 
@@ -456,7 +462,12 @@ NameTable::NameTable(const Listing& listing) {
     byHost = ByteOrder(listing.size(), [&](std::size_t i) { return listing.name(i); });
     slots_.reserve(listing.size());
     listed_.resize(listing.size());
+    // The names are gathered in byte order from all over the listing: each is fetched a
+    // few names ahead, so that the waits for memory overlap.
+    constexpr std::size_t FetchAhead = 16;
     for (std::uint32_t k = 0; k < byHost.size(); ++k) {
+        if (k + FetchAhead < byHost.size())
+            __builtin_prefetch(listing.name(byHost[k + FetchAhead]).data());
         slots_.push_back(made(listing.name(byHost[k]), listing.type(byHost[k])));
         listed_[byHost[k]] = k;
         byHost[k] = k;

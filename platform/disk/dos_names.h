@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host_calls.h"
@@ -164,5 +165,10 @@ std::string UpperName(std::string_view name);
 // large directory's names are seldom looked at where they lie.
 std::vector<std::uint32_t> ByteOrder(std::size_t count,
                                      const std::function<std::string_view(std::size_t)>& text);
+// The same order as each position beside its key (the second of each pair), for a caller
+// that can use it so rather than hold a second array of positions.
+using KeyedOrder = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+KeyedOrder KeyedByteOrder(std::size_t count,
+                          const std::function<std::string_view(std::size_t)>& text);
 
 }  // namespace kelp
