@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ class Lines {
 public:
     explicit Lines(int fd) : fd_(fd) {}
 
+    // When the last piece was read: no line handed over came later.
+    Clock::time_point readAt() const { return read_at_; }
+
     // The next line without its newline; fails when tmux ends or nothing comes by `deadline`.
     std::string next(Clock::time_point deadline) {
         for (;;) {
@@ -78,6 +82,7 @@ private:
             if (got < 0) fail(std::string("read: ") + std::strerror(errno));
             if (got == 0) fail("tmux ended early");
             buffer_.append(piece, static_cast<size_t>(got));
+            read_at_ = Clock::now();
             return;
         }
     }
@@ -85,6 +90,7 @@ private:
     int fd_;
     std::string buffer_;
     size_t start_ = 0;
+    Clock::time_point read_at_{};
 };
 
 void send(int fd, const std::string& command) {
@@ -100,32 +106,35 @@ bool starts_with(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
 }
 
-// What a line of the control client's output is: a piece of a command's answer (a %begin
-// ... %end block; an %error one ends the run with tmux's reason), its end, or neither.
-enum class Part { other, answer, answer_end };
+// What a line of the control client's output is: the start of a command's answer (a
+// %begin ... %end block; an %error one ends the run with tmux's reason), a line of it, its
+// end, or neither.
+enum class Part { other, answer_begin, answer, answer_end };
 
 class Answers {
 public:
     Part take(const std::string& line, const std::string& command) {
         if (starts_with(line, "%begin ")) {
             in_block_ = true;
-            reason_.clear();
-        } else if (starts_with(line, "%error ")) {
-            fail(command + ": " + reason_);
-        } else if (starts_with(line, "%end ")) {
+            text_.clear();
+            return Part::answer_begin;
+        }
+        if (starts_with(line, "%error ")) fail(command + ": " + text_);
+        if (starts_with(line, "%end ")) {
             in_block_ = false;
             return Part::answer_end;
-        } else if (!in_block_) {
-            return Part::other;
-        } else {
-            reason_ += line;
         }
+        if (!in_block_) return Part::other;
+        text_ += line;
+        text_ += '\n';
         return Part::answer;
     }
+    // The lines of the last answer.
+    const std::string& text() const { return text_; }
 
 private:
     bool in_block_ = false;
-    std::string reason_;
+    std::string text_;
 };
 
 }  // namespace
@@ -171,20 +180,53 @@ int main(int argc, char** argv) {
 
     const auto start = Clock::now();
     send(to_tmux[1], "send-keys -t " + session + " " + key + "\n");
-    // The pane's output since the key, kept only as far back as a TEXT split over lines can reach.
+    // TEXT is looked for in the pane's output as it comes (kept only as far back as a TEXT
+    // split over lines can reach). A program's screen library may leave in place what an
+    // earlier frame drew, so that TEXT never passes whole: then the screen tmux shows is
+    // asked for after the output, one request at a time, and TEXT was there from the last
+    // output that came before the answer.
     std::string seen;
+    std::deque<bool> awaited{false};  // the answers to come: true for a copy of the screen
+    bool asked = false, output_since = false;
+    Clock::time_point last_output{}, output_before{}, end{};
+    const auto ask = [&] {
+        send(to_tmux[1], "capture-pane -p -t " + session + "\n");
+        awaited.push_back(true);
+        asked = true;
+        output_since = false;
+    };
     const auto deadline = start + timeout;
-    for (;;) {
+    for (bool found = false; !found;) {
         std::string line = lines.next(deadline);
-        if (answers.take(line, "send-keys") != Part::other || !starts_with(line, "%output %"))
-            continue;
+        switch (answers.take(line, awaited.front() ? "capture-pane" : "send-keys")) {
+            case Part::answer_begin: output_before = last_output; continue;
+            case Part::answer: continue;
+            case Part::answer_end:
+                if (awaited.front()) {
+                    asked = false;
+                    found = answers.text().find(text) != std::string::npos;
+                    if (found) end = output_before;
+                    else if (output_since) ask();
+                }
+                awaited.pop_front();
+                continue;
+            case Part::other: break;
+        }
+        if (!starts_with(line, "%output %")) continue;
         size_t data = line.find(' ', 9);
         if (data == std::string::npos) continue;
+        last_output = lines.readAt();
         seen += decode(std::string_view(line).substr(data + 1));
-        if (seen.find(text) != std::string::npos) break;
+        if (seen.find(text) != std::string::npos) {
+            found = true;
+            end = last_output;
+        } else if (asked) {
+            output_since = true;
+        } else {
+            ask();
+        }
         if (seen.size() >= text.size()) seen.erase(0, seen.size() - text.size() + 1);
     }
-    const auto end = Clock::now();
     std::printf("%.2f\n", std::chrono::duration<double, std::milli>(end - start).count());
 
     // The end of its input detaches the control client.
