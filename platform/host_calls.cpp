@@ -279,8 +279,14 @@ public:
     void take(std::vector<EntryStat>& stats) override {
         std::unique_lock lock(mutex_);
         Batch& front = batches_.front();
-        while (front.claimed < front.names.size()) statChunk(lock, front);
-        finished_.wait(lock, [&] { return front.done == front.names.size(); });
+        // Until the oldest batch is done, the caller stats chunks as the workers do (that
+        // batch's first) rather than wait while there are any.
+        while (front.done < front.names.size()) {
+            if (Batch* open = unclaimed())
+                statChunk(lock, *open, dirFd_);
+            else
+                finished_.wait(lock);
+        }
         stats = std::move(front.stats);
         batches_.pop_front();  // no worker holds it: every chunk of it is done
     }
@@ -293,30 +299,38 @@ private:
         std::size_t done;     // and stat'ed
     };
 
-    // Stats the next chunk of `batch` not handed out, the lock let go meanwhile.
-    void statChunk(std::unique_lock<std::mutex>& lock, Batch& batch) {
+    // The oldest batch with a chunk not handed out, if any. A deque keeps its other
+    // elements in place when one is added or taken.
+    Batch* unclaimed() {
+        for (Batch& batch : batches_)
+            if (batch.claimed < batch.names.size()) return &batch;
+        return nullptr;
+    }
+
+    // Stats the next chunk of `batch` not handed out from the directory open as `fd`, the
+    // lock let go meanwhile.
+    void statChunk(std::unique_lock<std::mutex>& lock, Batch& batch, int fd) {
         const std::size_t from = batch.claimed;
         const std::size_t to = std::min(from + StatChunk, batch.names.size());
         batch.claimed = to;
         unclaimed_ -= to - from;
         lock.unlock();
-        statRange(dirFd_, batch.names, batch.stats, from, to);
+        statRange(fd, batch.names, batch.stats, from, to);
         lock.lock();
         batch.done += to - from;
         if (batch.done == batch.names.size()) finished_.notify_one();
     }
 
     void work() {
+        // A descriptor of its own for the directory: threads sharing one would all count
+        // its uses on one cache line.
+        const UniqueFd own(::openat(dirFd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const int fd = own ? own.get() : dirFd_;
         std::unique_lock lock(mutex_);
         for (;;) {
             work_.wait(lock, [&] { return ending_ || unclaimed_ > 0; });
             if (ending_) return;
-            // A deque keeps its other elements in place when one is added or taken.
-            for (Batch& batch : batches_) {
-                if (batch.claimed == batch.names.size()) continue;
-                statChunk(lock, batch);
-                break;
-            }
+            statChunk(lock, *unclaimed(), fd);
         }
     }
 
