@@ -229,8 +229,23 @@ int main(int argc, char** argv) {
     }
     std::printf("%.2f\n", std::chrono::duration<double, std::milli>(end - start).count());
 
-    // The end of its input detaches the control client.
+    // The control client is detached and what it still writes read to its end, so that it
+    // never waits on a full pipe; one that has not ended a while later is stopped.
+    send(to_tmux[1], "detach-client\n");
     close(to_tmux[1]);
+    const auto ending = Clock::now() + std::chrono::seconds(2);
+    for (char rest[65536];;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(ending - Clock::now());
+        pollfd p{from_tmux[0], POLLIN, 0};
+        const int ready = left.count() <= 0 ? 0 : poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            kill(child, SIGTERM);
+            break;
+        }
+        const ssize_t got = read(from_tmux[0], rest, sizeof rest);
+        if (got == 0 || (got < 0 && errno != EINTR)) break;
+    }
     close(from_tmux[0]);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     return 0;
