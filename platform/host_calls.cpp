@@ -242,7 +242,7 @@ private:
 };
 
 // The batches given stat'ed by a few workers, a chunk at a time, while the caller works;
-// the caller stats what is left of a batch it takes rather than wait for it.
+// the caller, taking a batch not yet done, stats chunks too rather than wait for it.
 class StatsAhead final : public EntryStatQueue {
 public:
     explicit StatsAhead(int dirFd) : dirFd_(dirFd), threads_(statThreads()) {}
@@ -393,25 +393,6 @@ int RealHostCalls::listTypes(int dirFd, Listing& listing) {
 
 ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {
     return retried([&] { return ::getdents64(dirFd, buffer, size); });
-}
-
-namespace {
-
-// The characters of a listing's names are kept in blocks of this many (or one name's).
-constexpr std::size_t ListingBlock = 65536;
-
-}  // namespace
-
-void Listing::add(std::string_view name, unsigned char type) {
-    if (blockLeft_ < name.size()) {
-        blockLeft_ = std::max(ListingBlock, name.size());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockLeft_));
-        free_ = blocks_.back().get();
-    }
-    std::copy(name.begin(), name.end(), free_);
-    entries_.push_back({free_, static_cast<std::uint32_t>(name.size()), type});
-    free_ += name.size();
-    blockLeft_ -= name.size();
 }
 
 unsigned UsableProcessors() {

@@ -68,23 +68,27 @@ public:
 
 // The entries of a host directory as read: each by its name and the type its directory
 // entry tells (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none).
-// The names lie in a few large blocks, not one allocation each.
+// The names lie in one text, not one allocation each.
 class Listing {
 public:
-    void add(std::string_view name, unsigned char type);
+    void add(std::string_view name, unsigned char type) {
+        entries_.push_back({static_cast<std::uint32_t>(text_.size()),
+                            static_cast<std::uint32_t>(name.size()), type});
+        text_.append(name);
+    }
     std::size_t size() const { return entries_.size(); }
-    std::string_view name(std::size_t i) const { return {entries_[i].name, entries_[i].length}; }
+    std::string_view name(std::size_t i) const {
+        return std::string_view(text_).substr(entries_[i].at, entries_[i].length);
+    }
     unsigned char type(std::size_t i) const { return entries_[i].type; }
 
 private:
     struct Entry {
-        const char* name;
+        std::uint32_t at;  // in text_
         std::uint32_t length;
         unsigned char type;
     };
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* free_ = nullptr;       // the first character free in the last block
-    std::size_t blockLeft_ = 0;  // and how many are
+    std::string text_;
     std::vector<Entry> entries_;
 };
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 
@@ -186,29 +185,29 @@ int main(int argc, char** argv) {
     // asked for after the output, one request at a time, and TEXT was there from the last
     // output that came before the answer.
     std::string seen;
-    std::deque<bool> awaited{false};  // the answers to come: true for a copy of the screen
-    bool asked = false, output_since = false;
+    // Answers come in the order of the commands: the key's first, then each copy's.
+    bool key_answered = false, asked = false, output_since = false;
     Clock::time_point last_output{}, output_before{}, end{};
     const auto ask = [&] {
         send(to_tmux[1], "capture-pane -p -t " + session + "\n");
-        awaited.push_back(true);
         asked = true;
         output_since = false;
     };
     const auto deadline = start + timeout;
     for (bool found = false; !found;) {
         std::string line = lines.next(deadline);
-        switch (answers.take(line, awaited.front() ? "capture-pane" : "send-keys")) {
+        switch (answers.take(line, key_answered ? "capture-pane" : "send-keys")) {
             case Part::answer_begin: output_before = last_output; continue;
             case Part::answer: continue;
             case Part::answer_end:
-                if (awaited.front()) {
-                    asked = false;
-                    found = answers.text().find(text) != std::string::npos;
-                    if (found) end = output_before;
-                    else if (output_since) ask();
+                if (!key_answered) {
+                    key_answered = true;
+                    continue;
                 }
-                awaited.pop_front();
+                asked = false;
+                found = answers.text().find(text) != std::string::npos;
+                if (found) end = output_before;
+                else if (output_since) ask();
                 continue;
             case Part::other: break;
         }

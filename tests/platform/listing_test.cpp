@@ -1,5 +1,5 @@
 // A directory's listing as read: every name and type given back as added, in order, however
-// many blocks its names fill.
+// long its text grows.
 #include <string>
 #include <vector>
 
@@ -11,9 +11,8 @@ namespace kelp {
 
 namespace {
 
-TEST(Listing, GivesBackEveryNameAndTypeAcrossItsBlocks) {
-    // Names of every length a host allows, over several blocks of characters, so that some
-    // name starts where a block has too little room left for it.
+TEST(Listing, GivesBackEveryNameAndTypeAsAdded) {
+    // Names of every length a host allows, 190 KB of them, so that the text grows many times.
     std::vector<std::string> names;
     for (int i = 0; i < 1500; ++i)
         names.emplace_back(1 + (i * 37) % 255, static_cast<char>('a' + i % 26));
