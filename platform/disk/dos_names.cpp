@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -16,6 +17,15 @@ namespace kelp {
 namespace {
 
 constexpr std::string_view ShortNamePunctuation = "!#$%&'()-@^_`{}~";
+// One look-up a character: every name of a directory is checked, character by character.
+constexpr std::array<bool, 256> ShortNameChars = [] {
+    std::array<bool, 256> chars{};
+    for (int c = 0; c < 256; ++c)
+        chars[static_cast<std::size_t>(c)] =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    for (char c : ShortNamePunctuation) chars[static_cast<unsigned char>(c)] = true;
+    return chars;
+}();
 constexpr std::size_t NameLength = 8;
 constexpr std::size_t ExtensionLength = 3;
 
@@ -77,6 +87,31 @@ struct ShortKey {
         return text != other.text ? text < other.text : index < other.index;
     }
 };
+
+// Pairs given in the order of their seconds put in the order of their keys, equal keys
+// as given. Many pairs are put in
+// order by their keys' digits, 16 bits a pass from the lowest, where the keys differ
+// (each pass keeps the order of the one before): a few reads of each pair in a row,
+// where a comparison sort reads each pair some 17 times all over the array.
+constexpr std::size_t RadixFrom = std::size_t{1} << 16;
+void sortByKey(KeyedOrder& pairs) {
+    if (pairs.size() < RadixFrom) {
+        std::sort(pairs.begin(), pairs.end());
+        return;
+    }
+    std::uint64_t differ = 0;  // the bits in which some key differs from the first
+    for (const auto& pair : pairs) differ |= pair.first ^ pairs.front().first;
+    KeyedOrder spare(pairs.size());
+    std::vector<std::uint32_t> at(std::size_t{1} << 16);
+    for (unsigned shift = 0; shift < 64; shift += 16) {
+        if ((differ >> shift & 0xFFFF) == 0) continue;
+        std::fill(at.begin(), at.end(), 0);
+        for (const auto& pair : pairs) ++at[pair.first >> shift & 0xFFFF];
+        std::exclusive_scan(at.begin(), at.end(), at.begin(), std::uint32_t{0});
+        for (const auto& pair : pairs) spare[at[pair.first >> shift & 0xFFFF]++] = pair;
+        pairs.swap(spare);
+    }
+}
 
 std::uint64_t mixBits(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -181,11 +216,10 @@ struct AliasSource {
             extension = validPrefix(host.substr(dot + 1), ExtensionLength);
     }
 
-    // What the short forms of its aliases share: the stem, cut to the short form's, and
-    // the extension.
-    NameText group() const {
+    // What the aliases of `form` share: the stem, cut to the form's, and the extension.
+    NameText group(const AliasForm& form) const {
         NameText text{};
-        const std::size_t stemLength = std::min(stem.size(), AliasForms[0].stemLength);
+        const std::size_t stemLength = std::min(stem.size(), form.stemLength);
         std::copy_n(stem.begin(), stemLength, text.begin());
         text[stemLength] = '.';
         std::copy(extension.begin(), extension.end(),
@@ -220,8 +254,7 @@ struct AliasSource {
 }  // namespace
 
 bool IsShortNameChar(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && ShortNamePunctuation.find(static_cast<char>(c)) != std::string_view::npos;
+    return ShortNameChars[c];
 }
 
 bool IsValidShortName(std::string_view name) {
@@ -269,11 +302,18 @@ KeyedOrder KeyedByteOrder(std::size_t count,
             key = key << 8 | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
         keyed[i] = {key, static_cast<std::uint32_t>(i)};
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        const std::string_view x = text(a.second), y = text(b.second);
-        return x != y ? x < y : a.second < b.second;
-    });
+    sortByKey(keyed);
+    // Equal keys by their texts, then positions.
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end = std::find_if(run + 1, keyed.end(),
+                                      [&](const auto& pair) { return pair.first != run->first; });
+        if (end - run > 1)
+            std::sort(run, end, [&](const auto& a, const auto& b) {
+                const std::string_view x = text(a.second), y = text(b.second);
+                return x != y ? x < y : a.second < b.second;
+            });
+        run = end;
+    }
     return keyed;
 }
 
@@ -292,6 +332,97 @@ namespace {
 struct Assigned {
     NameText alias{};
     bool moved = false;
+};
+
+// The names that the short form has no room for, in a longer form, each given the first
+// value of its own at first. Only names of one group whose first values lie within the
+// form's tries of each other (around the end of the values too) can want a value that
+// another holds: those are settled among themselves in the order they came, as one after
+// another would be, and no other name is looked at again unless a kept name may hold
+// its alias. A directory of many such names costs a sort, not a search of a set each.
+class LongerForm {
+public:
+    explicit LongerForm(const AliasForm& longer) : form(longer) {}
+    const AliasForm& form;
+
+    void add(const AliasSource& source, std::uint32_t name) {
+        static_assert(AliasForms[1].values <= std::uint64_t{1} << 32);
+        const std::uint32_t group =
+            groups_.try_emplace(source.group(form), static_cast<std::uint32_t>(groups_.size()))
+                .first->second;
+        firsts_.emplace_back(std::uint64_t{group} << 32 | source.value(form, 0),
+                             static_cast<std::uint32_t>(names_.size()));
+        names_.push_back(name);
+    }
+
+    // Moves on the names whose first alias another holds (a kept name among `taken`);
+    // gives back those that the form has no room for, in the order they came.
+    std::vector<std::uint32_t> settle(const std::vector<std::string_view>& hosts,
+                                      std::vector<Assigned>& assigned, bool keptAliasLike,
+                                      const NameSet& taken) {
+        sortByKey(firsts_);
+        std::vector<std::uint32_t> unplaced;  // places in names_
+        std::vector<std::uint32_t> run;  // positions in firsts_, then places in names_
+        // A run of names of distinct first values in which no kept name holds one leaves
+        // each name its first value: another name can take a value of its window only
+        // after it has moved on.
+        const auto settleRun = [&] {
+            bool moves = false;
+            for (std::size_t j = 0; j < run.size() && !moves; ++j)
+                moves = (j > 0 && firsts_[run[j]].first == firsts_[run[j - 1]].first) ||
+                        (keptAliasLike &&
+                         taken.contains(assigned[names_[firsts_[run[j]].second]].alias));
+            if (!moves) return;
+            for (std::uint32_t& k : run) k = firsts_[k].second;
+            std::sort(run.begin(), run.end());
+            std::vector<std::uint64_t> held;
+            for (const std::uint32_t place : run) {
+                const std::uint32_t i = names_[place];
+                const AliasSource source(hosts[i]);
+                bool found = false;
+                for (std::uint64_t step = 0; step < form.tries && !found; ++step) {
+                    const std::uint64_t value = source.value(form, step);
+                    if (std::find(held.begin(), held.end(), value) != held.end()) continue;
+                    const NameText candidate = source.alias(form, step);
+                    if (keptAliasLike && taken.contains(candidate)) continue;
+                    held.push_back(value);
+                    assigned[i] = {candidate, true};
+                    found = true;
+                }
+                if (!found) unplaced.push_back(place);
+            }
+        };
+        const auto group = [&](std::size_t k) { return firsts_[k].first >> 32; };
+        const auto value = [&](std::size_t k) { return firsts_[k].first & 0xFFFFFFFFu; };
+        std::vector<std::size_t> starts;  // of the runs of windows that overlap, in a group
+        for (std::size_t first = 0, end = 0; first < firsts_.size(); first = end) {
+            starts.assign(1, first);
+            for (end = first + 1; end < firsts_.size() && group(end) == group(first); ++end)
+                if (value(end) - value(end - 1) >= form.tries) starts.push_back(end);
+            starts.push_back(end);
+            // The last run's windows reaching past the last value on to the first run's.
+            const std::size_t runs = starts.size() - 1;
+            const std::uint64_t reach = value(end - 1) + form.tries - 1;
+            const bool wraps = runs > 1 && reach >= form.values && value(first) <= reach - form.values;
+            for (std::size_t r = wraps ? 1 : 0; r < runs; ++r) {
+                run.clear();
+                for (std::size_t k = starts[r]; k < starts[r + 1]; ++k)
+                    run.push_back(static_cast<std::uint32_t>(k));
+                if (wraps && r == runs - 1)
+                    for (std::size_t k = starts[0]; k < starts[1]; ++k)
+                        run.push_back(static_cast<std::uint32_t>(k));
+                settleRun();
+            }
+        }
+        std::sort(unplaced.begin(), unplaced.end());
+        for (std::uint32_t& place : unplaced) place = names_[place];
+        return unplaced;
+    }
+
+private:
+    std::unordered_map<NameText, std::uint32_t, NameTextHash> groups_;
+    KeyedOrder firsts_;  // each name's group and first value, beside its place in names_
+    std::vector<std::uint32_t> names_;  // the names, in the order they came
 };
 
 std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedHostNames) {
@@ -336,22 +467,26 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     std::unordered_map<NameText, ShortGroup, NameTextHash> shortGroups;
     // Each name on to its next value that no name holds: first the names that are no 8.3
     // names, in byte order, then the case twins, so that a twin added never moves the
-    // alias of another name.
+    // alias of another name. The aliases of one form never equal those of another (the
+    // `~` of each stands where the other has a digit), so each form is settled for all
+    // names before the next; a name the short form has no room for takes the first value
+    // of the second form here, and is moved on from it below if another holds it.
+    LongerForm second{AliasForms[1]};
     std::sort(twins.begin(), twins.end());
     for (const std::vector<std::uint32_t>* group : {&own, &twins}) {
         for (const std::size_t i : *group) {
             const AliasSource source(sortedHostNames[i]);
-            ShortGroup& g = shortGroups[source.group()];
+            ShortGroup& g = shortGroups[source.group(shortForm)];
             bool found = false;
             for (std::uint64_t step = 0; step < shortForm.tries && g.count < shortForm.values;
                  ++step) {
-                const NameText candidate = source.alias(shortForm, step);
                 const std::uint64_t value = source.value(shortForm, step);
+                const std::uint64_t bit = std::uint64_t{1} << (value % 64);
+                if (!g.bits.empty() && (g.bits[value / 64] & bit) != 0) continue;
+                const NameText candidate = source.alias(shortForm, step);
                 if (!g.bits.empty()) {
-                    std::uint64_t& word = g.bits[value / 64];
-                    const std::uint64_t bit = std::uint64_t{1} << (value % 64);
-                    if ((word & bit) != 0 || (keptAliasLike && taken.contains(candidate))) continue;
-                    word |= bit;
+                    if (keptAliasLike && taken.contains(candidate)) continue;
+                    g.bits[value / 64] |= bit;
                 } else {
                     if (!taken.insert(candidate)) continue;
                     g.values.push_back(static_cast<std::uint16_t>(value));
@@ -367,12 +502,20 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
                 found = true;
                 break;
             }
-            for (std::size_t f = 1; f < AliasForms.size() && !found; ++f) {
-                for (std::uint64_t step = 0; step < AliasForms[f].tries && !found; ++step) {
-                    const NameText candidate = source.alias(AliasForms[f], step);
-                    found = taken.insert(candidate);
-                    if (found) names[i] = {candidate, true};
-                }
+            if (!found) {
+                names[i] = {source.alias(second.form, 0), true};
+                second.add(source, static_cast<std::uint32_t>(i));
+            }
+        }
+    }
+    // The last form has room for every name: each takes its next value no name holds.
+    for (const std::uint32_t i : second.settle(sortedHostNames, names, keptAliasLike, taken)) {
+        const AliasSource source(sortedHostNames[i]);
+        for (std::uint64_t step = 0;; ++step) {
+            const NameText candidate = source.alias(AliasForms[2], step);
+            if (taken.insert(candidate)) {
+                names[i] = {candidate, true};
+                break;
             }
         }
     }

@@ -131,17 +131,32 @@ TEST(ShortName, ACaseTwinAddedTakesNoAliasFromAnotherName) {
     EXPECT_EQ(ShortNames({"E", "e", odd}), (std::vector<std::string>{"E", "E~JPD", "E~JPC"}));
 }
 
+// A directory of more names of one stem than the short form has hash values, with
+// `more` besides: the host names in byte order and their DOS names, all distinct.
+struct ManyNames {
+    std::vector<std::string> hosts;
+    std::vector<std::string> names;
+    std::string dosName(const char* host) const {
+        const auto at = std::lower_bound(hosts.begin(), hosts.end(), host) - hosts.begin();
+        return names[static_cast<std::size_t>(at)];
+    }
+};
+ManyNames ManyImageNames(std::vector<std::string> more) {
+    ManyNames many{std::move(more), {}};
+    for (int i = 0; i < 60000; ++i)
+        many.hosts.push_back("img_" + std::to_string(100000 + i) + ".jpeg");
+    std::sort(many.hosts.begin(), many.hosts.end());
+    many.names = ShortNames(std::vector<std::string_view>(many.hosts.begin(), many.hosts.end()));
+    const std::set<std::string> distinct(many.names.begin(), many.names.end());
+    EXPECT_EQ(distinct.size(), many.names.size());
+    return many;
+}
+
 TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
-    // More names than the short form has hash values: longer hashes take the rest.
-    // Two real 8.3 names of an alias's form among them.
-    std::vector<std::string> hosts = {"IMG_~3KU.JPE", "img_~3kv.jpe"};
-    for (int i = 0; i < 60000; ++i) hosts.push_back("img_" + std::to_string(100000 + i) + ".jpeg");
-    std::sort(hosts.begin(), hosts.end());
-    const std::vector<std::string_view> views(hosts.begin(), hosts.end());
-    const auto names = ShortNames(views);
-    std::set<std::string> distinct(names.begin(), names.end());
-    EXPECT_EQ(distinct.size(), names.size());
-    for (const auto& name : names) ASSERT_TRUE(IsValidShortName(name)) << name;
+    // Longer hashes take the names the short form has no room for. Two real 8.3 names of
+    // an alias's form among them.
+    const ManyNames many = ManyImageNames({"IMG_~3KU.JPE", "img_~3kv.jpe"});
+    for (const auto& name : many.names) ASSERT_TRUE(IsValidShortName(name)) << name;
     // Stored paths rely on these: the same in every version.
     const std::pair<const char*, const char*> pinned[] = {
         {"IMG_~3KU.JPE", "IMG_~3KU.JPE"},    {"img_100000.jpeg", "IMG_~MGO.JPE"},
@@ -150,10 +165,22 @@ TEST(ShortName, ADirectoryOfManyNamesOfOneStemGetsDistinctAliases) {
         {"img_159998.jpeg", "IM~NHSBC.JPE"}, {"img_159999.jpeg", "IM~6LNS5.JPE"},
         {"img_~3kv.jpe", "img_~3kv.jpe"},
     };
-    for (const auto& [host, dos] : pinned) {
-        const auto at = std::lower_bound(hosts.begin(), hosts.end(), host) - hosts.begin();
-        EXPECT_EQ(names[static_cast<std::size_t>(at)], dos) << host;
-    }
+    for (const auto& [host, dos] : pinned) EXPECT_EQ(many.dosName(host), dos) << host;
+}
+
+TEST(ShortName, ALongerAliasThatAnotherNameHoldsMovesOn) {
+    // Two names of one longer alias (the later moves on), one whose alias a real 8.3 name
+    // holds, and one of the last hash value, held: it goes on to the first, which an
+    // earlier name holds, and on again.
+    const ManyNames many =
+        ManyImageNames({"img_1940448.jpeg", "img_1988651.jpeg", "IM~QJR4G.JPE", "IM~ZZZZZ.JPE",
+                        "img_1955745522.jpeg", "img_1963827080.jpeg"});
+    const std::pair<const char*, const char*> pinned[] = {
+        {"img_1940448.jpeg", "IM~L0U9Z.JPE"},    {"img_1988651.jpeg", "IM~L0UA0.JPE"},
+        {"img_149999.jpeg", "IM~QJR4H.JPE"},     {"img_1955745522.jpeg", "IM~00000.JPE"},
+        {"img_1963827080.jpeg", "IM~00001.JPE"},
+    };
+    for (const auto& [host, dos] : pinned) EXPECT_EQ(many.dosName(host), dos) << host;
 }
 
 TEST(ShortName, NoAliasHoldsABlankWildcardControlOrSeparator) {
@@ -309,17 +336,25 @@ TEST(NameTable, FindsByExactSpellingByCaseAloneAndByDosName) {
 
 // The order by packed keys against the plain order of the texts, where the keys alone
 // cannot tell: a long part shared by all, a text that is that part alone, texts equal in
-// their first bytes after it, bytes 0 and above 127, and equal texts (by position).
+// their first bytes after it, bytes 0 and above 127, and equal texts (by position); and
+// texts enough to be ordered by the keys' digits, not compared, of all these kinds.
 TEST(ByteOrder, IsTheTextsByteOrderWithEqualOnesByPosition) {
     using namespace std::string_literals;
-    const std::vector<std::vector<std::string>> cases = {
+    std::vector<std::vector<std::string>> cases = {
         {},
         {"only"},
         {"a file 10.txt", "a file 9.txt", "a file ", "a file 1.txt", "a file 10.txt"},
         {"same prefix 12345678 b", "same prefix 12345678 a", "same prefix 12345678"},
         {"x\xe9", "x\x7f", "x"s + '\0', "x", "x"s + '\0' + "y", "x"s + '\0'},
         {"B", "a", "A", "b", "", "B"},
+        {},
     };
+    std::mt19937 random(7);
+    for (int i = 0; i < 70000; ++i) {
+        std::string text = "shared ";
+        for (auto length = random() % 11; length > 0; --length) text += "ab\xe9\0"[random() % 4];
+        cases.back().push_back(text);
+    }
     for (const auto& texts : cases) {
         std::vector<std::uint32_t> expected(texts.size());
         for (std::uint32_t i = 0; i < expected.size(); ++i) expected[i] = i;
