@@ -253,9 +253,7 @@ struct AliasSource {
 
 }  // namespace
 
-bool IsShortNameChar(unsigned char c) {
-    return ShortNameChars[c];
-}
+bool IsShortNameChar(unsigned char c) { return ShortNameChars[c]; }
 
 bool IsValidShortName(std::string_view name) {
     const std::size_t dot = name.find('.');
@@ -362,7 +360,7 @@ public:
                                       const NameSet& taken) {
         sortByKey(firsts_);
         std::vector<std::uint32_t> unplaced;  // places in names_
-        std::vector<std::uint32_t> run;  // positions in firsts_, then places in names_
+        std::vector<std::uint32_t> run;       // positions in firsts_, then places in names_
         // A run of names of distinct first values in which no kept name holds one leaves
         // each name its first value: another name can take a value of its window only
         // after it has moved on.
@@ -403,7 +401,8 @@ public:
             // The last run's windows reaching past the last value on to the first run's.
             const std::size_t runs = starts.size() - 1;
             const std::uint64_t reach = value(end - 1) + form.tries - 1;
-            const bool wraps = runs > 1 && reach >= form.values && value(first) <= reach - form.values;
+            const bool wraps =
+                runs > 1 && reach >= form.values && value(first) <= reach - form.values;
             for (std::size_t r = wraps ? 1 : 0; r < runs; ++r) {
                 run.clear();
                 for (std::size_t k = starts[r]; k < starts[r + 1]; ++k)
