@@ -89,10 +89,10 @@ struct ShortKey {
 };
 
 // Pairs given in the order of their seconds put in the order of their keys, equal keys
-// as given. Many pairs are put in
-// order by their keys' digits, 16 bits a pass from the lowest, where the keys differ
-// (each pass keeps the order of the one before): a few reads of each pair in a row,
-// where a comparison sort reads each pair some 17 times all over the array.
+// as given. Many pairs are put in order by their keys' digits, 16 bits a pass from the
+// lowest, where the keys differ (each pass keeps the order of the one before): a few
+// reads of each pair in a row, where a comparison sort reads each pair some 17 times all
+// over the array.
 constexpr std::size_t RadixFrom = std::size_t{1} << 16;
 void sortByKey(KeyedOrder& pairs) {
     if (pairs.size() < RadixFrom) {
@@ -340,15 +340,16 @@ struct Assigned {
 // its alias. A directory of many such names costs a sort, not a search of a set each.
 class LongerForm {
 public:
-    explicit LongerForm(const AliasForm& longer) : form(longer) {}
-    const AliasForm& form;
+    explicit LongerForm(const AliasForm& form) : form_(form) {}
 
-    void add(const AliasSource& source, std::uint32_t name) {
+    // A name of that source: given its first alias (in `assigned`) until it is settled.
+    void add(const AliasSource& source, std::uint32_t name, std::vector<Assigned>& assigned) {
         static_assert(AliasForms[1].values <= std::uint64_t{1} << 32);
+        assigned[name] = {source.alias(form_, 0), true};
         const std::uint32_t group =
-            groups_.try_emplace(source.group(form), static_cast<std::uint32_t>(groups_.size()))
+            groups_.try_emplace(source.group(form_), static_cast<std::uint32_t>(groups_.size()))
                 .first->second;
-        firsts_.emplace_back(std::uint64_t{group} << 32 | source.value(form, 0),
+        firsts_.emplace_back(std::uint64_t{group} << 32 | source.value(form_, 0),
                              static_cast<std::uint32_t>(names_.size()));
         names_.push_back(name);
     }
@@ -378,10 +379,10 @@ public:
                 const std::uint32_t i = names_[place];
                 const AliasSource source(hosts[i]);
                 bool found = false;
-                for (std::uint64_t step = 0; step < form.tries && !found; ++step) {
-                    const std::uint64_t value = source.value(form, step);
+                for (std::uint64_t step = 0; step < form_.tries && !found; ++step) {
+                    const std::uint64_t value = source.value(form_, step);
                     if (std::find(held.begin(), held.end(), value) != held.end()) continue;
-                    const NameText candidate = source.alias(form, step);
+                    const NameText candidate = source.alias(form_, step);
                     if (keptAliasLike && taken.contains(candidate)) continue;
                     held.push_back(value);
                     assigned[i] = {candidate, true};
@@ -396,13 +397,13 @@ public:
         for (std::size_t first = 0, end = 0; first < firsts_.size(); first = end) {
             starts.assign(1, first);
             for (end = first + 1; end < firsts_.size() && group(end) == group(first); ++end)
-                if (value(end) - value(end - 1) >= form.tries) starts.push_back(end);
+                if (value(end) - value(end - 1) >= form_.tries) starts.push_back(end);
             starts.push_back(end);
             // The last run's windows reaching past the last value on to the first run's.
             const std::size_t runs = starts.size() - 1;
-            const std::uint64_t reach = value(end - 1) + form.tries - 1;
+            const std::uint64_t reach = value(end - 1) + form_.tries - 1;
             const bool wraps =
-                runs > 1 && reach >= form.values && value(first) <= reach - form.values;
+                runs > 1 && reach >= form_.values && value(first) <= reach - form_.values;
             for (std::size_t r = wraps ? 1 : 0; r < runs; ++r) {
                 run.clear();
                 for (std::size_t k = starts[r]; k < starts[r + 1]; ++k)
@@ -419,6 +420,7 @@ public:
     }
 
 private:
+    const AliasForm& form_;
     std::unordered_map<NameText, std::uint32_t, NameTextHash> groups_;
     KeyedOrder firsts_;  // each name's group and first value, beside its place in names_
     std::vector<std::uint32_t> names_;  // the names, in the order they came
@@ -501,10 +503,7 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
                 found = true;
                 break;
             }
-            if (!found) {
-                names[i] = {source.alias(second.form, 0), true};
-                second.add(source, static_cast<std::uint32_t>(i));
-            }
+            if (!found) second.add(source, static_cast<std::uint32_t>(i), names);
         }
     }
     // The last form has room for every name: each takes its next value no name holds.
