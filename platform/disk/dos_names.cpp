@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -88,30 +87,54 @@ struct ShortKey {
     }
 };
 
-// Pairs given in the order of their seconds put in the order of their keys, equal keys
-// as given. Many pairs are put in order by their keys' digits, 16 bits a pass from the
-// lowest, where the keys differ (each pass keeps the order of the one before): a few
-// reads of each pair in a row, where a comparison sort reads each pair some 17 times all
-// over the array.
-constexpr std::size_t RadixFrom = std::size_t{1} << 16;
-void sortByKey(KeyedOrder& pairs) {
-    if (pairs.size() < RadixFrom) {
-        std::sort(pairs.begin(), pairs.end());
-        return;
+// Pairs in the order of their keys, equal keys by their seconds: put in place by the
+// keys' bytes from the highest, the pairs of each byte moved into its run where the runs
+// lie (no second array), and a run of a few sorted by comparison. A comparison sort of
+// many pairs reads each some 17 times all over the array; this reads each a few times.
+constexpr std::size_t SortedByComparison = 64;
+void sortByKey(KeyedOrder::iterator first, KeyedOrder::iterator last, unsigned shift) {
+    const auto digit = [&shift](const auto& pair) {
+        return static_cast<std::size_t>(pair.first >> shift & 0xFF);
+    };
+    const auto size = static_cast<std::size_t>(last - first);
+    std::array<std::size_t, 256> count{};
+    for (;;) {  // over the bytes that every pair has alike
+        if (size <= SortedByComparison) {
+            std::sort(first, last);
+            return;
+        }
+        count.fill(0);
+        for (auto pair = first; pair != last; ++pair) ++count[digit(*pair)];
+        if (count[digit(*first)] < size) break;
+        if (shift == 0) {
+            std::sort(first, last);  // equal keys
+            return;
+        }
+        shift -= 8;
     }
-    std::uint64_t differ = 0;  // the bits in which some key differs from the first
-    for (const auto& pair : pairs) differ |= pair.first ^ pairs.front().first;
-    KeyedOrder spare(pairs.size());
-    std::vector<std::uint32_t> at(std::size_t{1} << 16);
-    for (unsigned shift = 0; shift < 64; shift += 16) {
-        if ((differ >> shift & 0xFFFF) == 0) continue;
-        std::fill(at.begin(), at.end(), 0);
-        for (const auto& pair : pairs) ++at[pair.first >> shift & 0xFFFF];
-        std::exclusive_scan(at.begin(), at.end(), at.begin(), std::uint32_t{0});
-        for (const auto& pair : pairs) spare[at[pair.first >> shift & 0xFFFF]++] = pair;
-        pairs.swap(spare);
+    std::array<KeyedOrder::iterator, 256> next, end;
+    for (std::size_t b = 0, at = 0; b < 256; at += count[b++]) {
+        next[b] = first + static_cast<std::ptrdiff_t>(at);
+        end[b] = next[b] + static_cast<std::ptrdiff_t>(count[b]);
+    }
+    // The pair in hand goes on to the run of its byte, taking the one there, until one of
+    // this run's byte comes back.
+    for (std::size_t b = 0; b < 256; ++b)
+        while (next[b] != end[b]) {
+            auto held = *next[b];
+            for (std::size_t d = digit(held); d != b; d = digit(held)) std::swap(held, *next[d]++);
+            *next[b]++ = held;
+        }
+    for (std::size_t b = 0; b < 256; ++b) {
+        const auto run = end[b] - static_cast<std::ptrdiff_t>(count[b]);
+        if (count[b] < 2) continue;
+        if (shift == 0)
+            std::sort(run, end[b]);  // equal keys
+        else
+            sortByKey(run, end[b], shift - 8);
     }
 }
+void sortByKey(KeyedOrder& pairs) { sortByKey(pairs.begin(), pairs.end(), 56); }
 
 std::uint64_t mixBits(std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
