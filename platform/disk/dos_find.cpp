@@ -2,6 +2,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -109,18 +110,29 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     // Only entries whose name matches and whose directory entry's type leaves them a
     // chance are stat'ed: a directory's attribute follows from its type and name alone,
     // a regular file's but for the read-only bit.
-    auto mayBeWanted = [&](std::string_view hostName, unsigned char type) {
+    auto mayBeWantedAs = [&](std::string_view hostName, unsigned char type, bool mount) {
         struct stat probe {};
         if (type == DT_DIR) {
             probe.st_mode = S_IFDIR;
-            return wanted(attributeOf(hostName, probe, false, pseudoMount(hostName)));
+            return wanted(attributeOf(hostName, probe, false, mount));
         }
-        if (type == DT_REG) {
-            probe.st_mode = S_IFREG;
-            const std::uint8_t a = attributeOf(hostName, probe, false, false);
-            return wanted(a) || wanted(a & ~attr::ReadOnly);
-        }
-        return true;
+        probe.st_mode = S_IFREG;
+        const std::uint8_t a = attributeOf(hostName, probe, false, false);
+        return wanted(a) || wanted(a & ~attr::ReadOnly);
+    };
+    // Of a name, only whether it is hidden (a dot name) counts: worked out once for each
+    // kind, not for each entry.
+    std::array<bool, 2> directoryMay{}, fileMay{};  // by hidden
+    for (const bool hidden : {false, true}) {
+        const std::string_view kind = hidden ? "." : "";
+        directoryMay[hidden] = mayBeWantedAs(kind, DT_DIR, false);
+        fileMay[hidden] = mayBeWantedAs(kind, DT_REG, false);
+    }
+    auto mayBeWanted = [&](std::string_view hostName, unsigned char type) {
+        if (type == DT_DIR)
+            return pseudoMount(hostName) ? mayBeWantedAs(hostName, type, true)
+                                         : directoryMay[isDotName(hostName)];
+        return type == DT_REG ? fileMay[isDotName(hostName)] : true;
     };
     // Which of the table's entries are worth a stat, one bit each, and how many. A pattern
     // that matches every name needs no DOS name to choose them.

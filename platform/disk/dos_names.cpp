@@ -758,8 +758,7 @@ void NameTable::insertAdded(Index& index, std::uint32_t id) {
         id);
 }
 
-void NameTable::merge() const {
-    if (unmerged_ == 0) return;
+void NameTable::mergeChanges() const {
     const auto dead = [&](std::uint32_t id) { return !slots_[id].live; };
     for (Index* index : {&byHost_, &byUpper_, &byDos_}) {
         std::vector<std::uint32_t>& sorted = index->sorted;
@@ -796,11 +795,6 @@ void NameTable::merge() const {
 void NameTable::mergeWhenMany() {
     const auto root = static_cast<std::size_t>(std::sqrt(static_cast<double>(size())));
     if (unmerged_ > std::max(UnmergedKept, root)) merge();
-}
-
-std::uint32_t NameTable::inOrder(std::size_t k) const {
-    merge();
-    return byHost_.sorted[k];
 }
 
 std::size_t NameTable::position(std::string_view hostName) const {

@@ -103,10 +103,17 @@ private:
     std::size_t holderOf(const Text& key);  // the slot with that DOS name, or npos
     bool before(const Index& index, std::uint32_t a, std::uint32_t b) const;  // its order
     void insertAdded(Index& index, std::uint32_t id);
-    // The indexes with what was added merged in and what was removed left out.
-    void merge() const;
+    // The indexes with what was added merged in and what was removed left out (looked at
+    // on every access by position: kept inline for the loops over a whole directory).
+    void merge() const {
+        if (unmerged_ != 0) mergeChanges();
+    }
+    void mergeChanges() const;
     void mergeWhenMany();
-    std::uint32_t inOrder(std::size_t k) const;  // the slot at `k` in byte order
+    std::uint32_t inOrder(std::size_t k) const {  // the slot at `k` in byte order
+        merge();
+        return byHost_.sorted[k];
+    }
     // The indexes a lookup needs, made when first needed.
     void indexUpper();
     void indexDos();
