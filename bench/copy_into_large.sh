@@ -4,7 +4,10 @@
 # same run. kelpcopy runs in a fresh process in a detached 80x25 tmux session: Copy
 # File(s) chosen, SRC entered, every file marked with "+", drive C: chosen; the time runs
 # from Enter on DST (a directory without subdirectories: Enter chooses it) until the
-# source's file list is back on the screen. Each figure is the median of RUNS (5); DST is
+# source's file list is back on the screen (key_ms: one tmux control client sends the key
+# and reads the pane, so no process start of the script is timed; build it with `make
+# bench`). The cp side is timed by the shell (`date` before and after). Each figure is
+# the median of RUNS (5); DST is
 # brought back to its own entries before each run, and another program makes and removes
 # a file in it just before the Enter, so that it has always just changed.
 #
@@ -82,7 +85,7 @@ kelpcopy_once() {
     wait_pane copy "Select Destination Directory" 30 || return 1
     press Down                                                 # DST
     sleep 0.2
-    ms="$(enter_ms copy "$files File(s)" changed_now)" || return 1
+    ms="$(key_ms copy "$files File(s)" changed_now)" || return 1
     tm kill-server 2>/dev/null || true
     [ "$(ls "$root/DST" | wc -l)" -eq $((entries + files)) ] ||
         { echo "copy_into_large: not every file was copied" >&2; return 1; }
