@@ -8,34 +8,12 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 peak_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
 drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 
-# enter_ms SESSION TEXT [HOOK]: milliseconds from an Enter sent to SESSION until TEXT reaches
-# its terminal, read from the pane's output as it comes (one line per escape sequence, so
-# that a text ends a line as soon as it is drawn; no polling of the screen adds to it). HOOK
-# (a command) runs just before the Enter. Fails when TEXT never comes.
-enter_ms() {
-    local session="$1" text="$2" hook="${3:-}" output watcher start end
-    output="$(mktemp -u /tmp/kelp-bench-pane.XXXXXX)"
-    mkfifo "$output"
-    timeout 120 grep -q -m 1 -F "$text" < <(stdbuf -o0 tr '\033' '\n' <"$output") &
-    watcher=$!
-    tm pipe-pane -t "$session" -o "cat > '$output'"
-    sleep 0.1
-    if [ -n "$hook" ]; then "$hook"; fi
-    start="$(now_ms)"
-    tm send-keys -t "$session" Enter
-    if ! wait "$watcher"; then
-        rm -f "$output"
-        return 1
-    fi
-    end="$(now_ms)"
-    rm -f "$output"
-    echo $((end - start))
-}
-
-# key_ms SESSION TEXT [HOOK]: as enter_ms, timed by kelp_pane_timer, which sends the Enter
-# and watches the pane from one tmux control client, so that the time holds no process start
-# or pipe hop of this script (milliseconds with two decimals). The tool is KELP_PANE_TIMER,
-# by default the one built beside the benchmarked program $bin.
+# key_ms SESSION TEXT [HOOK]: milliseconds (two decimals) from an Enter sent to SESSION
+# until TEXT reaches its terminal, timed by kelp_pane_timer: one tmux control client sends
+# the Enter and reads the pane's output as it comes, so that the time holds no process
+# start or pipe hop of this script and no polling of the screen. HOOK (a command) runs just
+# before. Fails when TEXT never comes. The tool is KELP_PANE_TIMER, by default the one
+# built beside the benchmarked program $bin (`make bench`).
 key_ms() {
     local session="$1" text="$2" hook="${3:-}"
     local timer="${KELP_PANE_TIMER:-$(dirname "${bin:-.}")/kelp_pane_timer}"

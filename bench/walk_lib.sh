@@ -2,12 +2,11 @@
 # other tools timed beside it, with their CPU time and peak memory.
 . "$(dirname "${BASH_SOURCE[0]}")/bench_lib.sh"
 
-
-
 # kelpfind_once BIN ROOT MODE [STATS [SHELL-PREFIX]]: milliseconds of one kelpfind search
-# for $name over drive C: = ROOT, from Enter to the last screen: the pane's output is
-# streamed to a reader that stops at the first "No Files Found" (the status line is drawn
-# as one run), so that no polling of the screen adds to it. MODE cold drops the caches
+# for $name over drive C: = ROOT, from Enter to the last screen, timed by key_ms (one tmux
+# control client sends the Enter and reads the pane's output as it comes, up to the first
+# "No Files Found"), so that no process start or polling of the screen adds to it; the
+# other tools are timed by the shell around their process. MODE cold drops the caches
 # just before Enter. With STATS, the run's CPU ms (user + system) and peak resident KB go
 # there as "cpu rss"; SHELL-PREFIX runs before kelpfind in the pane (an `ulimit -n`).
 kelpfind_once() {
@@ -23,7 +22,7 @@ kelpfind_once() {
     sleep 0.2
     local hook=""
     [ "$mode" = cold ] && hook=drop_caches
-    ms="$(enter_ms race "No Files Found" "$hook")" ||
+    ms="$(key_ms race "No Files Found" "$hook")" ||
         { echo "walk bench: the search never ended" >&2; return 1; }
     # A key for the message, Esc to leave: the timing is written when kelpfind ends.
     tm send-keys -t race Space
