@@ -97,12 +97,12 @@ void sortByKey(KeyedOrder::iterator first, KeyedOrder::iterator last, unsigned s
         return static_cast<std::size_t>(pair.first >> shift & 0xFF);
     };
     const auto size = static_cast<std::size_t>(last - first);
-    std::array<std::size_t, 256> count{};
+    if (size <= SortedByComparison) {
+        std::sort(first, last);
+        return;
+    }
+    std::array<std::size_t, 256> count;
     for (;;) {  // over the bytes that every pair has alike
-        if (size <= SortedByComparison) {
-            std::sort(first, last);
-            return;
-        }
         count.fill(0);
         for (auto pair = first; pair != last; ++pair) ++count[digit(*pair)];
         if (count[digit(*first)] < size) break;
