@@ -313,8 +313,8 @@ KeyedOrder KeyedByteOrder(std::size_t count,
         }
     }
     // The next 8 bytes, first byte highest, 0 past the end: keys that differ are in the
-    // texts' order, equal ones are told apart by the texts. Each key is sorted beside its
-    // position, so that a comparison reads no other array.
+    // texts' order, equal ones are told apart by the texts. Each key is kept beside its
+    // position, so that ordering them reads no other array.
     KeyedOrder keyed(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view rest = text(i).substr(shared);
@@ -355,24 +355,21 @@ struct Assigned {
     bool moved = false;
 };
 
-// The names that the short form has no room for, in a longer form, each given the first
+// The names that the short form has no room for, in the second form, each given the first
 // value of its own at first. Only names of one group whose first values lie within the
 // form's tries of each other (around the end of the values too) can want a value that
 // another holds: those are settled among themselves in the order they came, as one after
 // another would be, and no other name is looked at again unless a kept name may hold
 // its alias. A directory of many such names costs a sort, not a search of a set each.
-class LongerForm {
+class SecondForm {
 public:
-    explicit LongerForm(const AliasForm& form) : form_(form) {}
-
     // A name of that source: given its first alias (in `assigned`) until it is settled.
     void add(const AliasSource& source, std::uint32_t name, std::vector<Assigned>& assigned) {
-        static_assert(AliasForms[1].values <= std::uint64_t{1} << 32);
-        assigned[name] = {source.alias(form_, 0), true};
+        assigned[name] = {source.alias(Form, 0), true};
         const std::uint32_t group =
-            groups_.try_emplace(source.group(form_), static_cast<std::uint32_t>(groups_.size()))
+            groups_.try_emplace(source.group(Form), static_cast<std::uint32_t>(groups_.size()))
                 .first->second;
-        firsts_.emplace_back(std::uint64_t{group} << 32 | source.value(form_, 0),
+        firsts_.emplace_back(std::uint64_t{group} << 32 | source.value(Form, 0),
                              static_cast<std::uint32_t>(names_.size()));
         names_.push_back(name);
     }
@@ -402,10 +399,10 @@ public:
                 const std::uint32_t i = names_[place];
                 const AliasSource source(hosts[i]);
                 bool found = false;
-                for (std::uint64_t step = 0; step < form_.tries && !found; ++step) {
-                    const std::uint64_t value = source.value(form_, step);
+                for (std::uint64_t step = 0; step < Form.tries && !found; ++step) {
+                    const std::uint64_t value = source.value(Form, step);
                     if (std::find(held.begin(), held.end(), value) != held.end()) continue;
-                    const NameText candidate = source.alias(form_, step);
+                    const NameText candidate = source.alias(Form, step);
                     if (keptAliasLike && taken.contains(candidate)) continue;
                     held.push_back(value);
                     assigned[i] = {candidate, true};
@@ -420,13 +417,13 @@ public:
         for (std::size_t first = 0, end = 0; first < firsts_.size(); first = end) {
             starts.assign(1, first);
             for (end = first + 1; end < firsts_.size() && group(end) == group(first); ++end)
-                if (value(end) - value(end - 1) >= form_.tries) starts.push_back(end);
+                if (value(end) - value(end - 1) >= Form.tries) starts.push_back(end);
             starts.push_back(end);
             // The last run's windows reaching past the last value on to the first run's.
             const std::size_t runs = starts.size() - 1;
-            const std::uint64_t reach = value(end - 1) + form_.tries - 1;
+            const std::uint64_t reach = value(end - 1) + Form.tries - 1;
             const bool wraps =
-                runs > 1 && reach >= form_.values && value(first) <= reach - form_.values;
+                runs > 1 && reach >= Form.values && value(first) <= reach - Form.values;
             for (std::size_t r = wraps ? 1 : 0; r < runs; ++r) {
                 run.clear();
                 for (std::size_t k = starts[r]; k < starts[r + 1]; ++k)
@@ -443,7 +440,8 @@ public:
     }
 
 private:
-    const AliasForm& form_;
+    static constexpr const AliasForm& Form = AliasForms[1];
+    static_assert(Form.values <= std::uint64_t{1} << 32);  // a value beside its group
     std::unordered_map<NameText, std::uint32_t, NameTextHash> groups_;
     KeyedOrder firsts_;  // each name's group and first value, beside its place in names_
     std::vector<std::uint32_t> names_;  // the names, in the order they came
@@ -495,7 +493,7 @@ std::vector<Assigned> assignAliases(const std::vector<std::string_view>& sortedH
     // `~` of each stands where the other has a digit), so each form is settled for all
     // names before the next; a name the short form has no room for takes the first value
     // of the second form here, and is moved on from it below if another holds it.
-    LongerForm second{AliasForms[1]};
+    SecondForm second;
     std::sort(twins.begin(), twins.end());
     for (const std::vector<std::uint32_t>* group : {&own, &twins}) {
         for (const std::size_t i : *group) {
