@@ -13,10 +13,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -211,15 +211,17 @@ constexpr std::size_t ParallelStatsFrom = 512;
 constexpr std::size_t StatChunk = 256;
 constexpr unsigned MaxStatThreads = 8;
 
+// The lstat of the entry `name` of the directory open as `dirFd`.
+EntryStat statEntry(int dirFd, const char* name) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
+}
+
 // The lstats of names[from, to) of the directory open as `dirFd` into stats[from, to).
 void statRange(int dirFd, const std::vector<const char*>& names, std::vector<EntryStat>& stats,
                std::size_t from, std::size_t to) {
-    struct stat st {};
-    for (std::size_t k = from; k < to; ++k) {
-        EntryStat& e = stats[k];
-        e.ok = ::fstatat(dirFd, names[k], &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (e.ok) e = {st.st_mode, true, st.st_size, st.st_mtime, st.st_dev, st.st_ino};
-    }
+    for (std::size_t k = from; k < to; ++k) stats[k] = statEntry(dirFd, names[k]);
 }
 
 // The processors the process may run on, up to the stat threads'.
@@ -344,6 +346,132 @@ private:
     std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
+// The lstats of a listing's entries taken by a few threads of their own while it is read,
+// from the names handed to them a chunk at a time (each name ending in a NUL). The names
+// are copied: the listing's own text moves as it grows.
+class StatsWhileReading final : public ListingStats {
+public:
+    // Started on the names of `listing` read so far, of the directory open as `dirFd`; null
+    // where no thread or descriptor can be had, or no processor beside the reader's.
+    static std::unique_ptr<StatsWhileReading> start(int dirFd, const Listing& listing) {
+        const unsigned threads = std::min(UsableProcessors() - 1, MaxReadStatThreads);
+        if (threads == 0) return nullptr;
+        UniqueFd own(::openat(dirFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!own) return nullptr;
+        std::unique_ptr<StatsWhileReading> stats(new StatsWhileReading(std::move(own)));
+        for (std::size_t i = 0; i < listing.size(); ++i) stats->add(listing.name(i));
+        try {
+            for (unsigned t = 0; t < threads; ++t)
+                stats->workers_.emplace_back([s = stats.get()] { s->work(); });
+        } catch (const std::system_error&) {
+            if (stats->workers_.empty()) return nullptr;
+        }
+        return stats;
+    }
+    ~StatsWhileReading() override { stop(); }
+
+    // The next name read.
+    void add(std::string_view name) {
+        if (closed_) return;
+        pending_.names.append(name) += '\0';
+        if (++pending_.count == ChunkNames) hand();
+    }
+    // The names read since the last chunk handed, at the end of the listing.
+    void ended() {
+        if (!closed_ && pending_.count != 0) hand();
+    }
+
+    std::size_t stop() override {
+        if (workers_.empty()) return taken_;
+        stopping_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        handed_.notify_all();
+        workers_.clear();  // joined
+        // The stats of the first entries: up to the first chunk not wholly stat'ed. The
+        // chunks after it, and the names still waiting, go.
+        std::size_t kept = 0;
+        while (kept < chunks_.size()) {
+            const Chunk& chunk = chunks_[kept++];
+            taken_ = chunk.first + chunk.stats.size();
+            if (chunk.stats.size() < chunk.count) break;
+        }
+        chunks_.resize(kept);
+        if (kept != 0) std::string().swap(chunks_.back().names);
+        return taken_;
+    }
+    const EntryStat& at(std::size_t i) const override {
+        return chunks_[i / ChunkNames].stats[i % ChunkNames];
+    }
+
+private:
+    static constexpr unsigned MaxReadStatThreads = 3;
+    static constexpr std::size_t ChunkNames = 256;
+    // Names that would make more bytes than this wait for a worker are not handed at all,
+    // nor any after them: the stats stay those of the listing's first entries, and the
+    // memory the names wait in stays small.
+    static constexpr std::size_t MostBytesWaiting = 4 << 20;
+
+    struct Chunk {
+        std::size_t first = 0;  // the listing's index of its first name
+        std::size_t count = 0;
+        std::string names;             // let go once stat'ed
+        std::vector<EntryStat> stats;  // the stats of its first names, as they are taken
+    };
+
+    explicit StatsWhileReading(UniqueFd dirFd) : dirFd_(std::move(dirFd)) {}
+
+    void hand() {
+        const std::size_t next = pending_.first + pending_.count;
+        {
+            const std::lock_guard lock(mutex_);
+            if (waiting_ + pending_.names.size() > MostBytesWaiting) {
+                closed_ = true;
+            } else {
+                waiting_ += pending_.names.size();
+                chunks_.push_back(std::move(pending_));  // a deque: the others stay put
+            }
+        }
+        handed_.notify_one();
+        pending_ = Chunk{next, 0, {}, {}};
+    }
+
+    void work() {
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                handed_.wait(lock, [&] { return ending_ || claimed_ < chunks_.size(); });
+                if (ending_) return;
+                chunk = &chunks_[claimed_++];
+                waiting_ -= chunk->names.size();
+            }
+            chunk->stats.reserve(chunk->count);
+            const char* name = chunk->names.data();
+            for (std::size_t k = 0; k < chunk->count; ++k, name += std::strlen(name) + 1) {
+                if (stopping_.load(std::memory_order_relaxed)) return;
+                chunk->stats.push_back(statEntry(dirFd_.get(), name));
+            }
+            std::string().swap(chunk->names);
+        }
+    }
+
+    UniqueFd dirFd_;
+    Chunk pending_;        // names read and not yet handed (the reader's own)
+    bool closed_ = false;  // the reader's own
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::deque<Chunk> chunks_;  // handed; each worked on by the one worker that took it
+    std::size_t claimed_ = 0;   // chunks taken by a worker
+    std::size_t waiting_ = 0;   // the bytes of names handed and not taken
+    bool ending_ = false;
+    std::atomic<bool> stopping_{false};
+    std::size_t taken_ = 0;  // once stopped
+    std::vector<std::jthread> workers_;
+};
+
 }  // namespace
 
 std::unique_ptr<EntryStatQueue> HostCalls::statQueue(int dirFd) {
@@ -386,9 +514,22 @@ std::unique_ptr<EntryStatQueue> RealHostCalls::statQueue(int dirFd) {
 }
 
 int RealHostCalls::listTypes(int dirFd, Listing& listing) {
-    return readDirectory(dirFd, [&](const char* name, unsigned char type) {
+    std::unique_ptr<StatsWhileReading> stats;
+    bool started = false;  // or tried to
+    const int answer = readDirectory(dirFd, [&](const char* name, unsigned char type) {
         listing.add(name, type);
+        if (stats) {
+            stats->add(name);
+        } else if (!started && listing.size() >= listing.statFrom()) {
+            started = true;
+            stats = StatsWhileReading::start(dirFd, listing);
+        }
     });
+    if (stats && answer == 0) {
+        stats->ended();
+        listing.setStats(std::move(stats));
+    }
+    return answer;
 }
 
 ssize_t RealHostCalls::readEntries(int dirFd, void* buffer, size_t size) {

@@ -66,11 +66,33 @@ public:
     virtual void take(std::vector<EntryStat>& stats) = 0;
 };
 
+// The lstats of a listing's first entries, taken on other threads while it was read and
+// after, until stopped.
+class ListingStats {
+public:
+    virtual ~ListingStats() = default;
+    // Stops taking them (at once, or after the entries being stat'ed) and tells how many
+    // of the listing's first entries have theirs; the same count once stopped.
+    virtual std::size_t stop() = 0;
+    // The stat of the listing's entry `i`, once stopped, of those.
+    virtual const EntryStat& at(std::size_t i) const = 0;
+};
+
 // The entries of a host directory as read: each by its name and the type its directory
 // entry tells (DT_DIR, DT_REG, DT_LNK ...; DT_UNKNOWN where the file system tells none).
 // The names lie in one text, not one allocation each.
 class Listing {
 public:
+    Listing() = default;
+    // A listing whose entries the host, where it can, lstats on other threads as it reads
+    // them once `statFrom` are read, so that a large directory's stats are partly taken
+    // by the time they are wanted (see takeStats).
+    explicit Listing(std::size_t statFrom) : statFrom_(statFrom) {}
+    std::size_t statFrom() const { return statFrom_; }
+    void setStats(std::unique_ptr<ListingStats> stats) { stats_ = std::move(stats); }
+    // The stats the host took while reading, or null.
+    std::unique_ptr<ListingStats> takeStats() { return std::move(stats_); }
+
     void add(std::string_view name, unsigned char type) {
         entries_.push_back({static_cast<std::uint32_t>(text_.size()),
                             static_cast<std::uint32_t>(name.size()), type});
@@ -90,6 +112,8 @@ private:
     };
     std::string text_;
     std::vector<Entry> entries_;
+    std::size_t statFrom_ = SIZE_MAX;
+    std::unique_ptr<ListingStats> stats_;
 };
 
 // A flush of a whole file system (syncfs) run on another thread while the caller goes on;
@@ -169,8 +193,9 @@ public:
     // The soft limit of open files of the process (RLIMIT_NOFILE); by default getrlimit's.
     virtual std::size_t openFilesLimit();
     // The entries of the directory open for reading as `dirFd` (O_RDONLY | O_DIRECTORY,
-    // not read before) except "." and "..", by name and type, not stat'ed, added to
-    // `listing` in the order the host gives them; 0 or -1.
+    // not read before) except "." and "..", by name and type, added to `listing` in the
+    // order the host gives them, and where the host can, lstat'ed as the listing asks
+    // (Listing::statFrom); 0 or -1.
     virtual int listTypes(int dirFd, Listing& listing) = 0;
     // The next raw entries (struct dirent64) of the directory open for reading as
     // `dirFd` into `buffer`: the bytes filled, 0 at the end, -1 on failure. For walks
@@ -191,7 +216,9 @@ int WriteAll(HostCalls& host, int fd, const char* bytes, std::size_t count, std:
 int RenameNoReplace(HostCalls& host, int fromDir, const char* from, int toDir, const char* to);
 
 // The calls of the running system. Large batches of entries to stat are stat'ed ahead on a
-// few threads (as many as the process may run on, up to 8), started once for a queue.
+// few threads (as many as the process may run on, up to 8), started once for a queue; a
+// listing that asks for stats has them taken by up to 3 threads of its own while it is
+// read, where the process may run on more than one processor.
 class RealHostCalls : public HostCalls {
 public:
     int open(const char* path, int flags, mode_t mode) override;

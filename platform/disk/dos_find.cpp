@@ -29,7 +29,7 @@ Dos::Impl::DirectoryTable* Dos::Impl::tableOf(Resolved& r, UniqueFd& directory, 
                                               int& code) {
     if (DirectoryTable* table = currentTable(r.st)) return table;
     if (!directory) directory = readableDirectory(r);
-    DirectoryTable* table = directory ? readTable(directory.get(), r.st) : nullptr;
+    DirectoryTable* table = directory ? readTable(directory.get(), r.st, true) : nullptr;
     if (!table) code = DosCodeFromErrno(call, errno);
     return table;
 }
@@ -151,6 +151,26 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         while (!candidate[k]) ++k;
         return k;
     };
+    // Candidates with a stat taken while the table was read (of the listing's first
+    // entries) take that one, and leave the others to be stat'ed now: by position, the
+    // index of its stat among those, or NoEarlyStat.
+    constexpr std::uint32_t NoEarlyStat = UINT32_MAX;
+    ListingStats* const early = freshStats(*table);
+    std::vector<std::uint32_t> earlyOf;
+    std::size_t earlyCandidates = 0;
+    if (early) {
+        earlyOf.assign(names.size(), NoEarlyStat);
+        const std::size_t taken = std::min(early->stop(), names.size());
+        for (std::size_t i = 0; i < taken; ++i) {
+            const std::size_t k = names.listedPosition(i);
+            if (k == std::string_view::npos) break;
+            if (!candidate[k]) continue;
+            earlyOf[k] = static_cast<std::uint32_t>(i);
+            candidate[k] = false;
+            --candidates;
+            ++earlyCandidates;
+        }
+    }
     if (candidates != 0 && !opened) opened = readableDirectory(r);
 
     // The first batches are stat'ed while the DOS names are worked out, and each batch
@@ -174,7 +194,7 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         names.dosName(nextCandidate(0));  // the aliases, worked out beside those stats
     }
 
-    expect(dots.size() + candidates);
+    expect(dots.size() + earlyCandidates + candidates);
     DirEntry out;
     if (!dots.empty()) {
         out.attribute = attr::Directory;
@@ -186,41 +206,53 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     }
     bool found = !dots.empty();
     std::vector<ListedChild> children;
+    // The candidate at position k, of stat `e`.
+    auto takeEntry = [&](std::size_t k, const EntryStat& e) {
+        if (!e.ok) return;
+        const std::string_view hostName = names.name(k);
+        const std::string_view dosName = names.dosName(k);
+        if (S_ISDIR(e.mode))
+            children.push_back({std::string(dosName), std::string(hostName), e.device, e.inode});
+        struct stat own {};
+        own.st_mode = e.mode;
+        own.st_size = e.size;
+        own.st_mtime = e.modified;
+        struct stat st = own;
+        bool leaves = false;
+        if (S_ISLNK(st.st_mode)) {
+            r.hostParts.emplace_back(hostName);
+            leaves = !followLink(r.drive, rootOf(r), r.hostParts, st);
+            r.hostParts.pop_back();
+        }
+        const std::uint8_t a =
+            attributeOf(hostName, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(hostName));
+        if (!wanted(a)) return;
+        out.name = dosName;
+        out.attribute = a;
+        if (leaves) st = own;
+        clock.dosTime(st.st_mtime, out.time, out.date);
+        out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
+        take(out);
+        found = true;
+    };
+    // The entries in byte order, each with its early stat or the next of the queue's. The
+    // early stats lie in the listing's order: each is fetched a few entries ahead, so that
+    // the waits for memory overlap.
+    constexpr std::size_t FetchAhead = 16;
     std::vector<EntryStat> batch;
-    std::size_t takenTo = 0;  // the position after the last candidate taken
-    for (std::size_t taken = 0; stats && taken < candidates; taken += batch.size()) {
-        stats->take(batch);
-        if (given < candidates) giveBatch();
-        for (const EntryStat& e : batch) {
-            takenTo = nextCandidate(takenTo) + 1;
-            const std::size_t k = takenTo - 1;
-            if (!e.ok) continue;
-            const std::string_view hostName = names.name(k);
-            const std::string_view dosName = names.dosName(k);
-            if (S_ISDIR(e.mode))
-                children.push_back(
-                    {std::string(dosName), std::string(hostName), e.device, e.inode});
-            struct stat own {};
-            own.st_mode = e.mode;
-            own.st_size = e.size;
-            own.st_mtime = e.modified;
-            struct stat st = own;
-            bool leaves = false;
-            if (S_ISLNK(st.st_mode)) {
-                r.hostParts.emplace_back(hostName);
-                leaves = !followLink(r.drive, rootOf(r), r.hostParts, st);
-                r.hostParts.pop_back();
+    std::size_t next = 0;  // in batch
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (early && k + FetchAhead < names.size() && earlyOf[k + FetchAhead] != NoEarlyStat)
+            __builtin_prefetch(&early->at(earlyOf[k + FetchAhead]));
+        if (early && earlyOf[k] != NoEarlyStat) {
+            takeEntry(k, early->at(earlyOf[k]));
+        } else if (candidate[k] && stats) {
+            if (next == batch.size()) {
+                stats->take(batch);
+                next = 0;
+                if (given < candidates) giveBatch();
             }
-            const std::uint8_t a =
-                attributeOf(hostName, st, leaves, S_ISDIR(st.st_mode) && pseudoMount(hostName));
-            if (!wanted(a)) continue;
-            out.name = dosName;
-            out.attribute = a;
-            if (leaves) st = own;
-            clock.dosTime(st.st_mtime, out.time, out.date);
-            out.size = S_ISREG(st.st_mode) && !leaves ? static_cast<std::uint64_t>(st.st_size) : 0;
-            take(out);
-            found = true;
+            takeEntry(k, batch[next++]);
         }
     }
     rememberListing(r, std::move(children));

@@ -84,6 +84,11 @@ struct Dos::Impl {
         bool settled = false;  // read when the directory had not changed for a while
         bool ours = false;     // since then changed only by this layer, noted entry by entry
         NameTable names;
+        // The lstats of its first entries taken while it was read, when and after how many
+        // of the layer's changes (see freshStats).
+        std::unique_ptr<ListingStats> statsRead;
+        std::chrono::steady_clock::time_point readAt;
+        std::uint64_t changesAtRead = 0;
     };
     using ListingKey = std::pair<dev_t, ino_t>;
     struct ListingKeyHash {
@@ -97,7 +102,8 @@ struct Dos::Impl {
         DirectoryTable* table = nullptr;
     };
     // The host calls of the layer, passed on to the given ones; each change of directory
-    // entries made through them is noted in the table of its directory.
+    // entries made through them is noted in the table of its directory, and every change
+    // of an entry or a file's data is counted (Impl::changes).
     class NotingHost final : public HostCalls {
     public:
         NotingHost(HostCalls& inner, Impl& impl) : inner_(inner), impl_(impl) {}
@@ -113,9 +119,11 @@ struct Dos::Impl {
             return inner_.read(fd, buffer, count);
         }
         ssize_t write(int fd, const void* buffer, size_t count) override {
+            ++impl_.changes;
             return inner_.write(fd, buffer, count);
         }
         ssize_t copyFileRange(int in, int out, size_t count) override {
+            ++impl_.changes;
             return inner_.copyFileRange(in, out, count);
         }
         off_t lseek(int fd, off_t offset, int whence) override {
@@ -128,7 +136,10 @@ struct Dos::Impl {
         }
         int syncfs(int fd) override { return inner_.syncfs(fd); }
         int fstat(int fd, struct stat* st) override { return inner_.fstat(fd, st); }
-        int ftruncate(int fd, off_t length) override { return inner_.ftruncate(fd, length); }
+        int ftruncate(int fd, off_t length) override {
+            ++impl_.changes;
+            return inner_.ftruncate(fd, length);
+        }
         int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
             return inner_.fstatat(dirFd, name, st, flags);
         }
@@ -142,9 +153,13 @@ struct Dos::Impl {
         int mkdirat(int dirFd, const char* name, mode_t mode) override;
         int fstatvfs(int fd, struct statvfs* st) override { return inner_.fstatvfs(fd, st); }
         int futimens(int fd, const struct timespec times[2]) override {
+            ++impl_.changes;
             return inner_.futimens(fd, times);
         }
-        int fchmod(int fd, mode_t mode) override { return inner_.fchmod(fd, mode); }
+        int fchmod(int fd, mode_t mode) override {
+            ++impl_.changes;
+            return inner_.fchmod(fd, mode);
+        }
         int fchdir(int fd) override { return inner_.fchdir(fd); }
         int getcwd(std::string& path) override { return inner_.getcwd(path); }
         int realpath(const char* path, std::string& resolved) override {
@@ -193,6 +208,11 @@ struct Dos::Impl {
         std::vector<ListedChild> children;  // sorted by DOS name
     };
 
+    // A table read for a search of this many entries or more has the rest lstat'ed while it
+    // is read (Listing::statFrom); those stats stand for the entries' own for the searches of
+    // the next half second in which the layer changes nothing (see freshStats).
+    static constexpr std::size_t StatWhileReadingFrom = 32768;
+    static constexpr std::chrono::milliseconds StatsReadFor{500};
     // The tables kept: up to this many entries in all, and always the last one read,
     // however large.
     static constexpr std::size_t TableEntriesLimit = 1 << 18;
@@ -219,6 +239,9 @@ struct Dos::Impl {
     std::map<int, Handle> handles;
     DosClock clock;
     BoundedCache<ListingKey, DirectoryTable, ListingKeyHash> tables{TableEntriesLimit};
+    // The changes made through the layer's host calls so far: entries made, renamed or
+    // removed, and files written, truncated, opened to be written, or given times or modes.
+    std::uint64_t changes = 0;
     // By device: the change time of the newest file the layer made there (see sawNewFile).
     std::unordered_map<dev_t, timespec> clockSeen;
     BoundedCache<std::string, ListedDirectory> listedCache{ListedChildrenLimit};
@@ -271,9 +294,14 @@ struct Dos::Impl {
     // The table of the directory of this stat when it is current; null when it must be
     // read again.
     DirectoryTable* currentTable(const struct stat& st);
-    // The table of the directory of this stat, read from `readable` (open for reading);
-    // null (errno set) when it cannot be read.
-    DirectoryTable* readTable(int readable, const struct stat& st);
+    // The table of the directory of this stat, read from `readable` (open for reading),
+    // for a search (which may want its entries' stats) or not; null (errno set) when it
+    // cannot be read.
+    DirectoryTable* readTable(int readable, const struct stat& st, bool forSearch);
+    // The stats taken while `table` was read, when they are still as good as new ones: taken
+    // in the last StatsReadFor, and no change made through the layer since; null when
+    // none are (and those that are not are let go).
+    ListingStats* freshStats(DirectoryTable& table);
     PendingChange beforeChange(int dirFd);
     void afterChange(int dirFd, const PendingChange& pending, const char* added,
                      const char* removed, unsigned char type);

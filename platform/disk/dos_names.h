@@ -50,6 +50,11 @@ public:
     std::string_view name(std::size_t k) const { return nameOf(slots_[inOrder(k)]); }
     unsigned char type(std::size_t k) const { return slots_[inOrder(k)].type; }
     std::string_view dosName(std::size_t k);
+    // The position in byte order of the listing's entry `i` while the table is as made
+    // (see sameListing); npos once it has changed.
+    std::size_t listedPosition(std::size_t i) const {
+        return asMade_ ? listed_[i] : std::string_view::npos;
+    }
     // The position in byte order of a host name; npos when there is none.
     std::size_t position(std::string_view hostName) const;
     // The type and the DOS name of a host name, found without putting the names in byte

@@ -110,7 +110,7 @@ Dos::Impl::DirectoryTable* Dos::Impl::namesOf(int dirFd, const struct stat* know
     }
     if (DirectoryTable* table = currentTable(st)) return table;
     const UniqueFd readable(host->openat(dirFd, ".", O_RDONLY | O_DIRECTORY, 0));
-    return readable ? readTable(readable.get(), st) : nullptr;
+    return readable ? readTable(readable.get(), st, false) : nullptr;
 }
 
 // The DOS name of an existing host entry of a directory; where the directory cannot be
@@ -458,7 +458,8 @@ int Dos::HoldParent(const std::string& path, HeldDirectory& held, std::string& n
     if (!r.isDirectory()) return doscode::PathNotFound;
     UniqueFd fd = r.directory ? std::move(r.directory) : m.readableDirectory(r);
     if (!fd) return doscode::PathNotFound;
-    const FileId id{static_cast<std::uint64_t>(r.st.st_dev), static_cast<std::uint64_t>(r.st.st_ino)};
+    const FileId id{static_cast<std::uint64_t>(r.st.st_dev),
+                    static_cast<std::uint64_t>(r.st.st_ino)};
     held.state_ = std::make_unique<HeldDirectory::State>(
         HeldDirectory::State{r.drive, std::move(key), std::move(r.hostParts), std::move(fd), id});
     return 0;

@@ -33,6 +33,9 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 bool creates(int flags) { return (flags & O_CREAT) != 0 && (flags & O_TMPFILE) != O_TMPFILE; }
 
+// Whether an open with these flags may change a file: it may write it or cut it short.
+bool mayChange(int flags) { return (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0; }
+
 // Whether an open with these flags that succeeds has made a new file.
 bool makesNew(int flags) {
     return (flags & O_TMPFILE) == O_TMPFILE || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
@@ -70,7 +73,8 @@ Dos::Impl::DirectoryTable* Dos::Impl::currentTable(const struct stat& st) {
     return nullptr;
 }
 
-Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat& st) {
+Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat& st,
+                                                bool forSearch) {
     // A directory changed lately: its file system's clock is seen first, in an unnamed file
     // made there and let go at once (it changes no entry and no time of the directory), so
     // that the table read now stays current while the directory's times stay; where no such
@@ -83,21 +87,36 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
              ++waits)
             std::this_thread::sleep_for(ClockWait);
     }
-    Listing listing;
+    Listing listing = forSearch ? Listing(StatWhileReadingFrom) : Listing();
     if (host->listTypes(readable, listing) != 0) return nullptr;
     // A table kept of the very same listing stays, with the indexes and DOS names it has
     // made.
-    DirectoryTable* kept = tables.find({st.st_dev, st.st_ino});
-    if (kept && kept->names.sameListing(listing)) {
-        kept->modified = st.st_mtim;
-        kept->changed = st.st_ctim;
-        kept->settled = settledNow(st);
-        kept->ours = false;
-        return kept;
+    DirectoryTable* table = tables.find({st.st_dev, st.st_ino});
+    if (table && table->names.sameListing(listing)) {
+        table->modified = st.st_mtim;
+        table->changed = st.st_ctim;
+        table->settled = settledNow(st);
+        table->ours = false;
+    } else {
+        DirectoryTable fresh{
+            st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(listing), nullptr, {}, 0};
+        const std::size_t weight = fresh.names.size();
+        table = &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
     }
-    DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(listing)};
-    const std::size_t weight = fresh.names.size();
-    return &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
+    table->statsRead = listing.takeStats();
+    table->readAt = std::chrono::steady_clock::now();
+    table->changesAtRead = changes;
+    return table;
+}
+
+ListingStats* Dos::Impl::freshStats(DirectoryTable& table) {
+    if (!table.statsRead) return nullptr;
+    if (table.changesAtRead != changes ||
+        std::chrono::steady_clock::now() - table.readAt > StatsReadFor) {
+        table.statsRead.reset();
+        return nullptr;
+    }
+    return table.statsRead.get();
 }
 
 // The directory open as `dirFd` before a change: its table when it is as it was kept
@@ -131,11 +150,13 @@ void Dos::Impl::afterChange(int dirFd, const PendingChange& pending, const char*
     table.changed = st.st_ctim;
     table.settled = false;
     table.ours = true;
+    table.statsRead.reset();  // its positions have moved
 }
 
 template <typename Call>
 int Dos::Impl::NotingHost::noted(int dirFd, const char* added, const char* removed,
                                  unsigned char type, Call call) {
+    ++impl_.changes;
     const PendingChange pending = impl_.beforeChange(dirFd);
     const int answer = call();
     const int error = errno;
@@ -147,15 +168,18 @@ int Dos::Impl::NotingHost::noted(int dirFd, const char* added, const char* remov
 int Dos::Impl::NotingHost::open(const char* path, int flags, mode_t mode) {
     // A path of several parts: which directory changes is not worth finding out.
     if (creates(flags)) impl_.tables.clear();
+    if (mayChange(flags)) ++impl_.changes;
     return inner_.open(path, flags, mode);
 }
 
 int Dos::Impl::NotingHost::openBeneath(int dirFd, const char* path, int flags, mode_t mode) {
     if (creates(flags)) impl_.tables.clear();
+    if (mayChange(flags)) ++impl_.changes;
     return inner_.openBeneath(dirFd, path, flags, mode);
 }
 
 int Dos::Impl::NotingHost::openat(int dirFd, const char* name, int flags, mode_t mode) {
+    if (mayChange(flags)) ++impl_.changes;
     const auto call = [&] { return inner_.openat(dirFd, name, flags, mode); };
     const int fd = creates(flags) ? noted(dirFd, name, nullptr, DT_REG, call) : call();
     if (fd >= 0 && makesNew(flags)) {
@@ -169,6 +193,7 @@ int Dos::Impl::NotingHost::openat(int dirFd, const char* name, int flags, mode_t
 template <typename Call>
 int Dos::Impl::NotingHost::movedEntry(int fromDir, const char* from, int toDir, const char* to,
                                       Call call) {
+    ++impl_.changes;
     const PendingChange source = impl_.beforeChange(fromDir);
     const PendingChange target = impl_.beforeChange(toDir);
     unsigned char type = DT_UNKNOWN;

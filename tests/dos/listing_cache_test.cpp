@@ -3,7 +3,10 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <map>
+#include <thread>
 
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/host_time.h"
@@ -131,6 +134,95 @@ TEST_F(DosTest, ADirectoryChangedInTheLastSecondsIsReadAgainUnlessItsClockWasSee
         for (int i = 0; i < 3; ++i) Names(*dos, "C:\\SUB\\*.*", 0);
         EXPECT_EQ(host.reads, unnamedFiles ? 1 : 3);
     }
+}
+
+// The aged calls, where a listing that asks for stats comes with stats "taken while it was
+// read" of all its entries but the last, each file 1000 bytes larger than it is: a size so
+// shown came from them.
+class StatsWhileReadingHost : public AgedHostCalls {
+public:
+    std::vector<bool> asked;  // by read: whether the listing asked for stats
+    std::string unstated;     // the last entry of the last listing, left to be stat'ed
+
+    int listTypes(int dirFd, Listing& listing) override {
+        const int answer = AgedHostCalls::listTypes(dirFd, listing);
+        asked.push_back(listing.statFrom() != SIZE_MAX);
+        if (answer != 0 || !asked.back() || listing.size() == 0) return answer;
+        auto taken = std::make_unique<Taken>();
+        for (std::size_t k = 0; k + 1 < listing.size(); ++k) {
+            struct stat st {};
+            const std::string name(listing.name(k));
+            EntryStat& e = taken->stats.emplace_back();
+            if (RealHostCalls::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                e = {st.st_mode, true, st.st_size + 1000, st.st_mtime, st.st_dev, st.st_ino};
+        }
+        unstated = listing.name(listing.size() - 1);
+        listing.setStats(std::move(taken));
+        return answer;
+    }
+
+private:
+    struct Taken : ListingStats {
+        std::vector<EntryStat> stats;
+        std::size_t stop() override { return stats.size(); }
+        const EntryStat& at(std::size_t i) const override { return stats[i]; }
+    };
+};
+
+TEST_F(DosTest, StatsTakenWhileADirectoryWasReadStandForItsEntriesForAMomentWithoutChanges) {
+    File("SUB/A.TXT", "a");
+    File("SUB/B.TXT", "bb");
+    File("SUB/C.TXT", "ccc");
+    StatsWhileReadingHost host;
+    auto dos = MakeDos("", &host);
+    // The size each file is listed with, by an exact search as the programs make.
+    const auto sizes = [&] {
+        std::map<std::string, std::uint64_t> found;
+        dos->ForEachEntry(
+            "C:\\SUB\\*.*", 0, [](std::size_t) {},
+            [&](const DirEntry& e) { found[e.name] = e.size; });
+        return found;
+    };
+    // Those stats for all but the entry left to be stat'ed, or none.
+    const auto expected = [&](bool taken) {
+        std::map<std::string, std::uint64_t> want{{"A.TXT", 1}, {"B.TXT", 2}, {"C.TXT", 3}};
+        for (auto& [name, size] : want)
+            if (taken && name != host.unstated) size += 1000;
+        return want;
+    };
+    const auto first = sizes();  // the search that read the table
+    EXPECT_EQ(first, expected(true));
+    EXPECT_EQ(sizes(), expected(true));  // the next one, at once
+    EXPECT_EQ(host.reads, 1);
+
+    // Any change made through the layer, even to another directory's file, lets them go.
+    int handle = -1;
+    std::size_t done = 0;
+    ASSERT_EQ(dos->Create("C:\\OTHER.TXT", 0, handle), 0);
+    ASSERT_EQ(dos->Write(handle, "x", 1, done), 0);
+    ASSERT_EQ(dos->Close(handle), 0);
+    const int reads = host.reads;
+    EXPECT_EQ(sizes(), expected(false));
+    EXPECT_EQ(host.reads, reads);  // the table kept, its stats let go
+
+    // So does time: they stand only for the moment after the read.
+    File("SUB/D.TXT", "dddd");
+    --host.age;
+    std::map<std::string, std::uint64_t> withD = sizes();
+    EXPECT_EQ(host.reads, reads + 1);
+    EXPECT_EQ(withD.at("A.TXT") > 1000, host.unstated != "A.TXT");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    withD = expected(false);
+    withD["D.TXT"] = 4;
+    EXPECT_EQ(sizes(), withD);
+
+    // A directory read to find a name, not to list it, asks for no stats.
+    File("ELSE/LONG NAME.TXT");
+    const std::size_t asked = host.asked.size();
+    std::uint8_t attribute = 0;
+    EXPECT_EQ(dos->GetAttributes("C:\\ELSE\\LONGNA~1.TXT", attribute), doscode::FileNotFound);
+    ASSERT_EQ(host.asked.size(), asked + 1);
+    EXPECT_FALSE(host.asked.back());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -82,7 +84,64 @@ protected:
     int dir = -1;
 };
 
+// Reads the directory at `path` into `listing`; 0 or -1.
+int ListDirectory(const std::filesystem::path& path, Listing& listing) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int answer = RealHostCalls().listTypes(fd, listing);
+    ::close(fd);
+    return answer;
+}
+
 }  // namespace
+
+TEST(StatsWhileReading, AListingThatAsksHasItsFirstEntriesStatedInItsOwnOrder) {
+    // Long names, so that they are handed over in many chunks; a subdirectory among them.
+    test::TemporaryDirectory temporary{"kelp-read-stats"};
+    constexpr int Files = 3000;
+    const auto name = [](int i) { return "a file with a rather long name " + std::to_string(i); };
+    for (int i = 0; i < Files; ++i)
+        test::WriteHostFile(temporary.path() / name(i),
+                            std::string(static_cast<std::size_t>(i % 97), 'x'));
+    std::filesystem::create_directory(temporary.path() / "sub");
+    for (const std::size_t statFrom : {std::size_t{0}, std::size_t{1}, std::size_t{700},
+                                       std::size_t{Files + 1}, std::size_t{Files + 2}}) {
+        SCOPED_TRACE(statFrom);
+        Listing listing(statFrom);
+        ASSERT_EQ(ListDirectory(temporary.path(), listing), 0);
+        ASSERT_EQ(listing.size(), static_cast<std::size_t>(Files + 1));
+        std::unique_ptr<ListingStats> stats = listing.takeStats();
+        if (statFrom > listing.size()) {
+            EXPECT_EQ(stats, nullptr);
+            continue;
+        }
+        ASSERT_NE(stats, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time to take them all
+        const std::size_t taken = stats->stop();
+        ASSERT_EQ(taken, listing.size());
+        for (std::size_t k = 0; k < taken; ++k) {
+            const std::string entry(listing.name(k));
+            const EntryStat& e = stats->at(k);
+            ASSERT_TRUE(e.ok) << entry;
+            if (entry == "sub") {
+                EXPECT_TRUE(S_ISDIR(e.mode));
+                continue;
+            }
+            const int i = std::stoi(entry.substr(entry.rfind(' ') + 1));
+            ASSERT_TRUE(S_ISREG(e.mode)) << entry;
+            ASSERT_EQ(e.size, i % 97) << entry;
+        }
+        EXPECT_EQ(stats->stop(), taken);  // stopped once, the same stats after
+    }
+    // Stats let go while they are still being taken, or never stopped: each ends its thread.
+    for (int round = 0; round < 20; ++round) {
+        Listing listing(1);
+        ASSERT_EQ(ListDirectory(temporary.path(), listing), 0);
+        if (round % 2 == 0) {
+            EXPECT_LE(listing.takeStats()->stop(), listing.size());
+        }
+    }
+}
 
 TEST_F(StatQueueTest, EachBatchGetsItsOwnStatsInTheOrderGiven) {
     // Batches below and above the size that starts workers, an empty one, one of one.
