@@ -346,25 +346,24 @@ private:
     std::vector<std::jthread> workers_;  // last: joined before the rest goes
 };
 
-// The lstats of a listing's entries taken by a few threads of their own while it is read,
-// from the names handed to them a chunk at a time (each name ending in a NUL). The names
-// are copied: the listing's own text moves as it grows.
+// The lstats of a listing's entries taken by a thread of its own while it is read, from
+// the names handed to it a chunk at a time (each name ending in a NUL). The names are
+// copied: the listing's own text moves as it grows. More threads were tried: on many cores
+// they took every stat by the end of the read, but slowed the read itself as much.
 class StatsWhileReading final : public ListingStats {
 public:
     // Started on the names of `listing` read so far, of the directory open as `dirFd`; null
     // where no thread or descriptor can be had, or no processor beside the reader's.
     static std::unique_ptr<StatsWhileReading> start(int dirFd, const Listing& listing) {
-        const unsigned threads = std::min(UsableProcessors() - 1, MaxReadStatThreads);
-        if (threads == 0) return nullptr;
+        if (UsableProcessors() < 2) return nullptr;
         UniqueFd own(::openat(dirFd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!own) return nullptr;
         std::unique_ptr<StatsWhileReading> stats(new StatsWhileReading(std::move(own)));
         for (std::size_t i = 0; i < listing.size(); ++i) stats->add(listing.name(i));
         try {
-            for (unsigned t = 0; t < threads; ++t)
-                stats->workers_.emplace_back([s = stats.get()] { s->work(); });
+            stats->worker_ = std::jthread([s = stats.get()] { s->work(); });
         } catch (const std::system_error&) {
-            if (stats->workers_.empty()) return nullptr;
+            return nullptr;
         }
         return stats;
     }
@@ -382,14 +381,14 @@ public:
     }
 
     std::size_t stop() override {
-        if (workers_.empty()) return taken_;
+        if (!worker_.joinable()) return taken_;
         stopping_ = true;
         {
             const std::lock_guard lock(mutex_);
             ending_ = true;
         }
-        handed_.notify_all();
-        workers_.clear();  // joined
+        handed_.notify_one();
+        worker_.join();
         // The stats of the first entries: up to the first chunk not wholly stat'ed. The
         // chunks after it, and the names still waiting, go.
         std::size_t kept = 0;
@@ -407,9 +406,8 @@ public:
     }
 
 private:
-    static constexpr unsigned MaxReadStatThreads = 3;
     static constexpr std::size_t ChunkNames = 256;
-    // Names that would make more bytes than this wait for a worker are not handed at all,
+    // Names that would make more bytes than this wait for the worker are not handed at all,
     // nor any after them: the stats stay those of the listing's first entries, and the
     // memory the names wait in stays small.
     static constexpr std::size_t MostBytesWaiting = 4 << 20;
@@ -463,13 +461,13 @@ private:
     bool closed_ = false;  // the reader's own
     std::mutex mutex_;
     std::condition_variable handed_;
-    std::deque<Chunk> chunks_;  // handed; each worked on by the one worker that took it
-    std::size_t claimed_ = 0;   // chunks taken by a worker
+    std::deque<Chunk> chunks_;  // handed
+    std::size_t claimed_ = 0;   // chunks taken by the worker
     std::size_t waiting_ = 0;   // the bytes of names handed and not taken
     bool ending_ = false;
     std::atomic<bool> stopping_{false};
     std::size_t taken_ = 0;  // once stopped
-    std::vector<std::jthread> workers_;
+    std::jthread worker_;
 };
 
 }  // namespace

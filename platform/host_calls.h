@@ -66,12 +66,12 @@ public:
     virtual void take(std::vector<EntryStat>& stats) = 0;
 };
 
-// The lstats of a listing's first entries, taken on other threads while it was read and
+// The lstats of a listing's first entries, taken on another thread while it was read and
 // after, until stopped.
 class ListingStats {
 public:
     virtual ~ListingStats() = default;
-    // Stops taking them (at once, or after the entries being stat'ed) and tells how many
+    // Stops taking them (at once, or after the entry being stat'ed) and tells how many
     // of the listing's first entries have theirs; the same count once stopped.
     virtual std::size_t stop() = 0;
     // The stat of the listing's entry `i`, once stopped, of those.
@@ -84,7 +84,7 @@ public:
 class Listing {
 public:
     Listing() = default;
-    // A listing whose entries the host, where it can, lstats on other threads as it reads
+    // A listing whose entries the host, where it can, lstats on another thread as it reads
     // them once `statFrom` are read, so that a large directory's stats are partly taken
     // by the time they are wanted (see takeStats).
     explicit Listing(std::size_t statFrom) : statFrom_(statFrom) {}
@@ -217,8 +217,8 @@ int RenameNoReplace(HostCalls& host, int fromDir, const char* from, int toDir, c
 
 // The calls of the running system. Large batches of entries to stat are stat'ed ahead on a
 // few threads (as many as the process may run on, up to 8), started once for a queue; a
-// listing that asks for stats has them taken by up to 3 threads of its own while it is
-// read, where the process may run on more than one processor.
+// listing that asks for stats has them taken by a thread of its own while it is read,
+// where the process may run on more than one processor.
 class RealHostCalls : public HostCalls {
 public:
     int open(const char* path, int flags, mode_t mode) override;

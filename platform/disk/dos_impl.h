@@ -208,9 +208,10 @@ struct Dos::Impl {
         std::vector<ListedChild> children;  // sorted by DOS name
     };
 
-    // A table read for a search of this many entries or more has the rest lstat'ed while it
-    // is read (Listing::statFrom); those stats stand for the entries' own for the searches of
-    // the next half second in which the layer changes nothing (see freshStats).
+    // A table read for a search has its entries lstat'ed on another thread, once this many
+    // are read, while the rest are read (Listing::statFrom); those stats stand for the
+    // entries' own in the searches of the next half second in which the layer changes
+    // nothing (see freshStats).
     static constexpr std::size_t StatWhileReadingFrom = 32768;
     static constexpr std::chrono::milliseconds StatsReadFor{500};
     // The tables kept: up to this many entries in all, and always the last one read,
