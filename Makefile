@@ -66,8 +66,9 @@ fuzz: deps
 # own). The memory bound of a deep walk is left out: the sanitizer's shadow memory counts.
 tsan: deps
 	@[ -f $(TSAN_BUILD)/build.ninja ] || cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelp_finder_tests
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target kelp_finder_tests kelp_platform_tests
 	@TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/kelp_finder_tests --gtest_filter=-*MemoryOfADeepWalk*
+	@TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/kelp_platform_tests --gtest_filter='StatQueue*:StatsWhileReading*'
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
