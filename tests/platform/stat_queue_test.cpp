@@ -111,7 +111,8 @@ TEST(StatsWhileReading, AListingThatAsksHasItsFirstEntriesStatedInItsOwnOrder) {
         ASSERT_EQ(ListDirectory(temporary.path(), listing), 0);
         ASSERT_EQ(listing.size(), static_cast<std::size_t>(Files + 1));
         std::unique_ptr<ListingStats> stats = listing.takeStats();
-        if (statFrom > listing.size()) {
+        // None asked for, or no processor beside the reader's to take them.
+        if (statFrom > listing.size() || UsableProcessors() < 2) {
             EXPECT_EQ(stats, nullptr);
             continue;
         }
@@ -137,8 +138,9 @@ TEST(StatsWhileReading, AListingThatAsksHasItsFirstEntriesStatedInItsOwnOrder) {
     for (int round = 0; round < 20; ++round) {
         Listing listing(1);
         ASSERT_EQ(ListDirectory(temporary.path(), listing), 0);
-        if (round % 2 == 0) {
-            EXPECT_LE(listing.takeStats()->stop(), listing.size());
+        const std::unique_ptr<ListingStats> stats = listing.takeStats();
+        if (stats && round % 2 == 0) {
+            EXPECT_LE(stats->stop(), listing.size());
         }
     }
 }
