@@ -393,8 +393,8 @@ public:
         // chunks after it, and the names still waiting, go.
         std::size_t kept = 0;
         while (kept < chunks_.size()) {
-            const Chunk& chunk = chunks_[kept++];
-            taken_ = chunk.first + chunk.stats.size();
+            const Chunk& chunk = chunks_[kept];
+            taken_ = kept++ * ChunkNames + chunk.stats.size();
             if (chunk.stats.size() < chunk.count) break;
         }
         chunks_.resize(kept);
@@ -412,8 +412,8 @@ private:
     // memory the names wait in stays small.
     static constexpr std::size_t MostBytesWaiting = 4 << 20;
 
+    // The names of the listing's entries from ChunkNames times its place among the chunks.
     struct Chunk {
-        std::size_t first = 0;  // the listing's index of its first name
         std::size_t count = 0;
         std::string names;             // let go once stat'ed
         std::vector<EntryStat> stats;  // the stats of its first names, as they are taken
@@ -422,7 +422,6 @@ private:
     explicit StatsWhileReading(UniqueFd dirFd) : dirFd_(std::move(dirFd)) {}
 
     void hand() {
-        const std::size_t next = pending_.first + pending_.count;
         {
             const std::lock_guard lock(mutex_);
             if (waiting_ + pending_.names.size() > MostBytesWaiting) {
@@ -433,7 +432,7 @@ private:
             }
         }
         handed_.notify_one();
-        pending_ = Chunk{next, 0, {}, {}};
+        pending_ = Chunk{};
     }
 
     void work() {

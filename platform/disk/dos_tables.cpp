@@ -150,7 +150,6 @@ void Dos::Impl::afterChange(int dirFd, const PendingChange& pending, const char*
     table.changed = st.st_ctim;
     table.settled = false;
     table.ours = true;
-    table.statsRead.reset();  // its positions have moved
 }
 
 template <typename Call>
