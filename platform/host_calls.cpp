@@ -347,9 +347,10 @@ private:
 };
 
 // The lstats of a listing's entries taken by a thread of its own while it is read, from
-// the names handed to it a chunk at a time (each name ending in a NUL). The names are
-// copied: the listing's own text moves as it grows. More threads were tried: on many cores
-// they took every stat by the end of the read, but slowed the read itself as much.
+// the names handed to it a chunk at a time (each name ending in a NUL), until stopped or
+// all taken. The names are copied: the listing's own text moves as it grows. More threads
+// were tried: on many cores they took every stat by the end of the read, but slowed the
+// read itself as much.
 class StatsWhileReading final : public ListingStats {
 public:
     // Started on the names of `listing` read so far, of the directory open as `dirFd`; null
@@ -375,9 +376,15 @@ public:
         pending_.names.append(name) += '\0';
         if (++pending_.count == ChunkNames) hand();
     }
-    // The names read since the last chunk handed, at the end of the listing.
+    // The names read since the last chunk handed, at the end of the listing; the worker
+    // ends once it has stat'ed them.
     void ended() {
         if (!closed_ && pending_.count != 0) hand();
+        {
+            const std::lock_guard lock(mutex_);
+            allHanded_ = true;
+        }
+        handed_.notify_one();
     }
 
     std::size_t stop() override {
@@ -401,7 +408,7 @@ public:
         if (kept != 0) std::string().swap(chunks_.back().names);
         return taken_;
     }
-    const EntryStat& at(std::size_t i) const override {
+    const ListedStat& at(std::size_t i) const override {
         return chunks_[i / ChunkNames].stats[i % ChunkNames];
     }
 
@@ -415,13 +422,17 @@ private:
     // The names of the listing's entries from ChunkNames times its place among the chunks.
     struct Chunk {
         std::size_t count = 0;
-        std::string names;             // let go once stat'ed
-        std::vector<EntryStat> stats;  // the stats of its first names, as they are taken
+        std::string names;              // let go once stat'ed
+        std::vector<ListedStat> stats;  // the stats of its first names, as they are taken
     };
 
     explicit StatsWhileReading(UniqueFd dirFd) : dirFd_(std::move(dirFd)) {}
 
+    // The chunk's stats are made room for by the reader, so that the worker allocates
+    // nothing: a thread's first allocation gives it memory of its own, which the reader's
+    // later allocations cannot reuse.
     void hand() {
+        pending_.stats.reserve(pending_.count);
         {
             const std::lock_guard lock(mutex_);
             if (waiting_ + pending_.names.size() > MostBytesWaiting) {
@@ -440,16 +451,16 @@ private:
             Chunk* chunk = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                handed_.wait(lock, [&] { return ending_ || claimed_ < chunks_.size(); });
-                if (ending_) return;
+                handed_.wait(lock,
+                             [&] { return ending_ || allHanded_ || claimed_ < chunks_.size(); });
+                if (ending_ || claimed_ == chunks_.size()) return;
                 chunk = &chunks_[claimed_++];
                 waiting_ -= chunk->names.size();
             }
-            chunk->stats.reserve(chunk->count);
             const char* name = chunk->names.data();
             for (std::size_t k = 0; k < chunk->count; ++k, name += std::strlen(name) + 1) {
                 if (stopping_.load(std::memory_order_relaxed)) return;
-                chunk->stats.push_back(statEntry(dirFd_.get(), name));
+                chunk->stats.emplace_back(statEntry(dirFd_.get(), name));
             }
             std::string().swap(chunk->names);
         }
@@ -463,6 +474,7 @@ private:
     std::deque<Chunk> chunks_;  // handed
     std::size_t claimed_ = 0;   // chunks taken by the worker
     std::size_t waiting_ = 0;   // the bytes of names handed and not taken
+    bool allHanded_ = false;    // the listing read to its end
     bool ending_ = false;
     std::atomic<bool> stopping_{false};
     std::size_t taken_ = 0;  // once stopped

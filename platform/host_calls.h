@@ -66,8 +66,33 @@ public:
     virtual void take(std::vector<EntryStat>& stats) = 0;
 };
 
+// What a listing's early stat keeps of an entry, in 16 bytes (they are kept for many
+// entries at once): its time of change, size, and type and permission bits. Of an entry it
+// cannot stand for (not stat'ed, a directory, whose identity is wanted, or a size of 2^48
+// bytes or more) it keeps only that: the entry is to be stat'ed again.
+class ListedStat {
+public:
+    ListedStat() : size_(0), mode_(0) {}
+    explicit ListedStat(const EntryStat& e)
+        : modified_(e.modified),
+          size_(static_cast<std::uint64_t>(e.size)),
+          mode_(e.ok && !S_ISDIR(e.mode) && static_cast<std::uint64_t>(e.size) < SizeLimit ? e.mode
+                                                                                           : 0) {}
+    bool kept() const { return mode_ != 0; }
+    // The stat it keeps, without the identity.
+    EntryStat entry() const {
+        return {static_cast<mode_t>(mode_), true, static_cast<off_t>(size_), modified_, 0, 0};
+    }
+
+private:
+    static constexpr std::uint64_t SizeLimit = std::uint64_t{1} << 48;
+    time_t modified_ = 0;
+    std::uint64_t size_ : 48;
+    std::uint64_t mode_ : 16;
+};
+
 // The lstats of a listing's first entries, taken on another thread while it was read and
-// after, until stopped.
+// after, until stopped or all taken.
 class ListingStats {
 public:
     virtual ~ListingStats() = default;
@@ -75,7 +100,7 @@ public:
     // of the listing's first entries have theirs; the same count once stopped.
     virtual std::size_t stop() = 0;
     // The stat of the listing's entry `i`, once stopped, of those.
-    virtual const EntryStat& at(std::size_t i) const = 0;
+    virtual const ListedStat& at(std::size_t i) const = 0;
 };
 
 // The entries of a host directory as read: each by its name and the type its directory

@@ -152,23 +152,31 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         return k;
     };
     // Candidates with a stat taken while the table was read (of the listing's first
-    // entries) take that one, and leave the others to be stat'ed now: by position, the
-    // index of its stat among those, or NoEarlyStat.
-    constexpr std::uint32_t NoEarlyStat = UINT32_MAX;
-    ListingStats* const early = freshStats(*table);
-    std::vector<std::uint32_t> earlyOf;
+    // entries) take that one, and leave the others to be stat'ed now. Those stats are for
+    // a search that may want files, which spends them; one of directories alone leaves
+    // them to be taken on (kelpcopy's Enter lists the subdirectories, then the files). An
+    // entry they do not keep (a directory among them) is stat'ed again. They are put in
+    // byte order, a block of positions at a time, and each block is let go once its
+    // entries are made: so they and the entries made are never all held at once.
+    constexpr std::size_t EarlyBlock = 256;
+    std::vector<std::unique_ptr<ListedStat[]>> earlyAt;  // by position / EarlyBlock
     std::size_t earlyCandidates = 0;
-    if (early) {
-        earlyOf.assign(names.size(), NoEarlyStat);
-        const std::size_t taken = std::min(early->stop(), names.size());
-        for (std::size_t i = 0; i < taken; ++i) {
-            const std::size_t k = names.listedPosition(i);
-            if (k == std::string_view::npos) break;
-            if (!candidate[k]) continue;
-            earlyOf[k] = static_cast<std::uint32_t>(i);
-            candidate[k] = false;
-            --candidates;
-            ++earlyCandidates;
+    if (fileMay[false] || fileMay[true]) {
+        if (const auto early = takeFreshStats({r.st.st_dev, r.st.st_ino})) {
+            earlyAt.resize((names.size() + EarlyBlock - 1) / EarlyBlock);
+            const std::size_t taken = std::min(early->stop(), names.size());
+            for (std::size_t i = 0; i < taken; ++i) {
+                const std::size_t k = names.listedPosition(i);
+                if (k == std::string_view::npos) break;
+                const ListedStat& e = early->at(i);
+                if (!candidate[k] || !e.kept()) continue;
+                std::unique_ptr<ListedStat[]>& block = earlyAt[k / EarlyBlock];
+                if (!block) block = std::make_unique<ListedStat[]>(EarlyBlock);
+                block[k % EarlyBlock] = e;
+                candidate[k] = false;
+                --candidates;
+                ++earlyCandidates;
+            }
         }
     }
     if (candidates != 0 && !opened) opened = readableDirectory(r);
@@ -235,17 +243,17 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
         take(out);
         found = true;
     };
-    // The entries in byte order, each with its early stat or the next of the queue's. The
-    // early stats lie in the listing's order: each is fetched a few entries ahead, so that
-    // the waits for memory overlap.
-    constexpr std::size_t FetchAhead = 16;
+    // The entries in byte order, each with its early stat or the next of the queue's.
     std::vector<EntryStat> batch;
     std::size_t next = 0;  // in batch
     for (std::size_t k = 0; k < names.size(); ++k) {
-        if (early && k + FetchAhead < names.size() && earlyOf[k + FetchAhead] != NoEarlyStat)
-            __builtin_prefetch(&early->at(earlyOf[k + FetchAhead]));
-        if (early && earlyOf[k] != NoEarlyStat) {
-            takeEntry(k, early->at(earlyOf[k]));
+        const ListedStat* early = nullptr;
+        if (!earlyAt.empty()) {
+            if (k % EarlyBlock == 0 && k != 0) earlyAt[k / EarlyBlock - 1].reset();
+            if (const auto& block = earlyAt[k / EarlyBlock]) early = &block[k % EarlyBlock];
+        }
+        if (early && early->kept()) {
+            takeEntry(k, early->entry());
         } else if (candidate[k] && stats) {
             if (next == batch.size()) {
                 stats->take(batch);

@@ -84,11 +84,6 @@ struct Dos::Impl {
         bool settled = false;  // read when the directory had not changed for a while
         bool ours = false;     // since then changed only by this layer, noted entry by entry
         NameTable names;
-        // The lstats of its first entries taken while it was read, when and after how many
-        // of the layer's changes (see freshStats).
-        std::unique_ptr<ListingStats> statsRead;
-        std::chrono::steady_clock::time_point readAt;
-        std::uint64_t changesAtRead = 0;
     };
     using ListingKey = std::pair<dev_t, ino_t>;
     struct ListingKeyHash {
@@ -209,9 +204,9 @@ struct Dos::Impl {
     };
 
     // A table read for a search has its entries lstat'ed on another thread, once this many
-    // are read, while the rest are read (Listing::statFrom); those stats stand for the
-    // entries' own in the searches of the next half second in which the layer changes
-    // nothing (see freshStats).
+    // are read, while the rest are read and after (Listing::statFrom); those stats stand
+    // for the entries' own in a search of the next half second in which the layer changes
+    // nothing (see takeFreshStats).
     static constexpr std::size_t StatWhileReadingFrom = 32768;
     static constexpr std::chrono::milliseconds StatsReadFor{500};
     // The tables kept: up to this many entries in all, and always the last one read,
@@ -243,6 +238,15 @@ struct Dos::Impl {
     // The changes made through the layer's host calls so far: entries made, renamed or
     // removed, and files written, truncated, opened to be written, or given times or modes.
     std::uint64_t changes = 0;
+    // The lstats of the first entries of the last directory read for a search, taken while
+    // it was read and after: when, and after how many changes (see takeFreshStats). One
+    // directory's at most: those of a directory read before go when another is read.
+    struct StatsRead {
+        ListingKey of{};
+        std::unique_ptr<ListingStats> stats;
+        std::chrono::steady_clock::time_point at;
+        std::uint64_t changesBefore = 0;
+    } statsRead;
     // By device: the change time of the newest file the layer made there (see sawNewFile).
     std::unordered_map<dev_t, timespec> clockSeen;
     BoundedCache<std::string, ListedDirectory> listedCache{ListedChildrenLimit};
@@ -299,10 +303,10 @@ struct Dos::Impl {
     // for a search (which may want its entries' stats) or not; null (errno set) when it
     // cannot be read.
     DirectoryTable* readTable(int readable, const struct stat& st, bool forSearch);
-    // The stats taken while `table` was read, when they are still as good as new ones: taken
-    // in the last StatsReadFor, and no change made through the layer since; null when
-    // none are (and those that are not are let go).
-    ListingStats* freshStats(DirectoryTable& table);
+    // The stats taken while the directory `of` was read, handed over, when they are still
+    // as good as new ones: taken in the last StatsReadFor, and no change made through the
+    // layer since; null when none are (and those that are not are let go).
+    std::unique_ptr<ListingStats> takeFreshStats(const ListingKey& of);
     PendingChange beforeChange(int dirFd);
     void afterChange(int dirFd, const PendingChange& pending, const char* added,
                      const char* removed, unsigned char type);

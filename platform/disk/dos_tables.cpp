@@ -98,25 +98,23 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
         table->settled = settledNow(st);
         table->ours = false;
     } else {
-        DirectoryTable fresh{
-            st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(listing), nullptr, {}, 0};
+        DirectoryTable fresh{st.st_mtim, st.st_ctim, settledNow(st), false, NameTable(listing)};
         const std::size_t weight = fresh.names.size();
         table = &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
     }
-    table->statsRead = listing.takeStats();
-    table->readAt = std::chrono::steady_clock::now();
-    table->changesAtRead = changes;
+    if (forSearch)
+        statsRead = {
+            {st.st_dev, st.st_ino}, listing.takeStats(), std::chrono::steady_clock::now(), changes};
     return table;
 }
 
-ListingStats* Dos::Impl::freshStats(DirectoryTable& table) {
-    if (!table.statsRead) return nullptr;
-    if (table.changesAtRead != changes ||
-        std::chrono::steady_clock::now() - table.readAt > StatsReadFor) {
-        table.statsRead.reset();
-        return nullptr;
-    }
-    return table.statsRead.get();
+std::unique_ptr<ListingStats> Dos::Impl::takeFreshStats(const ListingKey& of) {
+    if (!statsRead.stats || statsRead.of != of) return nullptr;
+    std::unique_ptr<ListingStats> stats = std::move(statsRead.stats);
+    if (statsRead.changesBefore != changes ||
+        std::chrono::steady_clock::now() - statsRead.at > StatsReadFor)
+        stats.reset();
+    return stats;
 }
 
 // The directory open as `dirFd` before a change: its table when it is as it was kept

@@ -152,9 +152,10 @@ public:
         for (std::size_t k = 0; k + 1 < listing.size(); ++k) {
             struct stat st {};
             const std::string name(listing.name(k));
-            EntryStat& e = taken->stats.emplace_back();
-            if (RealHostCalls::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-                e = {st.st_mode, true, st.st_size + 1000, st.st_mtime, st.st_dev, st.st_ino};
+            const bool ok =
+                RealHostCalls::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            taken->stats.emplace_back(
+                EntryStat{st.st_mode, ok, st.st_size + 1000, st.st_mtime, st.st_dev, st.st_ino});
         }
         unstated = listing.name(listing.size() - 1);
         listing.setStats(std::move(taken));
@@ -163,16 +164,18 @@ public:
 
 private:
     struct Taken : ListingStats {
-        std::vector<EntryStat> stats;
+        std::vector<ListedStat> stats;
         std::size_t stop() override { return stats.size(); }
-        const EntryStat& at(std::size_t i) const override { return stats[i]; }
+        const ListedStat& at(std::size_t i) const override { return stats[i]; }
     };
 };
 
-TEST_F(DosTest, StatsTakenWhileADirectoryWasReadStandForItsEntriesForAMomentWithoutChanges) {
+TEST_F(DosTest, StatsTakenWhileADirectoryWasReadStandForItsEntriesInTheNextSearchOfFiles) {
     File("SUB/A.TXT", "a");
     File("SUB/B.TXT", "bb");
     File("SUB/C.TXT", "ccc");
+    for (const char* name : {"ELSE/E.TXT", "ELSE/F.TXT", "ELSE/G.TXT", "ELSE/H.TXT"})
+        File(name, "e");
     StatsWhileReadingHost host;
     auto dos = MakeDos("", &host);
     // The size each file is listed with, by an exact search as the programs make.
@@ -183,44 +186,69 @@ TEST_F(DosTest, StatsTakenWhileADirectoryWasReadStandForItsEntriesForAMomentWith
             [&](const DirEntry& e) { found[e.name] = e.size; });
         return found;
     };
-    // Those stats for all but the entry left to be stat'ed, or none.
-    const auto expected = [&](bool taken) {
-        std::map<std::string, std::uint64_t> want{{"A.TXT", 1}, {"B.TXT", 2}, {"C.TXT", 3}};
+    // The subdirectories, as kelpcopy lists them before the files: this reads the table
+    // (again, once the directory has changed) and leaves its stats to the files.
+    const auto directories = [&](const char* pattern) {
+        std::size_t found = 0;
+        dos->ForEachEntry(
+            pattern, attr::Directory, [](std::size_t) {}, [&](const DirEntry&) { ++found; });
+        return found;
+    };
+    std::map<std::string, std::uint64_t> files{{"A.TXT", 1}, {"B.TXT", 2}, {"C.TXT", 3}};
+    // The sizes a search of the files shows, without reading the table again.
+    const auto sizesKept = [&] {
+        const int reads = host.reads;
+        const auto found = sizes();
+        EXPECT_EQ(host.reads, reads);
+        return found;
+    };
+    // The sizes those stats show, for all but the entry left to be stat'ed.
+    const auto taken = [&] {
+        std::map<std::string, std::uint64_t> want = files;
         for (auto& [name, size] : want)
-            if (taken && name != host.unstated) size += 1000;
+            if (name != host.unstated) size += 1000;
         return want;
     };
-    const auto first = sizes();  // the search that read the table
-    EXPECT_EQ(first, expected(true));
-    EXPECT_EQ(sizes(), expected(true));  // the next one, at once
-    EXPECT_EQ(host.reads, 1);
+    // Another file, and the directory read again by a search of its subdirectories, with
+    // stats that the next search of its files would show.
+    const auto readAgain = [&](const std::string& name) {
+        File("SUB/" + name, "dddd");
+        files[name] = 4;
+        --host.age;
+        const int reads = host.reads;
+        directories("C:\\SUB\\*.*");
+        EXPECT_EQ(host.reads, reads + 1);
+        EXPECT_TRUE(host.asked.back());
+    };
+
+    EXPECT_EQ(directories("C:\\SUB\\*.*"), 2u);  // "." and ".."
+    EXPECT_EQ(sizesKept(), taken());
+    EXPECT_EQ(sizesKept(), files);  // spent by that search: the next one stats anew
 
     // Any change made through the layer, even to another directory's file, lets them go.
+    readAgain("D.TXT");
     int handle = -1;
     std::size_t done = 0;
     ASSERT_EQ(dos->Create("C:\\OTHER.TXT", 0, handle), 0);
     ASSERT_EQ(dos->Write(handle, "x", 1, done), 0);
     ASSERT_EQ(dos->Close(handle), 0);
-    const int reads = host.reads;
-    EXPECT_EQ(sizes(), expected(false));
-    EXPECT_EQ(host.reads, reads);  // the table kept, its stats let go
+    EXPECT_EQ(sizesKept(), files);  // the table kept, its stats let go
 
     // So does time: they stand only for the moment after the read.
-    File("SUB/D.TXT", "dddd");
-    --host.age;
-    std::map<std::string, std::uint64_t> withD = sizes();
-    EXPECT_EQ(host.reads, reads + 1);
-    EXPECT_EQ(withD.at("A.TXT") > 1000, host.unstated != "A.TXT");
+    readAgain("F.TXT");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    withD = expected(false);
-    withD["D.TXT"] = 4;
-    EXPECT_EQ(sizes(), withD);
+    EXPECT_EQ(sizesKept(), files);
+
+    // So does another directory read for a search: only the last one's are kept.
+    readAgain("G.TXT");
+    directories("C:\\ELSE\\*.*");
+    EXPECT_EQ(sizesKept(), files);
 
     // A directory read to find a name, not to list it, asks for no stats.
-    File("ELSE/LONG NAME.TXT");
+    File("LONG/LONG NAME.TXT");
     const std::size_t asked = host.asked.size();
     std::uint8_t attribute = 0;
-    EXPECT_EQ(dos->GetAttributes("C:\\ELSE\\LONGNA~1.TXT", attribute), doscode::FileNotFound);
+    EXPECT_EQ(dos->GetAttributes("C:\\LONG\\LONGNA~1.TXT", attribute), doscode::FileNotFound);
     ASSERT_EQ(host.asked.size(), asked + 1);
     EXPECT_FALSE(host.asked.back());
 }

@@ -122,15 +122,16 @@ TEST(StatsWhileReading, AListingThatAsksHasItsFirstEntriesStatedInItsOwnOrder) {
         ASSERT_EQ(taken, listing.size());
         for (std::size_t k = 0; k < taken; ++k) {
             const std::string entry(listing.name(k));
-            const EntryStat& e = stats->at(k);
-            ASSERT_TRUE(e.ok) << entry;
+            const ListedStat& e = stats->at(k);
+            // A directory's stat is not kept: its identity is wanted.
             if (entry == "sub") {
-                EXPECT_TRUE(S_ISDIR(e.mode));
+                EXPECT_FALSE(e.kept());
                 continue;
             }
+            ASSERT_TRUE(e.kept()) << entry;
             const int i = std::stoi(entry.substr(entry.rfind(' ') + 1));
-            ASSERT_TRUE(S_ISREG(e.mode)) << entry;
-            ASSERT_EQ(e.size, i % 97) << entry;
+            ASSERT_TRUE(S_ISREG(e.entry().mode)) << entry;
+            ASSERT_EQ(e.entry().size, i % 97) << entry;
         }
         EXPECT_EQ(stats->stop(), taken);  // stopped once, the same stats after
     }
@@ -142,6 +143,32 @@ TEST(StatsWhileReading, AListingThatAsksHasItsFirstEntriesStatedInItsOwnOrder) {
         if (stats && round % 2 == 0) {
             EXPECT_LE(stats->stop(), listing.size());
         }
+    }
+}
+
+TEST(ListedStat, KeepsWhatAFileListingShowsAndNothingItCannotStandFor) {
+    constexpr off_t Largest = (off_t{1} << 48) - 1;
+    struct Case {
+        EntryStat stat;
+        bool kept;
+    } cases[] = {
+        {{S_IFREG | 0644, true, 12345, 1700000000, 8, 99}, true},
+        {{S_IFREG | 0444, true, Largest, -86400, 8, 99}, true},  // before 1970, too
+        {{S_IFLNK | 0777, true, 7, 0, 8, 99}, true},
+        {{S_IFREG | 0644, true, Largest + 1, 0, 8, 99}, false},
+        {{S_IFDIR | 0755, true, 4096, 0, 8, 99}, false},
+        {{}, false},  // not stat'ed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stat.size);
+        const ListedStat listed(c.stat);
+        ASSERT_EQ(listed.kept(), c.kept);
+        if (!c.kept) continue;
+        const EntryStat e = listed.entry();
+        EXPECT_EQ(e.mode, c.stat.mode);
+        EXPECT_TRUE(e.ok);
+        EXPECT_EQ(e.size, c.stat.size);
+        EXPECT_EQ(e.modified, c.stat.modified);
     }
 }
 
