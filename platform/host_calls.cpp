@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -227,6 +228,23 @@ void statRange(int dirFd, const std::vector<const char*>& names, std::vector<Ent
 // The processors the process may run on, up to the stat threads'.
 unsigned statThreads() { return std::min(UsableProcessors(), MaxStatThreads); }
 
+// A thread started to work beside its starter keeps off the processor the starter is on,
+// where it may use another: the scheduler often puts a new thread on its starter's
+// processor, and the two then take turns there for tens of milliseconds.
+std::jthread StartedBeside(std::function<void()> work) {
+    const int starterOn = ::sched_getcpu();
+    return std::jthread([starterOn, work = std::move(work)] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (starterOn >= 0 && ::sched_getaffinity(0, sizeof set, &set) == 0 &&
+            CPU_ISSET(starterOn, &set) && CPU_COUNT(&set) > 1) {
+            CPU_CLR(starterOn, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
+        work();
+    });
+}
+
 // Each batch stat'ed as it is taken.
 class StatsWhenTaken final : public EntryStatQueue {
 public:
@@ -271,7 +289,7 @@ public:
         if (waiting < ParallelStatsFrom) return;
         while (workers_.size() + 1 < threads_) {
             try {
-                workers_.emplace_back([this] { work(); });
+                workers_.push_back(StartedBeside([this] { work(); }));
             } catch (const std::system_error&) {
                 threads_ = 0;  // no thread to be had: the caller stats them all
             }
@@ -362,7 +380,7 @@ public:
         std::unique_ptr<StatsWhileReading> stats(new StatsWhileReading(std::move(own)));
         for (std::size_t i = 0; i < listing.size(); ++i) stats->add(listing.name(i));
         try {
-            stats->worker_ = std::jthread([s = stats.get()] { s->work(); });
+            stats->worker_ = StartedBeside([s = stats.get()] { s->work(); });
         } catch (const std::system_error&) {
             return nullptr;
         }
