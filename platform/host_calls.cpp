@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -231,7 +230,8 @@ unsigned statThreads() { return std::min(UsableProcessors(), MaxStatThreads); }
 // A thread started to work beside its starter keeps off the processor the starter is on,
 // where it may use another: the scheduler often puts a new thread on its starter's
 // processor, and the two then take turns there for tens of milliseconds.
-std::jthread StartedBeside(std::function<void()> work) {
+template <typename Work>
+std::jthread StartedBeside(Work work) {
     const int starterOn = ::sched_getcpu();
     return std::jthread([starterOn, work = std::move(work)] {
         cpu_set_t set;
