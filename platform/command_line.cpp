@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace kelp {
@@ -30,21 +29,24 @@ constexpr std::string_view Settings =
 std::string_view SuiteVersion() { return KELP_VERSION; }
 
 std::optional<int> AnswerInformationOption(int argc, const char* const* argv,
-                                           const ProgramUsage& usage, std::ostream& out) {
+                                           const ProgramUsage& usage, std::FILE* out) {
     if (argc < 2) return std::nullopt;
     const std::string_view option = argv[1];
+    const std::string name(usage.name);
+    std::string answer;
     if (option == "--version") {
-        out << usage.name << " (" << SuiteName << ") " << SuiteVersion() << '\n';
+        answer = name + " (" + std::string(SuiteName) + ") " + std::string(SuiteVersion()) + '\n';
     } else if (option == "--help") {
-        out << "Usage: " << usage.name << ' ' << usage.synopsis << '\n'
-            << usage.purpose << Settings << "\nThe manual: man " << usage.name << '\n';
+        answer = "Usage: " + name + ' ' + std::string(usage.synopsis) + '\n' +
+                 std::string(usage.purpose) + std::string(Settings) + "\nThe manual: man " + name +
+                 '\n';
     } else {
         return std::nullopt;
     }
-    out.flush();
-    if (out) return 0;
+    if (std::fwrite(answer.data(), 1, answer.size(), out) == answer.size() && std::fflush(out) == 0)
+        return 0;
     // As `kelpfind --help >/dev/full`: an answer that did not arrive is not a success.
-    std::cerr << usage.name << ": write error: " << std::strerror(errno) << '\n';
+    std::fprintf(stderr, "%s: write error: %s\n", name.c_str(), std::strerror(errno));
     return 1;
 }
 

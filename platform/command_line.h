@@ -2,7 +2,7 @@
 // The two options every Linux program answers, --help and --version, taken before a program
 // touches the terminal or a file. Only the first argument counts, so that kelpshell's own
 // arguments (`/c echo --help`) stay its own; any other argument is left to the program.
-#include <iostream>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +20,6 @@ std::string_view SuiteVersion();
 // When arguments[1] is --help or --version, writes the answer to `out` and returns the exit
 // status (0, or 1 when the answer could not be written); otherwise returns nothing.
 std::optional<int> AnswerInformationOption(int argc, const char* const* argv,
-                                           const ProgramUsage& usage,
-                                           std::ostream& out = std::cout);
+                                           const ProgramUsage& usage, std::FILE* out = stdout);
 
 }  // namespace kelp

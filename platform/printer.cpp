@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
+#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/host_calls.h"
+#include "platform/text_parts.h"
 
 namespace kelp {
 
@@ -21,9 +22,9 @@ constexpr const char* DefaultCommand = "lp";
 
 bool OnPath(const std::string& command) {
     const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        const std::string file = (directory.empty() ? "." : directory) + "/" + command;
+    for (const std::string_view directory : TextParts(path != nullptr ? path : "", ':')) {
+        const std::string file =
+            (directory.empty() ? std::string(".") : std::string(directory)) + "/" + command;
         if (::access(file.c_str(), X_OK) == 0) return true;
     }
     return false;

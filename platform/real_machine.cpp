@@ -1,9 +1,9 @@
 #include "platform/real_machine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <string>
 
 #include "platform/setting_error.h"
@@ -44,7 +44,7 @@ std::optional<StartSettings> ReadStartSettings(const char* program) {
         }
         return settings;
     } catch (const SettingError& error) {
-        std::cerr << program << ": " << error.what() << std::endl;
+        std::fprintf(stderr, "%s: %s\n", program, error.what());
         return std::nullopt;
     }
 }
@@ -58,7 +58,7 @@ int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start
         if (start == StartIn::ADriveDirectory) {
             if (const std::string refusal = dos.StartRefusal(program_invocation_short_name);
                 !refusal.empty()) {
-                std::cerr << refusal << std::endl;
+                std::fprintf(stderr, "%s\n", refusal.c_str());
                 return 1;
             }
         }
@@ -75,7 +75,7 @@ int RunOnRealMachine(const std::function<void(Machine&)>& program, StartIn start
         failure = "unknown error";
     }
     // The terminal has been restored by now: the message lands on the user's own screen.
-    std::cerr << program_invocation_short_name << ": " << OneLine(failure) << std::endl;
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, OneLine(failure).c_str());
     return 1;
 }
 

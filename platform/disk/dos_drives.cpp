@@ -4,14 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/dos_names.h"
 #include "platform/dos_error.h"
 #include "platform/setting_error.h"
+#include "platform/text_parts.h"
 
 namespace kelp {
 
@@ -49,19 +49,36 @@ std::string unescapeMountPoint(const std::string& text) {
     return out;
 }
 
+// The whole text of a file of the kernel's, read to its end (its size tells nothing); empty
+// where it cannot be read.
+std::string kernelText(const char* path) {
+    std::string text;
+    const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd) return text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// The mount points of pseudo file systems: in each line of mountinfo the fifth field is the
+// mount point, and the field after the "-" that ends the optional ones the type.
 std::unordered_set<std::string> pseudoMountPoints() {
     std::unordered_set<std::string> points;
-    std::ifstream in("/proc/self/mountinfo");
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, mountPoint, word;
-        fields >> id >> parent >> device >> root >> mountPoint;
-        while (fields >> word && word != "-") {}
-        std::string type;
-        fields >> type;
-        if (std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), type) !=
+    const std::string mounts = kernelText("/proc/self/mountinfo");
+    for (const std::string_view line : TextParts(mounts, '\n')) {
+        std::vector<std::string_view> fields;
+        for (const std::string_view field : TextParts(line, ' '))
+            if (!field.empty()) fields.push_back(field);
+        if (fields.size() < 5) continue;
+        const auto dash = std::find(fields.begin() + 5, fields.end(), "-");
+        if (dash == fields.end() || dash + 1 == fields.end()) continue;
+        if (std::find(PseudoFileSystems.begin(), PseudoFileSystems.end(), dash[1]) !=
             PseudoFileSystems.end())
-            points.insert(unescapeMountPoint(mountPoint));
+            points.insert(unescapeMountPoint(std::string(fields[4])));
     }
     return points;
 }
@@ -73,10 +90,9 @@ DosConfig DosConfig::parse(const std::string& drives, const std::string& floppie
     std::array<std::string, DriveCount> roots;
     std::string cwd;
     RealHostCalls().getcwd(cwd);
-    std::istringstream items(drives);
     bool anyEntry = false;
-    for (std::string entry; std::getline(items, entry, ',');) {
-        const std::string item = trim(entry);
+    for (const std::string_view entry : TextParts(drives, ',')) {
+        const std::string item = trim(std::string(entry));
         // Empty entries (",," or a final comma) map nothing and are passed over.
         if (item.empty()) continue;
         anyEntry = true;
@@ -168,9 +184,10 @@ void Dos::Impl::startIn(std::string directory) {
     current = best;
     Drive& d = drives[best];
     UniqueFd parent = openRoot(best);
-    std::istringstream in(directory.substr(d.root == "/" ? 0 : d.root.size()));
-    for (std::string part; std::getline(in, part, '/');) {
-        if (part.empty()) continue;
+    const std::string below = directory.substr(d.root == "/" ? 0 : d.root.size());
+    for (const std::string_view name : TextParts(below, '/')) {
+        if (name.empty()) continue;
+        const std::string part(name);
         d.dosDir.push_back(parent ? dosNameOf(parent.get(), part) : ShortNameAlone(part));
         d.hostDir.push_back(part);
         if (parent)

@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <sstream>
 #include <vector>
+
+#include "platform/text_parts.h"
 
 namespace kelp {
 
@@ -47,9 +48,8 @@ std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd
 
 void splitInto(const std::string& path, std::deque<std::string>& parts, bool atFront) {
     std::vector<std::string> split;
-    std::istringstream in(path);
-    for (std::string part; std::getline(in, part, '/');)
-        if (!part.empty() && part != ".") split.push_back(part);
+    for (const std::string_view part : TextParts(path, '/'))
+        if (!part.empty() && part != ".") split.emplace_back(part);
     if (atFront)
         parts.insert(parts.begin(), split.begin(), split.end());
     else

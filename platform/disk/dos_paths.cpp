@@ -25,20 +25,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <sstream>
 
 #include "platform/disk/dos_impl.h"
 #include "platform/disk/dos_names.h"
 #include "platform/disk/dos_open.h"
 #include "platform/dos_error.h"
+#include "platform/text_parts.h"
 
 namespace kelp {
 
 std::string NormalHostPath(const std::string& path, const std::string& base) {
     std::string full = !path.empty() && path[0] == '/' ? path : base + "/" + path;
-    std::vector<std::string> parts;
-    std::istringstream in(full);
-    for (std::string part; std::getline(in, part, '/');) {
+    std::vector<std::string_view> parts;
+    for (const std::string_view part : TextParts(full, '/')) {
         if (part.empty() || part == ".") continue;
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
@@ -47,7 +46,7 @@ std::string NormalHostPath(const std::string& path, const std::string& base) {
         }
     }
     std::string out;
-    for (const auto& p : parts) out += "/" + p;
+    for (const std::string_view p : parts) (out += '/') += p;
     return out.empty() ? "/" : out;
 }
 
