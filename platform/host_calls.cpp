@@ -461,7 +461,11 @@ private:
             }
         }
         handed_.notify_one();
+        // Room for as many bytes of names as the last chunk's and a little more: grown by
+        // doubling, a chunk's names took up to twice the room they needed while they waited.
+        const std::size_t bytes = pending_.names.size();
         pending_ = Chunk{};
+        pending_.names.reserve(bytes + bytes / 8);
     }
 
     void work() {

@@ -164,6 +164,9 @@ int Dos::Impl::search(const std::string& pattern, std::uint8_t searchAttribute, 
     if (fileMay[false] || fileMay[true]) {
         if (const auto early = takeFreshStats({r.st.st_dev, r.st.st_ino})) {
             earlyAt.resize((names.size() + EarlyBlock - 1) / EarlyBlock);
+            // The aliases first, worked out while the thread that takes those stats goes on:
+            // stopped before, it would leave the second processor idle for all that time.
+            if (names.size() != 0) names.dosName(0);
             const std::size_t taken = std::min(early->stop(), names.size());
             for (std::size_t i = 0; i < taken; ++i) {
                 const std::size_t k = names.listedPosition(i);

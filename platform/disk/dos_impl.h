@@ -98,7 +98,8 @@ struct Dos::Impl {
     };
     // The host calls of the layer, passed on to the given ones; each change of directory
     // entries made through them is noted in the table of its directory, and every change
-    // of an entry or a file's data is counted (Impl::changes).
+    // of an entry or a file's data lets the stats taken while a directory was read go
+    // (Impl::changed).
     class NotingHost final : public HostCalls {
     public:
         NotingHost(HostCalls& inner, Impl& impl) : inner_(inner), impl_(impl) {}
@@ -114,11 +115,11 @@ struct Dos::Impl {
             return inner_.read(fd, buffer, count);
         }
         ssize_t write(int fd, const void* buffer, size_t count) override {
-            ++impl_.changes;
+            impl_.changed();
             return inner_.write(fd, buffer, count);
         }
         ssize_t copyFileRange(int in, int out, size_t count) override {
-            ++impl_.changes;
+            impl_.changed();
             return inner_.copyFileRange(in, out, count);
         }
         off_t lseek(int fd, off_t offset, int whence) override {
@@ -132,7 +133,7 @@ struct Dos::Impl {
         int syncfs(int fd) override { return inner_.syncfs(fd); }
         int fstat(int fd, struct stat* st) override { return inner_.fstat(fd, st); }
         int ftruncate(int fd, off_t length) override {
-            ++impl_.changes;
+            impl_.changed();
             return inner_.ftruncate(fd, length);
         }
         int fstatat(int dirFd, const char* name, struct stat* st, int flags) override {
@@ -148,11 +149,11 @@ struct Dos::Impl {
         int mkdirat(int dirFd, const char* name, mode_t mode) override;
         int fstatvfs(int fd, struct statvfs* st) override { return inner_.fstatvfs(fd, st); }
         int futimens(int fd, const struct timespec times[2]) override {
-            ++impl_.changes;
+            impl_.changed();
             return inner_.futimens(fd, times);
         }
         int fchmod(int fd, mode_t mode) override {
-            ++impl_.changes;
+            impl_.changed();
             return inner_.fchmod(fd, mode);
         }
         int fchdir(int fd) override { return inner_.fchdir(fd); }
@@ -207,7 +208,7 @@ struct Dos::Impl {
     // are read, while the rest are read and after (Listing::statFrom); those stats stand
     // for the entries' own in a search of the next half second in which the layer changes
     // nothing (see takeFreshStats).
-    static constexpr std::size_t StatWhileReadingFrom = 32768;
+    static constexpr std::size_t StatWhileReadingFrom = 4096;
     static constexpr std::chrono::milliseconds StatsReadFor{500};
     // The tables kept: up to this many entries in all, and always the last one read,
     // however large.
@@ -235,18 +236,19 @@ struct Dos::Impl {
     std::map<int, Handle> handles;
     DosClock clock;
     BoundedCache<ListingKey, DirectoryTable, ListingKeyHash> tables{TableEntriesLimit};
-    // The changes made through the layer's host calls so far: entries made, renamed or
-    // removed, and files written, truncated, opened to be written, or given times or modes.
-    std::uint64_t changes = 0;
     // The lstats of the first entries of the last directory read for a search, taken while
-    // it was read and after: when, and after how many changes (see takeFreshStats). One
-    // directory's at most: those of a directory read before go when another is read.
+    // it was read and after, and when (see takeFreshStats). One directory's at most: those
+    // of a directory read before go when another is read.
     struct StatsRead {
         ListingKey of{};
         std::unique_ptr<ListingStats> stats;
         std::chrono::steady_clock::time_point at;
-        std::uint64_t changesBefore = 0;
     } statsRead;
+    // A change made through the layer's host calls: an entry made, renamed or removed, a
+    // file written, truncated, opened to be written, or given times or a mode. The stats
+    // taken while the last directory was read go at once, their thread stopped: they may
+    // no longer be true, and the thread would take a processor from the work that changes.
+    void changed() { statsRead.stats.reset(); }
     // By device: the change time of the newest file the layer made there (see sawNewFile).
     std::unordered_map<dev_t, timespec> clockSeen;
     BoundedCache<std::string, ListedDirectory> listedCache{ListedChildrenLimit};

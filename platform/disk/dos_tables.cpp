@@ -103,17 +103,14 @@ Dos::Impl::DirectoryTable* Dos::Impl::readTable(int readable, const struct stat&
         table = &tables.put({st.st_dev, st.st_ino}, std::move(fresh), weight);
     }
     if (forSearch)
-        statsRead = {
-            {st.st_dev, st.st_ino}, listing.takeStats(), std::chrono::steady_clock::now(), changes};
+        statsRead = {{st.st_dev, st.st_ino}, listing.takeStats(), std::chrono::steady_clock::now()};
     return table;
 }
 
 std::unique_ptr<ListingStats> Dos::Impl::takeFreshStats(const ListingKey& of) {
     if (!statsRead.stats || statsRead.of != of) return nullptr;
     std::unique_ptr<ListingStats> stats = std::move(statsRead.stats);
-    if (statsRead.changesBefore != changes ||
-        std::chrono::steady_clock::now() - statsRead.at > StatsReadFor)
-        stats.reset();
+    if (std::chrono::steady_clock::now() - statsRead.at > StatsReadFor) stats.reset();
     return stats;
 }
 
@@ -153,7 +150,7 @@ void Dos::Impl::afterChange(int dirFd, const PendingChange& pending, const char*
 template <typename Call>
 int Dos::Impl::NotingHost::noted(int dirFd, const char* added, const char* removed,
                                  unsigned char type, Call call) {
-    ++impl_.changes;
+    impl_.changed();
     const PendingChange pending = impl_.beforeChange(dirFd);
     const int answer = call();
     const int error = errno;
@@ -165,18 +162,18 @@ int Dos::Impl::NotingHost::noted(int dirFd, const char* added, const char* remov
 int Dos::Impl::NotingHost::open(const char* path, int flags, mode_t mode) {
     // A path of several parts: which directory changes is not worth finding out.
     if (creates(flags)) impl_.tables.clear();
-    if (mayChange(flags)) ++impl_.changes;
+    if (mayChange(flags)) impl_.changed();
     return inner_.open(path, flags, mode);
 }
 
 int Dos::Impl::NotingHost::openBeneath(int dirFd, const char* path, int flags, mode_t mode) {
     if (creates(flags)) impl_.tables.clear();
-    if (mayChange(flags)) ++impl_.changes;
+    if (mayChange(flags)) impl_.changed();
     return inner_.openBeneath(dirFd, path, flags, mode);
 }
 
 int Dos::Impl::NotingHost::openat(int dirFd, const char* name, int flags, mode_t mode) {
-    if (mayChange(flags)) ++impl_.changes;
+    if (mayChange(flags)) impl_.changed();
     const auto call = [&] { return inner_.openat(dirFd, name, flags, mode); };
     const int fd = creates(flags) ? noted(dirFd, name, nullptr, DT_REG, call) : call();
     if (fd >= 0 && makesNew(flags)) {
@@ -190,7 +187,7 @@ int Dos::Impl::NotingHost::openat(int dirFd, const char* name, int flags, mode_t
 template <typename Call>
 int Dos::Impl::NotingHost::movedEntry(int fromDir, const char* from, int toDir, const char* to,
                                       Call call) {
-    ++impl_.changes;
+    impl_.changed();
     const PendingChange source = impl_.beforeChange(fromDir);
     const PendingChange target = impl_.beforeChange(toDir);
     unsigned char type = DT_UNKNOWN;
