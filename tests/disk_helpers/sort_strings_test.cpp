@@ -1,6 +1,7 @@
 // Order of a run of records by a key prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,29 @@ TEST(SortStrings, GivesTheExchangeSortOrderOnListingRecords) {
     std::vector<std::string> expected = table;
     ExchangeSort(12, expected);
     SortStrings(12, static_cast<int>(table.size()), table, 0);
+    EXPECT_EQ(table, expected);
+}
+
+// A run of a directory of 200,000 files' size is ordered another way (out of place): the same
+// stable order, and the table's elements outside the run stay as they were.
+TEST(SortStrings, OrdersALargeRunInTheSameStableOrder) {
+    std::vector<std::string> table{"PATTERN"};
+    unsigned seed = 11;
+    for (int i = 0; i < 70000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        std::string record(39, ' ');
+        record.replace(0, 3, "AB~");  // a part every key shares
+        record[3] = static_cast<char>('A' + (seed >> 16) % 26);
+        record[4] = static_cast<char>('A' + (seed >> 8) % 3);
+        record.replace(20, 5, std::to_string(i));  // behind the key: shows the old order
+        table.push_back(record);
+    }
+    table.push_back("END");
+    std::vector<std::string> expected = table;
+    std::stable_sort(
+        expected.begin() + 1, expected.end() - 1,
+        [](const std::string& a, const std::string& b) { return a.compare(0, 12, b, 0, 12) < 0; });
+    SortStrings(12, static_cast<int>(table.size()) - 2, table, 1);
     EXPECT_EQ(table, expected);
 }
 
