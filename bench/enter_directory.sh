@@ -6,7 +6,8 @@
 # frame that draws the list (key_ms: one tmux control client sends the key and reads the
 # pane, so no process start of the script is timed; build it with `make bench`). Memory:
 # the peak RSS of that kelpcopy process and of `ls -l`, from /usr/bin/time -v. Each
-# figure is the median of RUNS (5).
+# figure is the median of RUNS (5); the sizes are run in turn, and the growth of kelpcopy's
+# time from one size to the next is printed after the table.
 #
 # Both peers meet the same warm caches: the directory's entries and their stats are read
 # (`ls -l`, output dropped) just before each timed run of each, since the machine may drop
@@ -87,20 +88,35 @@ ls_once() {
 
 echo "| Files (median of $runs) | kelpcopy ms | ls -l ms | ratio | kelpcopy MB | ls -l MB |"
 echo "|---|---|---|---|---|---|"
-for files in $sizes; do
-    root="/tmp/kelp-enter-$files"
-    make_directory "$root" "$files"
-    k_ms=() k_kb=() l_ms=() l_kb=()
-    for ((r = 0; r < runs; r++)); do
+for files in $sizes; do make_directory "/tmp/kelp-enter-$files" "$files"; done
+# The sizes taken in turn, one run of each at a time: the machine's speed drifts, and so the
+# figures of every size, and the ratio of two, come from the same spell.
+declare -A k_ms k_kb l_ms l_kb  # by size, the figures of its runs
+for ((r = 0; r < runs; r++)); do
+    for files in $sizes; do
+        root="/tmp/kelp-enter-$files"
         read -r ms kb < <(kelpcopy_once "$root" "$files")
-        k_ms+=("$ms") k_kb+=("$kb")
+        k_ms[$files]+=" $ms" k_kb[$files]+=" $kb"
         read -r ms kb < <(ls_once "$root/BIG")
-        l_ms+=("$ms") l_kb+=("$kb")
+        l_ms[$files]+=" $ms" l_kb[$files]+=" $kb"
     done
-    km="$(printf '%s\n' "${k_ms[@]}" | median)" lm="$(printf '%s\n' "${l_ms[@]}" | median)"
-    kk="$(printf '%s\n' "${k_kb[@]}" | median)" lk="$(printf '%s\n' "${l_kb[@]}" | median)"
+done
+declare -A medians
+for files in $sizes; do
+    # shellcheck disable=SC2086  # the lists are split into their figures
+    km="$(printf '%s\n' ${k_ms[$files]} | median)" lm="$(printf '%s\n' ${l_ms[$files]} | median)"
+    # shellcheck disable=SC2086
+    kk="$(printf '%s\n' ${k_kb[$files]} | median)" lk="$(printf '%s\n' ${l_kb[$files]} | median)"
+    medians[$files]="$km"
     printf '| %s | %s | %s | %s | %s | %s |\n' "$files" "$km" "$lm" \
         "$(awk -v a="$km" -v b="$lm" 'BEGIN { printf "%.2f", a / b }')" \
         "$(awk -v k="$kk" 'BEGIN { printf "%.1f", k / 1024 }')" \
         "$(awk -v k="$lk" 'BEGIN { printf "%.1f", k / 1024 }')"
+done
+# How kelpcopy's time grows: each size's median against the one before it.
+before=""
+for files in $sizes; do
+    [ -n "$before" ] && awk -v a="${medians[$files]}" -v b="${medians[$before]}" -v f="$files" \
+        -v e="$before" 'BEGIN { printf "kelpcopy, %s files against %s: %.2fx\n", f, e, a / b }'
+    before="$files"
 done
