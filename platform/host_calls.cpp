@@ -465,7 +465,7 @@ private:
         // doubling, a chunk's names took up to twice the room they needed while they waited.
         const std::size_t bytes = pending_.names.size();
         pending_ = Chunk{};
-        pending_.names.reserve(bytes + bytes / 8);
+        if (!closed_) pending_.names.reserve(bytes + bytes / 8);
     }
 
     void work() {

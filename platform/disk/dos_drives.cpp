@@ -51,24 +51,21 @@ std::string unescapeMountPoint(const std::string& text) {
 
 // The whole text of a file of the kernel's, read to its end (its size tells nothing); empty
 // where it cannot be read.
-std::string kernelText(const char* path) {
+std::string kernelText(HostCalls& host, const char* path) {
     std::string text;
-    const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    const UniqueFd fd(host.open(path, O_RDONLY, 0));
     if (!fd) return text;
     char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return text;
+    for (ssize_t n; (n = host.read(fd.get(), buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<std::size_t>(n));
-    }
+    return text;
 }
 
 // The mount points of pseudo file systems: in each line of mountinfo the fifth field is the
 // mount point, and the field after the "-" that ends the optional ones the type.
-std::unordered_set<std::string> pseudoMountPoints() {
+std::unordered_set<std::string> pseudoMountPoints(HostCalls& host) {
     std::unordered_set<std::string> points;
-    const std::string mounts = kernelText("/proc/self/mountinfo");
+    const std::string mounts = kernelText(host, "/proc/self/mountinfo");
     for (const std::string_view line : TextParts(mounts, '\n')) {
         std::vector<std::string_view> fields;
         for (const std::string_view field : TextParts(line, ' '))
@@ -213,7 +210,7 @@ Dos::Dos(DosConfig config, HostCalls* host) : impl_(std::make_unique<Impl>(host)
     }
     m.logicalDrives = std::max(highest, MinLogicalDrives);
     m.floppies = config.floppies == 2 ? 2 : 1;
-    m.pseudoMounts = pseudoMountPoints();
+    m.pseudoMounts = pseudoMountPoints(*m.host);
     for (const auto& point : m.pseudoMounts)
         m.pseudoMountParents.insert(NormalHostPath(point + "/..", "/"));
     m.startIn(config.startDirectory);
